@@ -1,0 +1,129 @@
+#include "ansi/builders.h"
+
+#include <cstdlib>
+
+#include "core/editor.h"
+
+namespace kob {
+
+namespace {
+void appendNumber(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  unsigned v = static_cast<unsigned>(n < 0 ? -n : n);
+  do {
+    buf[len++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (len > 0) out.push_back(buf[--len]);
+}
+void appendPosition(std::string& out, int row, int col) {
+  out += "\x1b[";
+  appendNumber(out, row);
+  out.push_back(';');
+  appendNumber(out, col);
+  out.push_back('H');
+}
+}  // namespace
+
+std::string cursorPositionCode(const EditorState& st, int row, int col) {
+  std::string out;
+  if (st.coordMode == '1') {
+    appendPosition(out, row, col);
+    return out;
+  }
+  int dRow = row - st.refRow;
+  int dCol = col - st.refCol;
+  if (dCol != 0) {
+    out += "\x1b[";
+    appendNumber(out, std::abs(dCol));
+    out.push_back(dCol > 0 ? 'C' : 'D');
+  }
+  if (dRow != 0) {
+    out += "\x1b[";
+    appendNumber(out, std::abs(dRow));
+    out.push_back(dRow > 0 ? 'B' : 'A');
+  }
+  return out;
+}
+
+std::string cursorMoveCode(int n) {
+  std::string out = "\x1b[";
+  appendNumber(out, n);
+  return out;
+}
+
+void appendAttributeCode(std::string& out, uint8_t a) {
+  out += "\x1b[0";
+  if ((a & 0x77) == 0) {
+    out.push_back('8');
+  } else {
+    if (a & 0x80) out += ";5";
+    if (a & 0x08) out += ";1";
+    if ((a & 0x70) == 0x70) out += ";7";
+    if ((a & 0x07) == 1) out += ";4";
+  }
+  out.push_back('m');
+}
+
+std::string attributeCode(uint8_t a) {
+  std::string out;
+  appendAttributeCode(out, a);
+  return out;
+}
+
+std::string columnAnsiText(Editor& ed, int column) {
+  auto& con = ed.con;
+  uint8_t last = con.readAttr(1, column);
+  std::string out;
+  appendPosition(out, 1, column);
+  appendAttributeCode(out, last);
+  bool notPlain = attributeCode(last) != "\x1b[0m";
+  for (int r = 1; r <= 24; ++r) {
+    uint8_t a = con.readAttr(r, column);
+    if (a != last) {
+      appendPosition(out, r, column);
+      appendAttributeCode(out, a);
+      last = a;
+      notPlain = attributeCode(a) != "\x1b[0m";
+    }
+    uint8_t ch = con.readChar(r, column);
+    if (ch != ' ' || notPlain) {
+      appendPosition(out, r, column);
+      out.push_back(static_cast<char>(ch));
+    }
+    con.writeAt(r, column, ".");
+  }
+  return out;
+}
+
+std::string rowAnsiText(Editor& ed, int row) {
+  auto& con = ed.con;
+  uint8_t last = con.readAttr(row, 1);
+  std::string out;
+  appendPosition(out, row, 1);
+  appendAttributeCode(out, last);
+  bool inRun = false;
+  for (int u = 1; u <= 80; ++u) {
+    uint8_t a = con.readAttr(row, u);
+    if (a != last) {
+      appendPosition(out, row, u);
+      appendAttributeCode(out, a);
+      last = a;
+    }
+    uint8_t ch = con.readChar(row, u);
+    if (ch == ' ') {
+      inRun = false;
+    } else {
+      if (!inRun) {
+        appendPosition(out, row, u);
+        inRun = true;
+      }
+      out.push_back(static_cast<char>(ch));
+    }
+    con.writeAt(row, u, ".");
+  }
+  return out;
+}
+
+}  // namespace kob

@@ -1,0 +1,44 @@
+// The trace recorder: the TraceFile, appendRecord and the recording operations.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kob {
+
+struct Editor;
+
+// The BufferFile open for appending while tracing. Every write goes straight to the file.
+class TraceFile {
+ public:
+  TraceFile() = default;
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+  ~TraceFile() { close(); }
+  // Open for appending, or emptied first when truncate is set. False on failure.
+  bool open(const std::filesystem::path& path, bool truncate);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  const std::filesystem::path& path() const { return path_; }
+  // Write all bytes; false when the write failed (the editor keeps running).
+  bool write(std::string_view bytes);
+  bool failed() const { return failed_; }
+  void clearFailure() { failed_ = false; }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+  bool failed_ = false;
+};
+
+void appendRecord(Editor& ed);
+void traceModeDialog(Editor& ed);
+bool chooseTraceBuffer(Editor& ed);
+void recordTypedByte(Editor& ed, uint8_t b);
+void pageDownTrace(Editor& ed);
+void recordMoveStep(Editor& ed);
+void markPosition(Editor& ed);
+void closeTraceFile(Editor& ed);
+void reopenTraceFile(Editor& ed);
+
+}  // namespace kob

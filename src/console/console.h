@@ -1,0 +1,97 @@
+// The platform operations as the logic sees them: the text screen, keys with function-key
+// texts, sound cues, the ANSI console channel, snapshots and the shell.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/ansi_console.h"
+#include "console/key.h"
+#include "console/platform.h"
+#include "console/text_screen.h"
+
+namespace kob {
+
+class Console {
+ public:
+  // soundOn is the editor's switch (owned by the dispatcher); cues sound only while it is 1.
+  Console(Platform& platform, const int16_t& soundOn);
+
+  Platform& platform() { return platform_; }
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+
+  // Screen cells.
+  uint8_t readChar(int r, int c) const { return screen_.readChar(r, c); }
+  uint8_t readAttr(int r, int c) const { return screen_.readAttr(r, c); }
+  uint8_t screenByte(int offset) const { return screen_.screenByte(offset); }
+  void setScreenByte(int offset, uint8_t v) { screen_.setScreenByte(offset, v); }
+
+  // Colours and cursor.
+  void setColours(int fg, int bg) { screen_.setColours(fg, bg); }
+  void setCursor(int r, int c) { screen_.setCursor(r, c); }
+  void setCursorShape(bool visible, int first, int last) { screen_.setCursorShape(visible, first, last); }
+  int screenCursorRow() const { return screen_.screenCursorRow(); }
+  int screenCursorCol() const { return screen_.screenCursorCol(); }
+
+  // Text.
+  void writeText(std::string_view bytes, bool newline = false) { screen_.writeText(bytes, newline); }
+  void writeAt(int r, int c, std::string_view bytes) {
+    screen_.setCursor(r, c);
+    screen_.writeText(bytes, false);
+  }
+  void clearScreen() { screen_.clearScreen(); }
+
+  // Keyboard. readKey returns an empty Key when nothing is waiting; F1..F10 deliver their texts.
+  Key readKey();
+  // Wait for a key (shows the screen first). Function-key texts are delivered byte by byte.
+  Key waitKey();
+  // Wait for one key and give one byte: its character, or 0 for an extended key.
+  uint8_t waitKeyByte();
+  // Throw away one key that is already waiting at the keyboard, if any.
+  void dropWaitingKey();
+  void setFunctionKeyText(int n, std::string_view text);
+  const std::string& functionKeyText(int n) const { return fkeyText_[static_cast<size_t>(n - 1)]; }
+
+  // Sound.
+  void tone(double hz, double ticks);
+  void soundCue(int n);
+
+  // A short real pause, the screen shown during it.
+  void pause(int milliseconds);
+
+  // ANSI console channel.
+  void openConsole();
+  void consoleWrite(std::string_view bytes, bool newline = false);
+  void closeConsole();
+  AnsiConsole& ansi() { return ansi_; }
+
+  // Snapshots: the 4007-byte whole-screen file. Failures end the program (FatalStop).
+  void saveScreen(std::string_view name);
+  void loadScreen(std::string_view name);
+  // The same without the stop: false on failure.
+  bool trySaveScreen(std::string_view name);
+  enum class LoadResult { Ok, Missing, Bad };
+  LoadResult tryLoadScreen(std::string_view name);
+
+  long freeTextMemory() { return platform_.freeTextMemory(); }
+  // "command" runs the interactive interpreter; "Dir *.Buf" lists the buffers on the screen.
+  bool runShell(std::string_view commandLine);
+
+  void present() { platform_.present(screen_); }
+
+ private:
+  Key nextFromPlatform(bool wait);
+
+  Platform& platform_;
+  const int16_t& soundOn_;
+  TextScreen screen_;
+  AnsiConsole ansi_;
+  std::array<std::string, 10> fkeyText_{};
+  std::string pendingFkey_;  // bytes of a function-key text still to deliver
+  size_t pendingPos_ = 0;
+};
+
+}  // namespace kob

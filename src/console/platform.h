@@ -1,0 +1,46 @@
+// The one narrow interface behind which the terminal, keyboard, speaker, clock, shell and file
+// names sit. Two implementations: the real terminal and the scripted in-memory one for tests.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "console/key.h"
+#include "console/text_screen.h"
+
+namespace kob {
+
+// Thrown by a scripted platform that has run out of keys: the editor ends cleanly.
+struct ScriptEnded {};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Show the model screen (cells, cursor position and shape). Called before every wait.
+  virtual void present(const TextScreen& screen) = 0;
+
+  // A key already waiting, without waiting for one. False when none is waiting.
+  virtual bool pollKey(Key& key) = 0;
+  // Wait for the next key (blocking; no CPU while idle).
+  virtual Key waitKey() = 0;
+
+  // One tone of the speaker: frequency in Hz for a number of clock ticks (1/18.2 s).
+  virtual void tone(double hz, double ticks) = 0;
+  // A short real pause (the message pop-ups of Alt-R and Alt-G).
+  virtual void pause(int milliseconds) = 0;
+
+  // Run an interactive command interpreter; returns when it ends. False when none could start.
+  virtual bool runShell() = 0;
+
+  // Where a DOS-style name used by the editor lives: matched without regard to case and
+  // trailing blanks in its folder; a new file keeps the spelling given.
+  virtual std::filesystem::path resolveName(std::string_view name) = 0;
+  // The folder that holds the editor's files.
+  virtual std::filesystem::path workFolder() = 0;
+
+  // A figure of memory still free for text, for the status line.
+  virtual long freeTextMemory() = 0;
+};
+
+}  // namespace kob

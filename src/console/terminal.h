@@ -1,0 +1,21 @@
+// The real terminal platform: raw mode, the alternate screen, Big5 cells rendered as UTF-8,
+// keys decoded into DOS keys.
+#pragma once
+#include <memory>
+
+#include "console/platform.h"
+
+namespace kob {
+
+enum class AmbiWidth { Detect, Single, Double };
+
+struct TerminalOptions {
+  AmbiWidth ambiWidth = AmbiWidth::Detect;
+  bool mono = false;
+};
+
+// Takes the terminal (raw mode, alternate screen). The terminal is given back when the
+// platform is destroyed, and on every signal that ends the program.
+std::unique_ptr<Platform> makeTerminalPlatform(const TerminalOptions& options);
+
+}  // namespace kob

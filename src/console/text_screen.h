@@ -1,0 +1,85 @@
+// The 80x25 text screen: 4000 bytes of cells (character, attribute), a cursor and current colours.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kob {
+
+class TextScreen {
+ public:
+  static constexpr int Rows = 25;
+  static constexpr int Cols = 80;
+  static constexpr int Bytes = Rows * Cols * 2;
+
+  TextScreen();
+
+  // Direct byte access in the PC layout: cell (r, c) at (r-1)*160 + (c-1)*2, attribute next.
+  uint8_t screenByte(int offset) const { return mem_[static_cast<size_t>(offset)]; }
+  void setScreenByte(int offset, uint8_t v) { mem_[static_cast<size_t>(offset)] = v; }
+  static constexpr int offsetOf(int r, int c) { return (r - 1) * 160 + (c - 1) * 2; }
+  uint8_t readChar(int r, int c) const { return mem_[static_cast<size_t>(offsetOf(r, c))]; }
+  uint8_t readAttr(int r, int c) const { return mem_[static_cast<size_t>(offsetOf(r, c) + 1)]; }
+  void setCell(int r, int c, uint8_t ch, uint8_t attr) {
+    mem_[static_cast<size_t>(offsetOf(r, c))] = ch;
+    mem_[static_cast<size_t>(offsetOf(r, c) + 1)] = attr;
+  }
+  const uint8_t* data() const { return mem_.data(); }
+  uint8_t* data() { return mem_.data(); }
+
+  // Colours: foreground 0..31 (16 and up blink), background 0..7.
+  static constexpr uint8_t attributeOf(int fg, int bg) {
+    int f = fg & 31;
+    int a = (f & 15) | ((bg & 7) << 4);
+    if (f >= 16) a |= 0x80;
+    return static_cast<uint8_t>(a);
+  }
+  void setColours(int fg, int bg) {
+    fg_ = fg;
+    bg_ = bg;
+    attr_ = attributeOf(fg, bg);
+  }
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  uint8_t currentAttr() const { return attr_; }
+
+  // Cursor. After a byte in column 80 the cursor "waits": the next byte or newline goes to
+  // column 1 of the next row.
+  void setCursor(int r, int c);
+  int cursorRow() const { return row_; }
+  int cursorCol() const { return col_; }
+  bool waiting() const { return waiting_; }
+  void setCursorShape(bool visible, int first, int last) {
+    cursorVisible_ = visible;
+    cursorFirst_ = first;
+    cursorLast_ = last;
+  }
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorFirstLine() const { return cursorFirst_; }
+  int cursorLastLine() const { return cursorLast_; }
+  // Where the next write would go (column 1 of the next row while waiting; row 24 stays 24).
+  int screenCursorRow() const;
+  int screenCursorCol() const;
+
+  // Store one byte at the cursor with the given attribute and advance (the writeText step).
+  void putByte(uint8_t ch, uint8_t attr);
+  // Move to column 1 of the next row; on row 24 scroll rows 1..24 up, filling with fillAttr.
+  void newLine(uint8_t fillAttr);
+  void writeText(std::string_view bytes, bool newline);
+  // Rows 1..24 become spaces in the current colours; cursor to (1,1).
+  void clearScreen();
+  void scrollUp(uint8_t fillAttr);
+
+ private:
+  void settle(uint8_t fillAttr);  // resolve a waiting cursor before the next byte
+
+  std::array<uint8_t, Bytes> mem_{};
+  int fg_ = 7, bg_ = 0;
+  uint8_t attr_ = 0x07;
+  int row_ = 1, col_ = 1;
+  bool waiting_ = false;
+  bool cursorVisible_ = true;
+  int cursorFirst_ = 13, cursorLast_ = 15;
+};
+
+}  // namespace kob

@@ -1,0 +1,35 @@
+// The editor: the platform, the console, EditorState and the tables, as one object that every
+// operation receives.
+#pragma once
+#include "ansi/trace.h"
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/popups.h"
+#include "core/editor_state.h"
+#include "core/key_table.h"
+#include "grid/grid.h"
+#include "macros/function_keys.h"
+#include "macros/macro_keys.h"
+
+namespace kob {
+
+// Thrown when the exit question is answered with Y: the program ends, the picture stays.
+struct ProgramExit {};
+
+struct Editor {
+  explicit Editor(Platform& p) : platform(p), con(p, st.soundOn) {}
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  Platform& platform;
+  EditorState st;  // declared before con: the console refers to st.soundOn
+  Console con;
+  KeyTable keyTable;
+  GridTable grid;
+  FunctionKeyTable functionKeys;
+  MacroTable macros;
+  SaveUnderSlots slots;
+  TraceFile trace;
+};
+
+}  // namespace kob

@@ -1,0 +1,203 @@
+#include "core/main_loop.h"
+
+#include "ansi/code_dialogs.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editing.h"
+#include "core/editor.h"
+#include "core/help_exit_shell.h"
+#include "core/startup.h"
+#include "core/status_line.h"
+#include "files/file_menu.h"
+#include "macros/block_macro.h"
+#include "macros/function_keys.h"
+#include "macros/macro_keys.h"
+#include "macros/playback.h"
+#include "macros/symbol_picker.h"
+
+namespace kob {
+
+namespace {
+
+// The pauses of Alt-R and Alt-G: short real waits, Alt-R the longer.
+constexpr int kCoordPauseMs = 700;
+constexpr int kGridPauseMs = 400;
+
+bool isArrow(const Key& k) {
+  return k == keys::Up || k == keys::Down || k == keys::Left || k == keys::Right;
+}
+
+bool opposite(const Key& a, const Key& b) {
+  return (a == keys::Up && b == keys::Down) || (a == keys::Down && b == keys::Up) ||
+         (a == keys::Left && b == keys::Right) || (a == keys::Right && b == keys::Left);
+}
+
+bool inRange(const Key& k, const Key& lo, const Key& hi) {
+  return k.extended() && k.scan() >= lo.scan() && k.scan() <= hi.scan();
+}
+
+// First group: at most one action.
+void firstGroup(Editor& ed) {
+  auto& st = ed.st;
+  const Key k = st.lastKey;
+  if (k == keys::Enter) {
+    ++st.cursorRow;
+    st.cursorCol = 1;
+    if (st.cursorRow == 25) st.cursorRow = 1;
+    return;
+  }
+  if (k == keys::AltQ) {
+    st.soundOn = static_cast<int16_t>(1 - st.soundOn);
+    return;
+  }
+  using Op = void (*)(Editor&);
+  struct Binding {
+    Key key;
+    Op op;
+  };
+  static const Binding bindings[] = {
+      {keys::AltI, insertRow},        {keys::AltY, deleteRow},       {keys::Backspace, backspaceKey},
+      {keys::AltX, exitPrompt},       {keys::AltK, functionKeyDialog}, {keys::AltS, gridStyleDialog},
+      {keys::AltF, fileMenu},         {keys::AltE, clearMenu},       {keys::AltJ, cursorCodeDialog},
+      {keys::AltC, attributeDialog},  {keys::AltD, blockToMacro},    {keys::AltH, helpPage},
+      {keys::AltT, traceModeDialog},  {keys::AltV, textView},        {keys::AltW, markPosition},
+      {keys::AltB, macroDialog},      {keys::Tab, tabKey},           {keys::AltO, shellEscape},
+      {keys::AltZ, insertSymbol},
+  };
+  for (const auto& b : bindings) {
+    if (k == b.key) {
+      b.op(ed);
+      return;
+    }
+  }
+  if (inRange(k, keys::AltFn(1), keys::AltFn(10))) {
+    macroSetKey(ed);
+    return;
+  }
+  if (inRange(k, keys::AltDigit(1), keys::AltDigit(10))) {
+    macroEntryKey(ed);
+    return;
+  }
+  if (k == keys::AltR) {
+    if (st.coordMode == '1') {
+      showMessage(ed, B5("以相對座標追縱"));
+      st.refCol = st.cursorCol;
+      st.refRow = st.cursorRow;
+      st.coordMode = '0';
+    } else {
+      showMessage(ed, B5("以絕對座標追縱"));
+      st.coordMode = '1';
+    }
+    ed.con.pause(kCoordPauseMs);
+    restoreSlot(ed, 2);
+    return;
+  }
+  if (k == keys::AltG) {
+    if (st.gridMode == 'G') {
+      showMessage(ed, B5("格線功能:(關)"));
+      st.gridMode = ' ';
+      if (st.traceMode == 'G') {
+        closeTraceFile(ed);
+        st.traceFileName.clear();
+        st.traceMode = 'N';
+      }
+    } else {
+      showMessage(ed, B5("格線功能:(開)"));
+      st.gridMode = 'G';
+      st.prevGridKey = Key{};
+    }
+    ed.con.pause(kGridPauseMs);
+    restoreSlot(ed, 2);
+    return;
+  }
+  if (k == keys::AltP) playbackView(ed);
+}
+
+void moveCursor(EditorState& st) {
+  const Key k = st.lastKey;
+  if (k == keys::Up) {
+    if (--st.cursorRow == 0) st.cursorRow = 24;
+  } else if (k == keys::Down) {
+    if (++st.cursorRow == 25) st.cursorRow = 1;
+  } else if (k == keys::Left) {
+    if (--st.cursorCol == 0) {
+      st.cursorCol = 80;
+      if (--st.cursorRow == 0) st.cursorRow = 24;
+    }
+  } else if (k == keys::Right) {
+    if (++st.cursorCol > 80) {
+      st.cursorCol = 1;
+      if (++st.cursorRow == 25) st.cursorRow = 1;
+    }
+  }
+}
+
+void editingKeys(Editor& ed) {
+  auto& st = ed.st;
+  const Key k = st.lastKey;
+  if (k == keys::Ins) st.insertMode = static_cast<int16_t>(1 - st.insertMode);
+  if (k == keys::Del) deleteKey(ed);
+  if (k == keys::Home) homeKey(ed);
+  if (k == keys::End) endKey(ed);
+  if (k == keys::PgDn) pageDownTrace(ed);
+}
+
+// Second group: grid keys, move tracing, cursor movement, editing keys.
+void secondGroup(Editor& ed) {
+  auto& st = ed.st;
+  bool skipMoveTrace = false;
+  if (st.gridMode == 'G') {
+    if (isArrow(st.lastKey)) {
+      st.gridReverse = opposite(st.prevGridKey, st.lastKey) ? 1 : 0;
+      st.prevGridKey = st.lastKey;
+      gridStep(ed);
+      editingKeys(ed);
+      return;
+    }
+    const Key k = st.lastKey;
+    Key plain{};
+    if (k == keys::AltUp) plain = keys::Up;
+    if (k == keys::AltDown) plain = keys::Down;
+    if (k == keys::AltLeft) plain = keys::Left;
+    if (k == keys::AltRight) plain = keys::Right;
+    if (!plain.empty()) {
+      st.gridReverse = 0;
+      st.lastKey = plain;
+      skipMoveTrace = true;
+    }
+  }
+  if (!skipMoveTrace && st.traceMode == 'M' && isArrow(st.lastKey)) recordMoveStep(ed);
+  moveCursor(st);
+  editingKeys(ed);
+}
+
+}  // namespace
+
+void dispatchKey(Editor& ed) {
+  firstGroup(ed);
+  secondGroup(ed);
+}
+
+void handleKey(Editor& ed) {
+  const Key k = ed.st.lastKey;
+  if (k == keys::Backspace || k == keys::Enter || k == keys::Tab || k.extended()) {
+    dispatchKey(ed);
+  } else if (k.len == 1 && k.b0 > 15) {
+    typeKey(ed);
+  }
+}
+
+void mainLoop(Editor& ed) {
+  auto& st = ed.st;
+  for (;;) {
+    st.lastKey = Key{};
+    ed.con.setCursor(st.cursorRow, st.cursorCol);
+    st.lastKey = ed.con.waitKey();
+    // While drawing box lines or tracing moves, a key already waiting behind this one is dropped.
+    if (st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') ed.con.dropWaitingKey();
+    handleKey(ed);
+    drawStatusLine(ed);
+  }
+}
+
+}  // namespace kob

@@ -1,0 +1,96 @@
+#include "core/startup.h"
+
+#include <fstream>
+
+#include "console/big5.h"
+#include "console/fatal.h"
+#include "core/editor.h"
+#include "core/main_loop.h"
+#include "core/status_line.h"
+#include "files/buffer_files.h"
+#include "files/dos_names.h"
+
+namespace kob {
+
+namespace {
+
+struct NoDriver {};
+
+// The console channel must interpret escape sequences: a positioning code moves its text to
+// row 1, column 1.
+void checkAnsiDriver(Editor& ed) {
+  auto& con = ed.con;
+  con.openConsole();
+  con.setCursor(1, 1);
+  con.writeText(" ", true);
+  con.consoleWrite("\x1b[1;1fAnsi Check ....", true);
+  if (con.readChar(1, 1) != 'A') {
+    con.clearScreen();
+    con.writeText(B5("本程需在ANSI環境下執行, 請修正 Config.Sys 後執行."), true);
+    con.writeText("PS: device = ansi.sys", true);
+    con.closeConsole();
+    throw NoDriver{};
+  }
+  con.closeConsole();
+  con.loadScreen("Screen2.sav");
+}
+
+void readActiveConfig(Editor& ed) {
+  std::ifstream in(ed.platform.resolveName("Active.Cfg"), std::ios::binary);
+  if (!in)
+    throw FatalStop{"File not found",
+                    "Active.Cfg is missing from this folder; run 'kobaltine --init' here to create it."};
+  readMacroRecords(in, ed.macros);
+}
+
+}  // namespace
+
+void startUp(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  checkAnsiDriver(ed);
+
+  ed.keyTable = buildKeyTable();
+
+  st = EditorState{};
+  ed.grid = buildGridTable();
+  loadGridStyle(ed, 1);
+
+  for (int n = 1; n <= 10; ++n) {
+    ed.functionKeys.text[static_cast<size_t>(n)] = defaultFunctionKeyText(n);
+    con.setFunctionKeyText(n, ed.functionKeys.text[static_cast<size_t>(n)]);
+  }
+  st.traceMode = 'N';
+  st.traceBufferNo = 0;
+
+  readActiveConfig(ed);
+  systemFileCheck(ed);
+  drawStatusLine(ed);
+  con.setColours(2, 0);
+}
+
+void homeKey(Editor& ed) { ed.st.cursorCol = 1; }
+void endKey(Editor& ed) { ed.st.cursorCol = 80; }
+
+RunResult runEditor(Editor& ed) {
+  RunResult r;
+  try {
+    startUp(ed);
+    mainLoop(ed);
+  } catch (const ProgramExit&) {
+    r.exitStatus = 0;
+  } catch (const NoDriver&) {
+    r.exitStatus = 1;
+  } catch (const ScriptEnded&) {
+    r.exitStatus = 0;
+  } catch (const FatalStop& f) {
+    r.exitStatus = 1;
+    r.message = f.message;
+    if (!f.detail.empty()) r.message += "\n" + f.detail;
+  }
+  ed.trace.close();
+  return r;
+}
+
+}  // namespace kob

@@ -1,0 +1,6 @@
+// Row 25: the status line.
+#pragma once
+namespace kob {
+struct Editor;
+void drawStatusLine(Editor& ed);
+}  // namespace kob

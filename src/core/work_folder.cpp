@@ -1,0 +1,62 @@
+#include "core/work_folder.h"
+
+#include <fstream>
+
+#include "console/big5.h"
+#include "files/dos_names.h"
+
+namespace kob {
+
+std::string defaultSymbolTable() {
+  // Rows of symbols, each two cells wide, with a blank between them for easy pointing.
+  static const char* const rows[] = {
+      "  特殊符號表  ─ 方向鍵移動, Enter 選取, Esc 放棄",
+      "",
+      "  ○ ● ◎ ☆ ★ □ ■ △ ▲ ▽ ▼ ◇ ◆ ⊕ ⊙ ㊣ ※ § ¤ ◢ ◣ ◥ ◤",
+      "  ← → ↑ ↓ ↖ ↗ ↙ ↘ ∞ ∴ ∵ ∩ ∪ ⊥ ∠ ∟ ≒ ≡ ≠ ≦ ≧ √ ∫",
+      "  ▁ ▂ ▃ ▄ ▅ ▆ ▇ █ ▏ ▎ ▍ ▌ ▋ ▊ ▉ ╱ ╲ ╳ ▓ ◎ ♀ ♂ ☉",
+      "  ┌ ┬ ┐ ╭ ─ ╮ ╔ ╦ ╗ ╒ ╤ ╕ ╓ ╥ ╖ ═ │ ║",
+      "  ├ ┼ ┤ │ ╳ │ ╠ ╬ ╣ ╞ ╪ ╡ ╟ ╫ ╢ ╞ ╪ ╡",
+      "  └ ┴ ┘ ╰ ─ ╯ ╚ ╩ ╝ ╘ ╧ ╛ ╙ ╨ ╜ ╘ ╧ ╛",
+      "  Α Β Γ Δ Ε Ζ Η Θ Ι Κ Λ Μ Ν Ξ Ο Π Ρ Σ Τ Υ Φ Χ Ψ Ω",
+      "  α β γ δ ε ζ η θ ι κ λ μ ν ξ ο π ρ σ τ υ φ χ ψ ω",
+      "  ㄅ ㄆ ㄇ ㄈ ㄉ ㄊ ㄋ ㄌ ㄍ ㄎ ㄏ ㄐ ㄑ ㄒ ㄓ ㄔ ㄕ ㄖ ㄗ ㄘ ㄙ",
+      "  ㄚ ㄛ ㄜ ㄝ ㄞ ㄟ ㄠ ㄡ ㄢ ㄣ ㄤ ㄥ ㄦ ㄧ ㄨ ㄩ ˙ ˊ ˇ ˋ",
+      "  Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ Ⅶ Ⅷ Ⅸ Ⅹ ① ② ③ ④ ⑤ ⑥ ⑦ ⑧ ⑨ ⑩",
+      "  ， 、 。 ． ； ： ？ ！ … ‥ ﹐ ﹑ ﹒ ﹔ ﹕ ﹖ ﹗ ︰ 「 」 『 』",
+      "  （ ） ｛ ｝ 〔 〕 【 】 《 》 〈 〉 ﹁ ﹂ ﹃ ﹄ ＋ － × ÷ ± ＝",
+      "  ℃ ℉ ° ′ ″ ＄ ￥ ￠ ￡ ％ ＠ ＃ ＆ ＊ 〒 〓 ♀ ♂ ⊿ ∮ ∑",
+  };
+  std::string out;
+  for (const char* r : rows) {
+    out += toBig5(r);
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool initWorkFolder(const std::filesystem::path& folder, std::string& report) {
+  bool ok = true;
+  auto writeIfMissing = [&](const char* name, const std::string& content) {
+    std::filesystem::path p = resolveDosName(folder, name);
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) {
+      report += std::string(name) + ": already there, left as it is\n";
+      return;
+    }
+    std::ofstream f(p, std::ios::binary);
+    f << content;
+    f.close();
+    if (!f) {
+      report += std::string(name) + ": could not be written\n";
+      ok = false;
+    } else {
+      report += std::string(name) + ": created\n";
+    }
+  };
+  writeIfMissing("Active.Cfg", "");
+  writeIfMissing("Special.Tab", defaultSymbolTable());
+  return ok;
+}
+
+}  // namespace kob

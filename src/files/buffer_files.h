@@ -1,0 +1,16 @@
+// The nine buffer files and the small file checks.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kob {
+
+struct Editor;
+
+std::string bufferFileName(char digit);  // "Logo" + digit + ".Buf"
+int checkFile(Editor& ed, std::string_view name);      // 0 opens, 1 missing, 2 bad name, 3 other
+int canOpenFile(Editor& ed, std::string_view name);    // 1 opens for reading, else 0
+void emptyBufferFile(Editor& ed, std::string_view digit);
+void systemFileCheck(Editor& ed);
+
+}  // namespace kob

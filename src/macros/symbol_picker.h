@@ -1,0 +1,8 @@
+// The special-symbol picker (Alt-Z).
+#pragma once
+#include <string>
+namespace kob {
+struct Editor;
+std::string symbolPicker(Editor& ed);
+void insertSymbol(Editor& ed);
+}  // namespace kob

@@ -1,0 +1,87 @@
+// kobaltine: a full-screen editor for Big5 character pictures and ANSI animations.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "console/terminal.h"
+#include "core/editor.h"
+#include "core/startup.h"
+#include "core/work_folder.h"
+
+namespace {
+
+void usage(FILE* out) {
+  std::fputs(
+      "Usage: kobaltine [OPTION]\n"
+      "A full-screen editor for Big5 character pictures, recorded as ANSI animations.\n"
+      "It works on the files of the current folder (Active.Cfg, Logo1.Buf to Logo9.Buf, ...).\n"
+      "\n"
+      "  --init                 write an empty Active.Cfg and a Special.Tab symbol table\n"
+      "                         into the current folder (existing files are kept)\n"
+      "  --ambiwidth=single|double\n"
+      "                         how wide the terminal draws box lines and other East Asian\n"
+      "                         ambiguous characters (found out at start when not given)\n"
+      "  --mono                 show the monochrome qualities instead of colours\n"
+      "  --help                 show this help and exit\n"
+      "  --version              show the version and exit\n"
+      "\n"
+      "Keys: Alt-H shows the key help inside the editor; Alt-X ends it.\n"
+      "Where the desktop keeps Alt-F1..Alt-F10, press Esc then Shift-F1..F10 (or Ctrl-F1..F10)\n"
+      "to choose a macro set.\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kob::TerminalOptions opts;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      usage(stdout);
+      return 0;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("kobaltine %s\n", KOB_VERSION);
+      return 0;
+    }
+    if (std::strcmp(a, "--init") == 0) {
+      std::string report;
+      bool ok = kob::initWorkFolder(std::filesystem::current_path(), report);
+      std::fputs(report.c_str(), ok ? stdout : stderr);
+      return ok ? 0 : 1;
+    }
+    if (std::strcmp(a, "--mono") == 0) {
+      opts.mono = true;
+      continue;
+    }
+    if (std::strncmp(a, "--ambiwidth=", 12) == 0) {
+      const char* v = a + 12;
+      if (std::strcmp(v, "single") == 0) {
+        opts.ambiWidth = kob::AmbiWidth::Single;
+      } else if (std::strcmp(v, "double") == 0) {
+        opts.ambiWidth = kob::AmbiWidth::Double;
+      } else {
+        std::fprintf(stderr, "kobaltine: --ambiwidth takes single or double, not '%s'\n", v);
+        return 2;
+      }
+      continue;
+    }
+    std::fprintf(stderr, "kobaltine: unknown option '%s'\nTry 'kobaltine --help'.\n", a);
+    return 2;
+  }
+
+  kob::RunResult result;
+  {
+    auto platform = kob::makeTerminalPlatform(opts);
+    if (!platform) {
+      std::fputs("kobaltine: needs a terminal (standard input and output must be a tty)\n", stderr);
+      return 1;
+    }
+    kob::Editor ed(*platform);
+    result = kob::runEditor(ed);
+  }  // the terminal is given back here
+  if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+  return result.exitStatus;
+}
