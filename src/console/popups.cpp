@@ -1,33 +1,269 @@
-// Placeholder until the pop-ups land: the text helpers work, the windows do nothing.
 #include "console/popups.h"
 
+#include <algorithm>
+
+#include "console/big5.h"
 #include "core/editor.h"
 
 namespace kob {
 
-void saveSlot(Editor&, int, int, int, int, int) {}
-void restoreSlot(Editor&, int) {}
-void clearRect(Editor&, int, int, int, int) {}
-void drawFrame(Editor&, int, int, int, int) {}
-void shadeRect(Editor&, int, int, int, int) {}
-void showMessage(Editor&, std::string_view) {}
-void askMessage(Editor&, std::string_view, std::string_view) {}
-std::string& fieldEditor(Editor&, int, std::string_view, std::string& text, std::string_view) { return text; }
-uint8_t waitKeyIn(Editor& ed, std::string_view allowed) {
+namespace {
+
+constexpr uint8_t GreenOnBlack = TextScreen::attributeOf(2, 0);
+constexpr uint8_t ShadeAttr = 0x78;
+
+struct Rect {
+  int top, left, bottom, right;
+  bool empty() const { return top > bottom || left > right; }
+};
+
+// The part of a rectangle that lies on the screen.
+Rect clipToScreen(int top, int left, int bottom, int right) {
+  return Rect{std::max(top, 1), std::max(left, 1), std::min(bottom, TextScreen::Rows),
+              std::min(right, TextScreen::Cols)};
+}
+
+// Cells from (r, c) onwards in the current colours, cut at column 80 (never wraps or scrolls).
+void putClipped(Editor& ed, int r, int c, std::string_view bytes) {
+  if (r < 1 || r > TextScreen::Rows) return;
+  TextScreen& scr = ed.con.screen();
+  const uint8_t attr = scr.currentAttr();
+  for (char ch : bytes) {
+    if (c > TextScreen::Cols) break;
+    if (c >= 1) scr.setCell(r, c, static_cast<uint8_t>(ch), attr);
+    ++c;
+  }
+}
+
+// The longest head of text, at most limit bytes, that does not split a Big5 pair.
+std::string_view big5Head(std::string_view text, size_t limit) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t len = (static_cast<uint8_t>(text[i]) > 128 && i + 1 < text.size()) ? 2 : 1;
+    if (i + len > limit) break;
+    i += len;
+  }
+  return text.substr(0, i);
+}
+
+void openMessage(Editor& ed, std::string_view text, int slot) {
+  text = big5Head(text, MaxMessageBytes);
+  const int n = static_cast<int>(text.size());
+  const int top = 8, bottom = 12;
+  // floor(40 - n/2) with the half exact: 40 - ceil(n/2).
+  const int left = 40 - (n + 1) / 2 - 3;
+  const int right = left + n + 5;
+  saveSlot(ed, top, left, bottom, right, slot);
+  clearRect(ed, top, left, bottom, right);
+  drawFrame(ed, top, left, bottom, right);
+  ed.con.writeAt(10, left + 2, text);
+}
+
+}  // namespace
+
+void saveSlot(Editor& ed, int top, int left, int bottom, int right, int slot) {
+  if (slot < 0 || slot >= SaveUnderSlots::Count) return;
+  SaveUnderSlots::Slot& s = ed.slots.slot[static_cast<size_t>(slot)];
+  const Rect r = clipToScreen(top, left, bottom, right);
+  s.valid = !r.empty();
+  if (!s.valid) return;
+  s.top = r.top;
+  s.left = r.left;
+  s.bottom = r.bottom;
+  s.right = r.right;
+  size_t k = 0;
+  for (int row = r.top; row <= r.bottom; ++row)
+    for (int col = r.left; col <= r.right; ++col) {
+      s.cells[k++] = ed.con.readChar(row, col);
+      s.cells[k++] = ed.con.readAttr(row, col);
+    }
+}
+
+void restoreSlot(Editor& ed, int slot) {
+  if (slot < 0 || slot >= SaveUnderSlots::Count) return;
+  const SaveUnderSlots::Slot& s = ed.slots.slot[static_cast<size_t>(slot)];
+  if (!s.valid) return;
+  size_t k = 0;
+  for (int row = s.top; row <= s.bottom; ++row)
+    for (int col = s.left; col <= s.right; ++col) {
+      const int off = TextScreen::offsetOf(row, col);
+      ed.con.setScreenByte(off, s.cells[k++]);
+      ed.con.setScreenByte(off + 1, s.cells[k++]);
+    }
+}
+
+void clearRect(Editor& ed, int top, int left, int bottom, int right) {
+  const Rect r = clipToScreen(top, left, bottom, right);
+  TextScreen& scr = ed.con.screen();
+  for (int row = r.top; row <= r.bottom; ++row)
+    for (int col = r.left; col <= r.right; ++col) scr.setCell(row, col, ' ', GreenOnBlack);
+  selectDrawingColours(ed);
+}
+
+void drawFrame(Editor& ed, int top, int left, int bottom, int right) {
+  // A frame reaching past the screen is drawn on the part that is on it.
+  const Rect r = clipToScreen(top, left, bottom, right);
+  // The line characters are two cells wide: the frame ends on the cell grid that starts at left.
+  const int span = r.right - r.left;
+  const int narrowed = r.right - ((span % 2 + 2) % 2) - 1;
+  if (r.bottom <= r.top || r.left + 2 >= narrowed) {
+    ed.con.soundCue(1);
+    return;
+  }
+  const int rc = narrowed - 1;  // column of the right-hand characters
+  ed.con.writeAt(r.top, r.left, B5("┌"));
+  ed.con.writeAt(r.top, rc, B5("┐"));
+  ed.con.writeAt(r.bottom, r.left, B5("└"));
+  ed.con.writeAt(r.bottom, rc, B5("┘"));
+  const std::string& vertical = B5("│");
+  for (int row = r.top + 1; row <= r.bottom - 1; ++row) {
+    ed.con.writeAt(row, r.left, vertical);
+    ed.con.writeAt(row, rc, vertical);
+  }
+  const std::string& horizontal = B5("─");
+  for (int col = r.left + 2; col <= narrowed - 3; col += 2) {
+    ed.con.writeAt(r.top, col, horizontal);
+    ed.con.writeAt(r.bottom, col, horizontal);
+  }
+}
+
+void shadeRect(Editor& ed, int top, int left, int bottom, int right) {
+  const Rect r = clipToScreen(top, left, bottom, right);
+  for (int row = r.top; row <= r.bottom; ++row)
+    for (int col = r.left; col <= r.right; ++col)
+      ed.con.setScreenByte(TextScreen::offsetOf(row, col) + 1, ShadeAttr);
+}
+
+void showMessage(Editor& ed, std::string_view text) { openMessage(ed, text, 2); }
+
+void askMessage(Editor& ed, std::string_view text, std::string_view allowedKeys) {
+  openMessage(ed, text, 1);
+  const char b = static_cast<char>(waitKeyIn(ed, allowedKeys));
+  ed.st.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
+  restoreSlot(ed, 1);
+}
+
+std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::string& text,
+                         std::string_view brackets) {
+  const int row0 = ed.con.screenCursorRow();
+  const int col0 = ed.con.screenCursorCol();
+  ed.st.insertMode = 0;
+  ed.con.setCursorShape(true, 13, 15);
+
+  const std::string initial = text;
+  // Without brackets the text starts at the origin itself.
+  const std::string leftBracket = brackets.empty() ? "" : std::string(1, brackets.front());
+  const std::string rightBracket = brackets.empty() ? "" : std::string(1, brackets.back());
+  const int textCol = col0 + static_cast<int>(leftBracket.size());
+
+  std::string field = text;
+  if (!allowed.empty() && !field.empty())
+    std::erase_if(field, [&](char ch) { return allowed.find(ch) == std::string_view::npos; });
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  field.resize(w, ' ');
+
+  // Remove the byte at p and close the gap with a blank at the end.
+  auto removeAt = [&](size_t p) {
+    if (p >= field.size()) return;
+    field.erase(p, 1);
+    field.push_back(' ');
+  };
+
+  size_t pos = 0;
   for (;;) {
-    uint8_t b = ed.con.waitKeyByte();
-    if (allowed.find(static_cast<char>(b)) != std::string_view::npos) return b;
+    putClipped(ed, row0, col0, leftBracket);
+    putClipped(ed, row0, textCol, field);
+    putClipped(ed, row0, textCol + static_cast<int>(w), rightBracket);
+    ed.con.setCursor(row0, textCol + static_cast<int>(pos));
+
+    const Key k = ed.con.waitKey();
+    if (k.empty()) continue;
+    if (k == keys::Right) {
+      if (pos + 1 < w) {
+        ++pos;
+      } else {
+        ed.con.soundCue(3);
+      }
+    } else if (k == keys::Left) {
+      if (pos == 0) {
+        ed.con.soundCue(3);
+      } else {
+        --pos;
+      }
+    } else if (k == keys::Ins) {
+      if (ed.st.insertMode == 0) {
+        ed.st.insertMode = 1;
+        ed.con.setCursorShape(true, 7, 15);
+      } else {
+        ed.st.insertMode = 0;
+        ed.con.setCursorShape(true, 13, 15);
+      }
+    } else if (k == keys::Backspace) {
+      // At the start of the field the first byte still goes, after the cue.
+      if (pos == 0) {
+        ed.con.soundCue(3);
+      } else {
+        --pos;
+      }
+      removeAt(pos);
+    } else if (k == keys::Del) {
+      removeAt(pos);
+    } else if (k == keys::Esc) {
+      field = initial;
+      break;
+    } else if (k == keys::Enter) {
+      break;
+    } else if (!k.extended()) {
+      const char b = static_cast<char>(k.b0);
+      if (!allowed.empty() && allowed.find(b) == std::string_view::npos) {
+        ed.con.soundCue(3);
+        continue;
+      }
+      if (pos < field.size()) {
+        if (ed.st.insertMode == 0) {
+          field[pos] = b;
+        } else {
+          field.insert(pos, 1, b);
+          field.pop_back();
+        }
+      }
+      if (pos + 1 < w) ++pos;
+    }
+    // Any other extended key is ignored.
+  }
+  text = std::move(field);
+  return text;
+}
+
+uint8_t waitKeyIn(Editor& ed, std::string_view allowedKeys) {
+  for (;;) {
+    const uint8_t b = ed.con.waitKeyByte();
+    if (allowedKeys.find(static_cast<char>(b)) != std::string_view::npos) return b;
     ed.con.soundCue(3);
   }
 }
-void pressAnyKey(Editor&) {}
+
+void pressAnyKey(Editor& ed) {
+  ed.con.writeText("", true);
+  ed.con.writeText(B5("按任意鍵繼續:"));
+  const uint8_t b = ed.con.waitKeyByte();
+  if (b > 31) {
+    const char ch = static_cast<char>(b);
+    ed.con.writeText(std::string_view(&ch, 1));
+  }
+}
+
 std::string numberText(int n) { return std::to_string(n); }
+
 std::string upperCase(std::string_view text) {
   std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : s) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 97 && b <= 122) c = static_cast<char>(b - 32);
+  }
   return s;
 }
+
 void selectDrawingColours(Editor& ed) { ed.con.setColours(ed.st.drawingForeground(), ed.st.bgColour); }
 
 }  // namespace kob

@@ -10,8 +10,9 @@ namespace kob {
 
 struct Editor;
 
-// Slots 0..10, each keeping one rectangle of cells. Sized for the whole drawing area
-// (24 x 80 = 1,920 cells, the largest block), so no save can write past its storage.
+// Slots 0..10, each keeping one rectangle of cells. Each slot can hold the whole 25 x 80
+// screen, and saveSlot clips every rectangle to the screen, so no save can write past its
+// storage.
 struct SaveUnderSlots {
   static constexpr int Count = 11;
   static constexpr int MaxCells = 25 * 80;
@@ -23,12 +24,23 @@ struct SaveUnderSlots {
   std::array<Slot, Count> slot{};
 };
 
+// Keep the cells of the rectangle (clipped to the screen) in the slot, replacing what it held.
+// A rectangle wholly off the screen, or a slot number outside 0..10, leaves the slot empty
+// (restoring it then changes nothing).
 void saveSlot(Editor& ed, int top, int left, int bottom, int right, int slot);
+// Put the slot's cells back, straight into screen memory; cursor and colours stay.
 void restoreSlot(Editor& ed, int slot);
+// Spaces in green on black over the rectangle, then the drawing colours are selected.
 void clearRect(Editor& ed, int top, int left, int bottom, int right);
+// A single-line frame of two-cell line characters in the current colours. The right edge is
+// narrowed to the frame's two-cell grid; a frame too small to draw sounds cue 1.
 void drawFrame(Editor& ed, int top, int left, int bottom, int right);
+// Attribute 0x78 over the rectangle; the characters stay.
 void shadeRect(Editor& ed, int top, int left, int bottom, int right);
+// A framed message on rows 8..12, centred; kept in slot 2 and left open for the caller.
 void showMessage(Editor& ed, std::string_view text);
+// The same message in slot 1; waits for one of allowedKeys, stores it upper-cased in
+// lastKey, then closes the pop-up.
 void askMessage(Editor& ed, std::string_view text, std::string_view allowedKeys);
 // The one-line entry field. text supplies the initial text and receives the result.
 std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::string& text,
@@ -39,5 +51,8 @@ std::string numberText(int n);
 std::string upperCase(std::string_view text);
 // Select the editor's drawing colours (foreground fgBase + fgFlags, background bgColour).
 void selectDrawingColours(Editor& ed);
+
+// The longest message text that keeps the pop-up inside columns 1..80.
+constexpr int MaxMessageBytes = 72;
 
 }  // namespace kob
