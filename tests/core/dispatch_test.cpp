@@ -1,0 +1,229 @@
+// The main loop and the key dispatcher: moves with wrap-around, the switches, dropped keys.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/main_loop.h"
+#include "core/status_line.h"
+#include "test_support.h"
+
+using kob::Key;
+namespace keys = kob::keys;
+using kobtest::EditorRig;
+
+namespace {
+
+// Start up, adjust the state, then run the main loop on the fed keys.
+void runFrom(EditorRig& rig, const std::function<void(kob::EditorState&)>& setup) {
+  kob::startUp(rig.ed);
+  setup(rig.ed.st);
+  try {
+    kob::mainLoop(rig.ed);
+  } catch (const kob::ScriptEnded&) {
+  }
+}
+
+}  // namespace
+
+struct MoveCase {
+  int row, col;
+  Key key;
+  int wantRow, wantCol;
+};
+
+TEST(Dispatch, CursorMovesWrapAroundTheEdges) {
+  const MoveCase cases[] = {
+      {1, 1, keys::Left, 24, 80},   {24, 80, keys::Right, 1, 1}, {1, 7, keys::Up, 24, 7},
+      {24, 7, keys::Down, 1, 7},    {5, 1, keys::Left, 4, 80},   {5, 80, keys::Right, 6, 1},
+      {10, 10, keys::Up, 9, 10},    {10, 10, keys::Right, 10, 11}, {24, 33, keys::Enter, 1, 1},
+      {3, 33, keys::Enter, 4, 1},   {7, 40, keys::Home, 7, 1},   {7, 40, keys::End, 7, 80},
+      {7, 80, keys::End, 7, 80},
+  };
+  for (const auto& c : cases) {
+    EditorRig rig;
+    rig.plat.feed(c.key);
+    runFrom(rig, [&](kob::EditorState& st) {
+      st.cursorRow = static_cast<int16_t>(c.row);
+      st.cursorCol = static_cast<int16_t>(c.col);
+    });
+    EXPECT_EQ(rig.st().cursorRow, c.wantRow) << c.row << "," << c.col << " key " << int(c.key.scan());
+    EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.row << "," << c.col << " key " << int(c.key.scan());
+  }
+}
+
+TEST(Dispatch, EnterNeverRecordsAndUnboundKeysDoNothing) {
+  EditorRig rig;
+  for (Key k : {keys::AltA, keys::AltL, keys::AltM, keys::AltN, keys::AltU, keys::PgUp, Key::ext(200),
+                Key::byte(1), Key::byte(15)})
+    rig.plat.feed(k);
+  rig.plat.feed(keys::Enter);
+  kob::startUp(rig.ed);
+  const std::string before(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
+  try {
+    kob::mainLoop(rig.ed);
+  } catch (const kob::ScriptEnded&) {
+  }
+  const std::string after(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(rig.st().cursorRow, 2);
+  EXPECT_EQ(rig.st().cursorCol, 1);
+  EXPECT_EQ(rig.st().recordCount, 0);
+  EXPECT_TRUE(rig.plat.tones.empty());
+}
+
+TEST(Dispatch, EscAndLowControlBytesAreTypedButCtrlADoesNothing) {
+  EditorRig rig;
+  rig.plat.feed(Key::byte(27));
+  rig.plat.feed(Key::byte(1));
+  rig.plat.feed(Key::byte(16));
+  rig.run();
+  EXPECT_EQ(rig.ed.con.readChar(1, 1), 27);
+  EXPECT_EQ(rig.ed.con.readChar(1, 2), 16);
+  EXPECT_EQ(rig.st().cursorCol, 3);
+}
+
+TEST(Dispatch, SwitchesToggleSoundCoordinatesGridAndInsert) {
+  EditorRig rig;
+  rig.plat.feed(keys::AltQ);
+  rig.plat.feed(keys::Ins);
+  rig.plat.feed(keys::Right);
+  rig.plat.feed(keys::Down);
+  rig.plat.feed(keys::AltR);  // relative from (2, 2)
+  rig.plat.feed(keys::AltG);
+  rig.run();
+  const auto& st = rig.st();
+  EXPECT_EQ(st.soundOn, 0);
+  EXPECT_EQ(st.insertMode, 1);
+  EXPECT_EQ(st.coordMode, '0');
+  EXPECT_EQ(st.refRow, 2);
+  EXPECT_EQ(st.refCol, 2);
+  EXPECT_EQ(st.gridMode, 'G');
+  EXPECT_TRUE(st.prevGridKey.empty());
+  // Alt-R pauses longer than Alt-G.
+  ASSERT_EQ(rig.plat.pauses.size(), 2u);
+  EXPECT_GT(rig.plat.pauses[0], rig.plat.pauses[1]);
+  // The status line follows: relative label, insert label and block cursor, grid label.
+  EXPECT_EQ(rig.rowText(25, 33, 37), B5("相對 "));
+  EXPECT_EQ(rig.rowText(25, 70, 74), B5("插入 "));
+  EXPECT_EQ(rig.rowText(25, 75, 78), B5("格線"));
+  EXPECT_EQ(rig.ed.con.screen().cursorFirstLine(), 7);
+}
+
+TEST(Dispatch, AltRTwiceReturnsToAbsoluteAndKeepsTheReference) {
+  EditorRig rig;
+  rig.plat.feed(keys::Down);
+  rig.plat.feed(keys::AltR);
+  rig.plat.feed(keys::Down);
+  rig.plat.feed(keys::AltR);
+  rig.run();
+  EXPECT_EQ(rig.st().coordMode, '1');
+  EXPECT_EQ(rig.st().refRow, 2);
+}
+
+TEST(Dispatch, GridReverseIsSetForTheOppositeArrowOnly) {
+  struct Case {
+    Key first, second;
+    int reverse;
+  };
+  const Case cases[] = {{keys::Down, keys::Up, 1},    {keys::Up, keys::Up, 0},
+                        {keys::Left, keys::Right, 1}, {keys::Right, keys::Left, 1},
+                        {keys::Up, keys::Left, 0},    {keys::Up, keys::Down, 1}};
+  for (const auto& c : cases) {
+    EditorRig rig;
+    rig.plat.feed(c.first);
+    rig.plat.feed(c.second);
+    runFrom(rig, [](kob::EditorState& st) {
+      st.gridMode = 'G';
+      st.cursorRow = 10;
+      st.cursorCol = 20;
+    });
+    EXPECT_EQ(rig.st().gridReverse, c.reverse) << int(c.first.scan()) << "->" << int(c.second.scan());
+    EXPECT_EQ(rig.st().prevGridKey, c.second);
+  }
+}
+
+TEST(Dispatch, AltArrowsMoveWithoutDrawingOnlyInGridMode) {
+  EditorRig rig;
+  rig.plat.feed(keys::AltRight);
+  rig.plat.feed(keys::AltDown);
+  runFrom(rig, [](kob::EditorState& st) {
+    st.cursorRow = 5;
+    st.cursorCol = 5;
+  });
+  EXPECT_EQ(rig.st().cursorRow, 5);
+  EXPECT_EQ(rig.st().cursorCol, 5);
+
+  EditorRig grid;
+  grid.plat.feed(keys::AltRight);
+  grid.plat.feed(keys::AltDown);
+  runFrom(grid, [](kob::EditorState& st) {
+    st.cursorRow = 5;
+    st.cursorCol = 5;
+    st.gridMode = 'G';
+    st.gridReverse = 1;
+  });
+  EXPECT_EQ(grid.st().cursorRow, 6);
+  EXPECT_EQ(grid.st().cursorCol, 6);
+  EXPECT_EQ(grid.st().gridReverse, 0);
+  EXPECT_TRUE(grid.st().prevGridKey.empty());
+  EXPECT_EQ(grid.rowText(5, 1, 10), std::string(10, ' '));
+}
+
+TEST(Dispatch, AWaitingSecondKeyIsDroppedWhileDrawingOrTracingMoves) {
+  struct Case {
+    char gridMode, traceMode;
+    int wantCol;
+  };
+  // Two Right keys pressed together: in grid mode / trace G / trace M the second is dropped.
+  const Case cases[] = {{' ', 'N', 12}, {'G', 'N', 12}, {' ', 'M', 11}, {' ', 'G', 11}};
+  for (const auto& c : cases) {
+    EditorRig rig;
+    rig.plat.feedTogether({keys::Home, keys::Home});
+    rig.plat.feedTogether({keys::Right, keys::Right});
+    runFrom(rig, [&](kob::EditorState& st) {
+      st.cursorCol = 10;
+      st.gridMode = c.gridMode;
+      st.traceMode = c.traceMode;
+    });
+    int moved = rig.st().cursorCol - 1;
+    if (c.gridMode == 'G') {
+      EXPECT_EQ(moved, 2) << "grid mode: one grid step of two columns";
+    } else {
+      EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.gridMode << c.traceMode;
+    }
+  }
+}
+
+TEST(Dispatch, AltGEndsGridTracingAndClosesTheTraceFile) {
+  EditorRig rig;
+  rig.plat.feed(keys::AltG);
+  runFrom(rig, [&](kob::EditorState& st) {
+    st.gridMode = 'G';
+    st.traceMode = 'G';
+    st.traceBufferNo = 4;
+    st.traceFileName = "Logo4.Buf";
+    rig.ed.trace.open(rig.dir / "Logo4.Buf", false);
+  });
+  EXPECT_EQ(rig.st().gridMode, ' ');
+  EXPECT_EQ(rig.st().traceMode, 'N');
+  EXPECT_EQ(rig.st().traceFileName, "");
+  EXPECT_EQ(rig.st().traceBufferNo, 4);
+  EXPECT_FALSE(rig.ed.trace.isOpen());
+}
+
+TEST(Dispatch, ExitQuestionEndsOnYAndGoesOnOtherwise) {
+  EditorRig rig;
+  rig.plat.feed(keys::AltX);
+  rig.plat.feedText("n");
+  rig.plat.feedText("Q");
+  rig.plat.feed(keys::AltX);
+  rig.plat.feedText("y");
+  rig.plat.feedText("Z");  // never reached
+  auto r = rig.run();
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(rig.ed.con.readChar(1, 1), 'Q');
+  EXPECT_EQ(rig.ed.con.readChar(1, 2), ' ');
+  EXPECT_FALSE(rig.plat.exhausted());
+  // The question stays on row 25.
+  EXPECT_EQ(rig.rowText(25, 1, 6), B5("離開"));
+}
