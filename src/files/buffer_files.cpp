@@ -1,10 +1,118 @@
-// Not built yet: the file checks do nothing.
+// The nine buffer files and the small file checks, on a POSIX file system.
 #include "files/buffer_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+#include "files/dos_names.h"
+
 namespace kob {
+
+namespace {
+
+// Empty, blank, or holding a control byte (NUL included): no file can have this name.
+bool unusableName(std::string_view name) {
+  if (trimTrailingBlanks(name).empty()) return true;
+  for (char ch : name)
+    if (static_cast<unsigned char>(ch) < 32) return true;
+  return false;
+}
+
+bool isOpenTraceFile(Editor& ed, const std::filesystem::path& p) {
+  if (!ed.trace.isOpen()) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(p, ed.trace.path(), ec) && !ec;
+}
+
+// Open for reading and close again: 0 on success, else the errno of the failure. A directory
+// is no file to read (EISDIR). O_NONBLOCK keeps the test from hanging on a pipe.
+int tryOpenForReading(const std::filesystem::path& p) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == 0 ? EIO : errno;
+  struct stat sb {};
+  int err = 0;
+  if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) err = EISDIR;
+  ::close(fd);
+  return err;
+}
+
+bool folderExists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_directory(p.parent_path().empty() ? "." : p.parent_path(), ec);
+}
+
+}  // namespace
+
 std::string bufferFileName(char digit) { return std::string("Logo") + digit + ".Buf"; }
-int checkFile(Editor&, std::string_view) { return 3; }
-int canOpenFile(Editor&, std::string_view) { return 0; }
-void emptyBufferFile(Editor&, std::string_view) {}
-void systemFileCheck(Editor&) {}
+
+int checkFile(Editor& ed, std::string_view name) {
+  if (unusableName(name)) return 2;
+  const std::filesystem::path p = ed.platform.resolveName(name);
+  if (isOpenTraceFile(ed, p)) return 0;
+  switch (tryOpenForReading(p)) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return folderExists(p) ? 1 : 3;
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EINVAL:
+      return 2;
+    default:
+      return 3;  // a missing folder on the way (ENOTDIR), no permission, a directory, ...
+  }
+}
+
+int canOpenFile(Editor& ed, std::string_view name) {
+  if (unusableName(name)) return 0;
+  const std::filesystem::path p = ed.platform.resolveName(name);
+  if (isOpenTraceFile(ed, p)) return 0;
+  return tryOpenForReading(p) == 0 ? 1 : 0;
+}
+
+void emptyBufferFile(Editor& ed, std::string_view digit) {
+  const std::string name = "Logo" + std::string(digit) + ".Buf";
+  const std::filesystem::path p = ed.platform.resolveName(name);
+  if (isOpenTraceFile(ed, p)) {
+    ed.con.soundCue(1);  // the TraceFile is not cut behind the recorder's back
+    return;
+  }
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  if (errno == ENOENT) systemFileCheck(ed);
+}
+
+void systemFileCheck(Editor& ed) {
+  showMessage(ed, B5(".......系統檔案查核......."));
+  closeTraceFile(ed);
+  bool failed = false;
+  for (char n = '1'; n <= '9'; ++n) {
+    const std::string name = bufferFileName(n);
+    if (canOpenFile(ed, name) != 0) continue;
+    // Create only what is missing: an existing file that cannot be read keeps its bytes.
+    int fd = ::open(ed.platform.resolveName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0644);
+    if (fd >= 0) {
+      ::close(fd);
+    } else {
+      failed = true;
+    }
+  }
+  if (!ed.st.traceFileName.empty()) reopenTraceFile(ed);
+  restoreSlot(ed, 2);
+  // One refusal cue for the whole check: some buffer is still missing or unreadable.
+  if (failed) ed.con.soundCue(1);
+}
+
 }  // namespace kob

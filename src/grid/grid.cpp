@@ -1,17 +1,120 @@
-// Not built yet: grid steps only move the cursor.
-#include "core/editor.h"
+// The grid pen: each arrow key draws one box character joined to its neighbours, then moves.
 #include "grid/grid.h"
+
+#include "ansi/builders.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
 
 namespace kob {
 
-int neighbourMask(Editor&, int, int) { return 0; }
+namespace {
+
+// The item number of a two-byte neighbour text: where it first occurs in the six style texts.
+// A match at byte position h (from 1) gives (h - 1) / 2 + 1 rounded half to even, so a match
+// that straddles two items still yields an item; no match gives 0.
+int itemOf(const GridTable& grid, const char pair[2]) {
+  const std::string_view needle(pair, 2);
+  for (int s = 1; s <= 6; ++s) {
+    const std::string& text = grid.style[static_cast<size_t>(s)];
+    size_t at = text.find(needle);
+    if (at == std::string::npos) continue;
+    int h = static_cast<int>(at) + 1;
+    if (h % 2 == 1) return (h + 1) / 2;
+    int k = h / 2;                       // (h - 1) / 2 + 1 = k + 0.5
+    return (k % 2 == 0) ? k : k + 1;     // halves go to the even neighbour
+  }
+  return 0;
+}
+
+// The neighbour text of cells (r, c) and (r, c + 1), or two blanks off the drawing area.
+void neighbourText(const Editor& ed, int r, int c, bool present, char out[2]) {
+  if (!present) {
+    out[0] = out[1] = ' ';
+    return;
+  }
+  out[0] = static_cast<char>(ed.con.readChar(r, c));
+  out[1] = static_cast<char>(ed.con.readChar(r, c + 1));
+}
+
+}  // namespace
+
+int neighbourMask(Editor& ed, int row, int col) {
+  char above[2], below[2], left[2], right[2];
+  neighbourText(ed, row - 1, col, row != 1, above);
+  neighbourText(ed, row + 1, col, row != 24, below);
+  neighbourText(ed, row, col - 2, col >= 3, left);
+  neighbourText(ed, row, col + 2, col <= 77, right);
+
+  int mask = 0;
+  if (itemOf(ed.grid, above) & 2) mask += 1;  // the line above reaches down
+  if (itemOf(ed.grid, below) & 1) mask += 2;  // the line below reaches up
+  if (itemOf(ed.grid, left) & 8) mask += 4;   // the line on the left reaches right
+  if (itemOf(ed.grid, right) & 4) mask += 8;  // the line on the right reaches left
+  return mask;
+}
+
 void gridStep(Editor& ed) {
   auto& st = ed.st;
-  if (st.lastKey == keys::Right && st.cursorCol < 78) st.cursorCol += 2;
-  if (st.lastKey == keys::Left && st.cursorCol > 2) st.cursorCol -= 2;
-  if (st.lastKey == keys::Up && st.cursorRow > 1) --st.cursorRow;
-  if (st.lastKey == keys::Down && st.cursorRow < 24) ++st.cursorRow;
+  const Key k = st.lastKey;
+  const bool horizontal = (k == keys::Left || k == keys::Right);
+  if (st.cursorCol == 80) st.cursorCol = 79;  // a box character needs two columns
+
+  int m = neighbourMask(ed, st.cursorRow, st.cursorCol);
+  int travel = 0;
+  if (k == keys::Right) travel = 8;
+  if (k == keys::Left) travel = 4;
+  if (k == keys::Up) travel = 1;
+  if (k == keys::Down) travel = 2;
+  if ((m & travel) == 0) m += travel;
+
+  if (m == 1 || m == 2 || m == 4 || m == 8) {
+    st.gridChar = st.gridItems[horizontal ? 12 : 3];  // nothing joins: a straight line
+  } else {
+    st.gridChar = st.gridItems[static_cast<size_t>(m)];
+  }
+
+  if (st.gridReverse == 0) {
+    selectDrawingColours(ed);
+    ed.con.writeAt(st.cursorRow, st.cursorCol, st.gridChar);
+    if (st.traceMode == 'G') {
+      st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol) + st.gridChar;
+      appendRecord(ed);
+      st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
+      st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+    }
+  }
+
+  if (k == keys::Right && st.cursorCol < 78) st.cursorCol += 2;
+  if (k == keys::Left && st.cursorCol > 2) st.cursorCol -= 2;
+  if (k == keys::Up && st.cursorRow > 1) --st.cursorRow;
+  if (k == keys::Down && st.cursorRow < 24) ++st.cursorRow;
 }
-void gridStyleDialog(Editor&) {}
+
+void gridStyleDialog(Editor& ed) {
+  auto& con = ed.con;
+  con.saveScreen("screen.sav");
+  con.setColours(2, 0);
+  con.setCursor(1, 1);
+  con.writeText(B5("┌──────┬───────┬────────┐"), true);
+  con.writeText(B5("│(1) ┌─┬┐│ (2) ╭─┬╮ │(3)  ╔═╦╗   │"), true);
+  con.writeText(B5("│    ├─┼┤│     ├─┼┤ │     ╠═╬╣   │"), true);
+  con.writeText(B5("│    └─┴┘│     ╰─┴╯ │     ╚═╩╝   │"), true);
+  con.writeText(B5("├──────┼───────┼────────┤"), true);
+  con.writeText(B5("│(4) ╭═╦╮│ (5) ╒═╤╕ │(6)  ╓─╥╖   │"), true);
+  con.writeText(B5("│    ╠═╬╣│     ╞═╪╡ │     ╟─╫╢   │"), true);
+  con.writeText(B5("│    ╰═╩╯│     ╘═╧╛ │     ╙─╨╜   │"), true);
+  con.writeText(B5("└──────┴───────┴────────┘"), true);
+  con.writeText(std::string(50, ' '), true);
+  con.writeText(std::string(50, ' '), true);
+
+  con.writeAt(10, 1, B5("請選擇格線型式 (ESC 結束): "));
+  std::string choice;
+  fieldEditor(ed, 1, "123456", choice, "[]");
+  if (choice.size() == 1 && choice[0] >= '1' && choice[0] <= '6') loadGridStyle(ed, choice[0] - '0');
+
+  con.loadScreen("screen.sav");
+  selectDrawingColours(ed);
+}
 
 }  // namespace kob
