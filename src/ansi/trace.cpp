@@ -1,4 +1,5 @@
-// The TraceFile; the recording operations land with the trace recorder.
+// The trace recorder: the TraceFile, the record writer with its line-break rule, the TraceMode
+// dialog and the recording of typed bytes, PgDn stamps, move steps and Alt-W.
 #include "ansi/trace.h"
 
 #include <fcntl.h>
@@ -6,6 +7,8 @@
 
 #include <cerrno>
 
+#include "ansi/builders.h"
+#include "console/big5.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -15,6 +18,7 @@ bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
   path_ = path;
+  failed_ = false;
   return fd_ >= 0;
 }
 
@@ -43,14 +47,296 @@ bool TraceFile::write(std::string_view bytes) {
   return true;
 }
 
-void appendRecord(Editor&) {}
-void traceModeDialog(Editor&) {}
-bool chooseTraceBuffer(Editor&) { return false; }
-void recordTypedByte(Editor&, uint8_t) {}
-void pageDownTrace(Editor& ed) { ed.con.soundCue(1); }
-void recordMoveStep(Editor&) {}
-void markPosition(Editor&) {}
+std::string_view traceWriteFailedText() { return B5("暫存區寫入失敗!"); }
+
+namespace {
+
+// The pause of the Alt-W pop-up, as long as the one after Alt-R.
+constexpr int kMarkPauseMs = 700;
+// How long the write-failure message stays up.
+constexpr int kFailurePauseMs = 1000;
+
+// Tells the user once that records are being lost, then puts back everything the message
+// touched: the cells, slot 2 (a caller may have its own pop-up open there), the colours and
+// the screen cursor, including its "waiting after column 80" state, so that the recording
+// operation goes on exactly as if the write had worked.
+void warnWriteFailure(Editor& ed) {
+  auto& con = ed.con;
+  TextScreen& scr = con.screen();
+  const int row = scr.cursorRow(), col = scr.cursorCol();
+  const bool waiting = scr.waiting();
+  const int fg = scr.foreground(), bg = scr.background();
+  const SaveUnderSlots::Slot callersSlot = ed.slots.slot[2];
+
+  con.soundCue(1);
+  showMessage(ed, traceWriteFailedText());
+  con.pause(kFailurePauseMs);
+  restoreSlot(ed, 2);
+
+  ed.slots.slot[2] = callersSlot;
+  con.setColours(fg, bg);
+  con.setCursor(row, col);
+  if (waiting) scr.putByte(scr.readChar(row, col), scr.readAttr(row, col));  // same cell again
+}
+
+// cellText and cellFirstByte of the cursor cell: its byte, and the next cell's byte when the
+// first is above 128 and the cursor is left of column 80.
+void readCellText(Editor& ed) {
+  auto& st = ed.st;
+  const uint8_t c = ed.con.readChar(st.cursorRow, st.cursorCol);
+  st.cellText.assign(1, static_cast<char>(c));
+  if (c > 128 && st.cursorCol < 80)
+    st.cellText.push_back(static_cast<char>(ed.con.readChar(st.cursorRow, st.cursorCol + 1)));
+  st.cellFirstByte = c;
+}
+
+void setRefToScreenCursor(Editor& ed) {
+  ed.st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
+  ed.st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+}
+
+void setRecord(Editor& ed, int row, int col, std::string_view payload) {
+  auto& st = ed.st;
+  st.ansiRecord = cursorPositionCode(st, row, col);
+  st.ansiRecord += payload;
+}
+
+// The trimmed digits of a number field as their integer value (blanks are ignored).
+int fieldNumber(std::string_view text) {
+  int v = 0;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
+  }
+  return v;
+}
+
+std::string withoutTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Places the cursor and asks for the trace buffer until one is chosen.
+void chooseBufferAt(Editor& ed, int row, int col) {
+  do {
+    ed.con.setCursor(row, col);
+  } while (!chooseTraceBuffer(ed));
+}
+
+void askObject(Editor& ed) {
+  auto& st = ed.st;
+  for (;;) {
+    ed.con.writeAt(10, 3, B5("動畫物件:"));
+    std::string text;
+    fieldEditor(ed, 40, "", text);
+    st.objectText = withoutTrailingBlanks(text);
+    if (!st.objectText.empty()) break;
+    ed.con.soundCue(1);
+  }
+  for (;;) {
+    ed.con.writeAt(11, 3, B5("畫幾次後消失(1-200) "));
+    std::string text;
+    fieldEditor(ed, 3, "0123456789", text);
+    const int n = fieldNumber(text);
+    if (n >= 1 && n <= 200) {
+      st.objectLimit = static_cast<int16_t>(n);
+      break;
+    }
+    ed.con.soundCue(1);
+  }
+}
+
+}  // namespace
+
+void appendRecord(Editor& ed) {
+  auto& st = ed.st;
+  st.recordCount = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
+  const bool streak = ed.trace.failed();
+  bool ok = ed.trace.write(st.ansiRecord);
+  if (st.coordMode == '1' && st.recordCount % 10 == 0) ok = ed.trace.write("\r\n") && ok;
+  if (ok) {
+    ed.trace.clearFailure();
+  } else if (!streak) {
+    warnWriteFailure(ed);
+  }
+}
+
+void traceModeDialog(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  clearRect(ed, 1, 1, 13, 60);
+  drawFrame(ed, 1, 1, 13, 60);
+  con.writeAt(2, 20, B5("ANSI 畫面資料追縱"));
+  con.writeAt(3, 3, B5("Ｏ－物件, 按[PgDn]鍵顯示物件並存入暫存區"));
+  con.writeAt(4, 3, B5("Ｐ－按[PgDn]鍵, 將游標所在資料存入暫存區"));
+  con.writeAt(5, 3, B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"));
+  con.writeAt(6, 3, B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"));
+  con.writeAt(7, 3, B5("Ｋ－輸入, 輸入什麼就存什麼"));
+  con.writeAt(8, 3, B5("Ｎ－取消追縱功能"));
+  con.writeAt(9, 3, B5("選擇:--=>"));
+
+  std::string choice;
+  fieldEditor(ed, 1, "OPGMKNopgmkn", choice);
+  choice = upperCase(choice);
+  const char mode = choice.empty() ? '\0' : choice[0];
+
+  switch (mode) {
+    case 'O':
+      askObject(ed);
+      st.traceMode = 'O';
+      chooseBufferAt(ed, 12, 3);
+      st.objectCount = 0;
+      break;
+    case 'G':
+      st.traceMode = 'G';
+      con.writeAt(11, 3, B5("目前格線型式如下; 按 ALT-S 可選擇其它種類.."));
+      con.writeAt(12, 3, st.gridItemsText);
+      chooseBufferAt(ed, 10, 3);
+      st.gridMode = 'G';
+      break;
+    case 'P':
+    case 'M':
+    case 'K':
+      st.traceMode = mode;
+      chooseBufferAt(ed, 10, 3);
+      break;
+    case 'N':
+      st.traceMode = 'N';
+      st.traceBufferNo = 0;
+      closeTraceFile(ed);
+      st.traceFileName.clear();
+      break;
+    default:
+      break;  // Esc or an empty field: nothing changes
+  }
+
+  con.loadScreen("Screen2.sav");
+  selectDrawingColours(ed);
+}
+
+bool chooseTraceBuffer(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.setColours(2, 0);
+  const int row = con.screenCursorRow(), col = con.screenCursorCol();
+  con.writeText(B5("動畫資料暫存區(1-9):"));
+  std::string digit;
+  fieldEditor(ed, 1, "123456789", digit);
+  if (digit.size() != 1 || digit[0] < '1' || digit[0] > '9') {
+    closeTraceFile(ed);
+    selectDrawingColours(ed);
+    return false;
+  }
+  const std::string name = "Logo" + digit + ".Buf";
+  con.setCursor(row, col);
+  con.writeText(B5("清除原暫存資料?(y/n) "));
+  std::string answer = "Y";
+  fieldEditor(ed, 1, "ynYN", answer);
+  closeTraceFile(ed);
+  const bool empty = answer == "Y" || answer == "y";
+  // A file that cannot be opened shows up at the first record (the write-failure message).
+  ed.trace.open(ed.platform.resolveName(name), empty);
+  st.traceBufferNo = static_cast<int16_t>(digit[0] - '0');
+  st.traceFileName = name;
+  selectDrawingColours(ed);
+  return true;
+}
+
+void recordTypedByte(Editor& ed, uint8_t b) {
+  auto& st = ed.st;
+  if (st.traceMode == 'N') return;
+  st.pendingText.push_back(static_cast<char>(b));
+  if (st.pendingText.size() == 1) {
+    st.pendingRow = st.cursorRow;
+    st.pendingCol = st.cursorCol;
+  }
+  // A Big5 lead byte waits for the next typed byte, whatever it is.
+  if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
+    setRecord(ed, st.pendingRow, st.pendingCol, st.pendingText);
+    st.pendingText.clear();
+    appendRecord(ed);
+    setRefToScreenCursor(ed);
+  }
+}
+
+void pageDownTrace(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  if (st.traceMode == 'P') {
+    readCellText(ed);
+    setRecord(ed, st.cursorRow, st.cursorCol, st.cellText);
+    appendRecord(ed);
+    selectDrawingColours(ed);
+    con.writeAt(st.cursorRow, st.cursorCol, st.cellText);
+    setRefToScreenCursor(ed);
+    return;
+  }
+  if (st.traceMode != 'O') {
+    con.soundCue(1);
+    return;
+  }
+  const int16_t r = st.cursorRow, c = st.cursorCol;
+  setRecord(ed, r, c, st.objectText);
+  appendRecord(ed);
+  selectDrawingColours(ed);
+  con.writeAt(r, c, st.objectText);
+  setRefToScreenCursor(ed);
+  st.cursorRow = st.refRow;
+  st.cursorCol = st.refCol;
+  if (st.objectLimit == 0) return;
+  if (st.objectCount < 200) ++st.objectCount;
+  st.objectTrail[static_cast<size_t>(st.objectCount)] = {r, c};
+  if (st.objectCount < st.objectLimit) return;
+
+  // The oldest stamp goes: blanks over it on the screen and in the trace.
+  const auto [oldRow, oldCol] = st.objectTrail[1];
+  const std::string blanks(st.objectText.size(), ' ');
+  con.writeAt(oldRow, oldCol, blanks);
+  setRecord(ed, oldRow, oldCol, blanks);
+  appendRecord(ed);
+  setRefToScreenCursor(ed);
+  con.setCursor(st.cursorRow, st.cursorCol);
+  for (size_t k = 2; k <= 200; ++k) st.objectTrail[k - 1] = st.objectTrail[k];
+  --st.objectCount;
+}
+
+void recordMoveStep(Editor& ed) {
+  auto& st = ed.st;
+  if (st.traceMode != 'M') return;
+  const Key k = st.lastKey;
+  const bool vertical = k == keys::Up || k == keys::Down;
+  if (!vertical && k != keys::Left && k != keys::Right) return;
+  readCellText(ed);
+  // Sideways, a Big5 character is crossed one byte per step.
+  const std::string_view text =
+      vertical ? std::string_view(st.cellText) : std::string_view(st.cellText).substr(0, 1);
+  setRecord(ed, st.cursorRow, st.cursorCol, text);
+  appendRecord(ed);
+  selectDrawingColours(ed);
+  ed.con.writeAt(st.cursorRow, st.cursorCol, text);
+  setRefToScreenCursor(ed);
+}
+
+void markPosition(Editor& ed) {
+  auto& st = ed.st;
+  if (st.traceMode == 'N') return;
+  showMessage(ed, B5("目前座標記入暫存區裡"));
+  const char mode = st.coordMode;
+  st.coordMode = '1';
+  st.recordCount = 5;
+  st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
+  st.coordMode = mode;
+  appendRecord(ed);
+  ed.con.pause(kMarkPauseMs);
+  restoreSlot(ed, 2);
+  ed.con.setCursor(st.cursorRow, st.cursorCol);
+}
+
 void closeTraceFile(Editor& ed) { ed.trace.close(); }
-void reopenTraceFile(Editor&) {}
+
+void reopenTraceFile(Editor& ed) {
+  if (ed.st.traceFileName.empty() || ed.trace.isOpen()) return;
+  ed.trace.open(ed.platform.resolveName(ed.st.traceFileName), false);
+}
 
 }  // namespace kob

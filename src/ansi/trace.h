@@ -1,5 +1,6 @@
 // The trace recorder: the TraceFile, appendRecord and the recording operations.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,20 +9,23 @@ namespace kob {
 
 struct Editor;
 
-// The BufferFile open for appending while tracing. Every write goes straight to the file.
+// The BufferFile open for appending while tracing. Every write goes straight to the file
+// (no buffering), so a record survives the editor being killed right after the key.
 class TraceFile {
  public:
   TraceFile() = default;
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
   ~TraceFile() { close(); }
-  // Open for appending, or emptied first when truncate is set. False on failure.
+  // Open for appending, or emptied first when truncate is set. False on failure. A new
+  // opening starts with no failure recorded.
   bool open(const std::filesystem::path& path, bool truncate);
   void close();
   bool isOpen() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
   // Write all bytes; false when the write failed (the editor keeps running).
   bool write(std::string_view bytes);
+  // Set by a failed write (or a write with no file open) until cleared or reopened.
   bool failed() const { return failed_; }
   void clearFailure() { failed_ = false; }
 
@@ -30,6 +34,9 @@ class TraceFile {
   std::filesystem::path path_;
   bool failed_ = false;
 };
+
+// The message shown once when records can no longer be written to the TraceFile.
+std::string_view traceWriteFailedText();
 
 void appendRecord(Editor& ed);
 void traceModeDialog(Editor& ed);

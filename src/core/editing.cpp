@@ -1,25 +1,192 @@
-// Typing only, until in-place editing lands.
+// In-place editing of the screen: typing (overwrite or insert), Backspace, Del, inserting and
+// deleting rows, the Tab stops and the clear menu. Shifts move whole cells, character and
+// attribute together.
 #include "core/editing.h"
 
+#include <cstring>
+#include <string>
+
+#include "ansi/builders.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
 #include "core/editor.h"
 
 namespace kob {
 
+namespace {
+
+constexpr uint8_t kBlankChar = 32;
+constexpr uint8_t kBlankAttr = 0x07;
+
+void copyCell(TextScreen& scr, int r, int fromCol, int toCol) {
+  scr.setCell(r, toCol, scr.readChar(r, fromCol), scr.readAttr(r, fromCol));
+}
+
+void copyRow(TextScreen& scr, int fromRow, int toRow) {
+  std::memmove(scr.data() + TextScreen::offsetOf(toRow, 1), scr.data() + TextScreen::offsetOf(fromRow, 1),
+               160);
+}
+
+void blankRow(TextScreen& scr, int r) {
+  for (int c = 1; c <= 80; ++c) scr.setCell(r, c, kBlankChar, kBlankAttr);
+}
+
+// One record of the clear functions, written only while tracing.
+void record(Editor& ed, std::string_view text) {
+  ed.st.ansiRecord.assign(text);
+  appendRecord(ed);
+}
+
+void recordAt(Editor& ed, int row, int col, std::string_view payload) {
+  auto& st = ed.st;
+  st.ansiRecord = cursorPositionCode(st, row, col);
+  st.ansiRecord += payload;
+  appendRecord(ed);
+}
+
+constexpr std::string_view kEraseLine = "\x1b[K";
+
+}  // namespace
+
 void typeKey(Editor& ed) {
   auto& st = ed.st;
+  TextScreen& scr = ed.con.screen();
+  const uint8_t b = st.lastKey.b0;
+  if (st.insertMode == 1) {
+    for (int c = 79; c >= st.cursorCol; --c) copyCell(scr, st.cursorRow, c, c + 1);
+  }
   ed.con.setCursor(st.cursorRow, st.cursorCol);
-  char b = static_cast<char>(st.lastKey.b0);
-  ed.con.writeText(std::string_view(&b, 1));
+  const char ch = static_cast<char>(b);
+  ed.con.writeText(std::string_view(&ch, 1));
+  if (st.traceMode != 'N') recordTypedByte(ed, b);
   if (++st.cursorCol > 80) {
     st.cursorCol = 1;
     if (++st.cursorRow == 25) st.cursorRow = 1;
   }
 }
-void backspaceKey(Editor&) {}
-void deleteKey(Editor&) {}
-void insertRow(Editor&) {}
-void deleteRow(Editor&) {}
-void tabKey(Editor&) {}
-void clearMenu(Editor&) {}
+
+void backspaceKey(Editor& ed) {
+  auto& st = ed.st;
+  if (st.cursorCol <= 1) return;
+  TextScreen& scr = ed.con.screen();
+  for (int c = st.cursorCol - 1; c <= 79; ++c) copyCell(scr, st.cursorRow, c + 1, c);
+  scr.setCell(st.cursorRow, 80, kBlankChar, kBlankAttr);
+  --st.cursorCol;
+}
+
+void deleteKey(Editor& ed) {
+  auto& st = ed.st;
+  TextScreen& scr = ed.con.screen();
+  for (int c = st.cursorCol; c <= 79; ++c) copyCell(scr, st.cursorRow, c + 1, c);
+  scr.setCell(st.cursorRow, 80, kBlankChar, kBlankAttr);
+}
+
+void insertRow(Editor& ed) {
+  auto& st = ed.st;
+  if (st.cursorRow < 1 || st.cursorRow > 24) return;  // the status line is never touched
+  TextScreen& scr = ed.con.screen();
+  for (int r = 23; r >= st.cursorRow; --r) copyRow(scr, r, r + 1);
+  blankRow(scr, st.cursorRow);
+}
+
+void deleteRow(Editor& ed) {
+  auto& st = ed.st;
+  if (st.cursorRow < 1 || st.cursorRow > 24) return;
+  TextScreen& scr = ed.con.screen();
+  for (int r = st.cursorRow; r <= 23; ++r) copyRow(scr, r + 1, r);
+  blankRow(scr, 24);
+}
+
+void tabKey(Editor& ed) {
+  auto& st = ed.st;
+  int col = 10 * ((st.cursorCol + 1) / 10) + 10;
+  st.cursorCol = static_cast<int16_t>(col > 80 ? 1 : col);
+}
+
+void clearMenu(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.setColours(2, 0);
+  con.saveScreen("Screen2.sav");
+  clearRect(ed, 1, 1, 11, 27);
+  drawFrame(ed, 1, 1, 11, 27);
+  con.writeAt(2, 6, B5("**各種清除功能**"));
+  con.writeAt(3, 3, B5("Ｒ:清除游標右側"));
+  con.writeAt(4, 3, B5("Ｌ: .. 游標左側"));
+  con.writeAt(5, 3, B5("Ｗ: .. 游標所在行"));
+  con.writeAt(6, 3, B5("Ｂ: .. 游標右下半畫面"));
+  con.writeAt(7, 3, B5("Ｔ: .. 游標右上半畫面"));
+  con.writeAt(8, 3, B5("Ｓ: .. 整個畫面"));
+  con.writeAt(9, 3, B5("ESC:返回前畫面"));
+  con.writeAt(10, 3, B5("選擇:-=> "));
+
+  st.lastKey = Key{};
+  std::string choice;
+  fieldEditor(ed, 1, "rlwbtsRLWBTS", choice);
+  choice = upperCase(choice);
+  st.lastKey = choice.empty() ? Key{} : Key::byte(static_cast<uint8_t>(choice[0]));
+  con.loadScreen("Screen2.sav");
+
+  const char fn = choice.empty() ? '\0' : choice[0];
+  const bool tracing = st.traceMode != 'N';
+  const int row = st.cursorRow, col = st.cursorCol;
+  selectDrawingColours(ed);
+  bool ran = true;
+  switch (fn) {
+    case 'S':
+      con.clearScreen();
+      st.refRow = 1;
+      st.refCol = 1;
+      if (tracing) {
+        record(ed, "\x1b[2J");
+        recordAt(ed, row, col, "");
+      }
+      break;
+    case 'W':
+      con.writeAt(row, 1, std::string(80, ' '));
+      if (tracing) {
+        recordAt(ed, row, 1, "");
+        record(ed, kEraseLine);
+        recordAt(ed, row, col, "");
+      }
+      break;
+    case 'L': {
+      const std::string blanks(static_cast<size_t>(col), ' ');
+      con.writeAt(row, 1, blanks);
+      if (tracing) recordAt(ed, row, 1, blanks);
+      break;
+    }
+    case 'R':
+      con.writeAt(row, col, std::string(static_cast<size_t>(81 - col), ' '));
+      if (tracing) recordAt(ed, row, col, kEraseLine);
+      break;
+    case 'T': {
+      const std::string blanks(static_cast<size_t>(col), ' ');
+      con.writeAt(row, 1, blanks);
+      for (int r = 1; r < row; ++r) con.writeAt(r, 1, std::string(80, ' '));
+      if (tracing) {
+        for (int r = 1; r < row; ++r) recordAt(ed, r, 1, kEraseLine);
+        recordAt(ed, row, 1, blanks);
+      }
+      break;
+    }
+    case 'B':
+      con.writeAt(row, col, std::string(static_cast<size_t>(81 - col), ' '));
+      for (int r = row + 1; r <= 24; ++r) con.writeAt(r, 1, std::string(80, ' '));
+      if (tracing) {
+        for (int r = row + 1; r <= 24; ++r) recordAt(ed, r, 1, kEraseLine);
+        recordAt(ed, row, col, kEraseLine);
+      }
+      break;
+    default:
+      ran = false;  // Esc or an empty field: nothing cleared, nothing recorded
+      break;
+  }
+  if (ran) {
+    st.refRow = static_cast<int16_t>(con.screenCursorRow());
+    st.refCol = static_cast<int16_t>(con.screenCursorCol());
+  }
+  selectDrawingColours(ed);
+}
 
 }  // namespace kob
