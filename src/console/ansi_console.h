@@ -1,5 +1,6 @@
 // The ANSI console channel: our own interpreter of the escape sequences that played files hold,
-// drawing into the TextScreen the way the DOS console driver did.
+// drawing into the TextScreen the way the DOS console driver did. It shares the screen cursor
+// (the driver drew at the BIOS cursor), keeps its own attribute and one saved position.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,32 +14,46 @@ class AnsiConsole {
  public:
   explicit AnsiConsole(TextScreen& screen, std::function<void()> bell = {});
 
-  // Start a use of the channel: the cursor starts where the screen cursor stands.
+  // Start a use of the channel: the cursor starts where the screen cursor stands, and a
+  // sequence left unfinished by an earlier use is dropped.
   void open();
   // Interpret bytes; parser state is kept across calls, so a sequence may be split.
   void write(std::string_view bytes);
-  // End a use of the channel. The attribute is kept for the next use.
+  // End a use of the channel. The attribute and the saved position are kept for the next use.
   void close();
 
   uint8_t attribute() const { return attr_; }
   void setAttribute(uint8_t a) { attr_ = a; }
 
+  static constexpr int MaxParams = 16;
+  static constexpr int MaxParamValue = 9999;
+  // Longest quoted string (key reassignment) skipped before the sequence is given up.
+  static constexpr int MaxStringLength = 255;
+
  private:
   void finishSequence(uint8_t final);
   void sgr();
   void putText(uint8_t ch);
+  void putRun(const uint8_t* p, size_t n);
+  void control(uint8_t ch);
+  // The column as moves see it: a cursor waiting after column 80 stands in column 81, so a
+  // row of w cells that ends in column 80 is undone by ESC[wD. Moves clamp to 1..80.
+  int column() const;
+  void moveTo(int row, int col);
+  void lineFeed();
+  int param(int i, int missing) const;
 
   TextScreen& screen_;
   std::function<void()> bell_;
   uint8_t attr_ = 0x07;
-  int savedRow_ = 1, savedCol_ = 1;
+  int savedRow_ = 1, savedCol_ = 1;  // savedCol_ 81: saved while waiting
 
-  enum class State : uint8_t { Text, Esc, Csi };
+  enum class State : uint8_t { Text, Esc, Csi, CsiString };
   State state_ = State::Text;
-  static constexpr int MaxParams = 16;
   int params_[MaxParams] = {};
-  int nParams_ = 0;
-  bool private_ = false;  // a '?' or other intermediate byte: the sequence is ignored
+  int nParams_ = 0;      // parameters begun (a ';' begins the next one)
+  int stringLength_ = 0;
+  bool private_ = false;  // a private marker, an intermediate byte or a string: ignore the sequence
 };
 
 }  // namespace kob

@@ -1,0 +1,210 @@
+// The console's snapshot files, function-key texts, sound cues and console channel, on the
+// scripted platform.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/fatal.h"
+#include "console/scripted_platform.h"
+#include "test_support.h"
+
+namespace {
+
+using kob::Console;
+using kob::FatalStop;
+using kob::TextScreen;
+using kobtest::readFile;
+using kobtest::TempFolder;
+using kobtest::writeFile;
+
+const std::string Header("\xFD\x00\xB0\x00\x00\xA0\x0F", 7);
+
+struct Rig {
+  TempFolder dir;
+  kob::ScriptedPlatform plat{dir.path()};
+  int16_t soundOn = 1;
+  Console con{plat, soundOn};
+
+  // A screen where every byte, status line included, differs from its neighbours.
+  void fillPattern() {
+    for (int i = 0; i < TextScreen::Bytes; ++i)
+      con.setScreenByte(i, static_cast<uint8_t>((i * 7 + i / 160) & 0xFF));
+  }
+  std::string memory() const {
+    return std::string(reinterpret_cast<const char*>(con.screen().data()), TextScreen::Bytes);
+  }
+};
+
+std::string fatalMessage(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const FatalStop& s) {
+    return s.message;
+  }
+  return "(no stop)";
+}
+
+TEST(Snapshot, FileIsHeaderAndTheWholeScreen) {
+  Rig rig;
+  rig.fillPattern();
+  rig.con.saveScreen("Screen2.sav");
+  std::string file = readFile(rig.dir / "Screen2.sav");
+  ASSERT_EQ(file.size(), 4007u);
+  EXPECT_EQ(file.substr(0, 7), Header);
+  EXPECT_EQ(file.substr(7), rig.memory());
+}
+
+TEST(Snapshot, RoundTripRestoresEveryByteIncludingTheStatusLine) {
+  Rig rig;
+  rig.fillPattern();
+  const std::string saved = rig.memory();
+  rig.con.saveScreen("screen.sav");
+  rig.con.saveScreen("screen.sav");  // each save overwrites the one slot
+  for (int i = 0; i < TextScreen::Bytes; ++i) rig.con.setScreenByte(i, 0);
+  rig.con.loadScreen("screen.sav");
+  EXPECT_EQ(rig.memory(), saved);
+  EXPECT_EQ(readFile(rig.dir / "screen.sav").size(), 4007u);
+}
+
+TEST(Snapshot, NamesInAnyCaseReachOneFile) {
+  Rig rig;
+  rig.fillPattern();
+  const std::string saved = rig.memory();
+  rig.con.saveScreen("Screen1.sav");
+  rig.con.clearScreen();
+  rig.con.loadScreen("screen1.SAV");
+  EXPECT_EQ(rig.memory(), saved);
+  rig.con.saveScreen("SCREEN1.sav");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(rig.dir.path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(Snapshot, LoadIgnoresSegmentAndOffsetAndTakesTheCount) {
+  Rig rig;
+  rig.fillPattern();
+  const std::string before = rig.memory();
+  // Segment B800, offset 1234, 320 bytes: the first two rows from offset 0.
+  std::string rows(320, 'Q');
+  writeFile(rig.dir / "screen.sav", std::string("\xFD\x00\xB8\x34\x12\x40\x01", 7) + rows);
+  rig.con.loadScreen("screen.sav");
+  const std::string after = rig.memory();
+  EXPECT_EQ(after.substr(0, 320), rows);
+  EXPECT_EQ(after.substr(320), before.substr(320));
+}
+
+TEST(Snapshot, FailuresStopWithTheirMessage) {
+  struct Case {
+    const char* what;
+    bool exists;
+    std::string file;
+    const char* want;
+  } cases[] = {
+      {"missing", false, "", "File not found"},
+      {"wrong mark", true, std::string("\xFE") + Header.substr(1) + std::string(4000, 'x'),
+       "Bad file mode"},
+      {"short header", true, Header.substr(0, 4), "Bad file mode"},
+      {"empty file", true, "", "Bad file mode"},
+      {"short data", true, Header + std::string(3999, 'x'), "Bad file mode"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.fillPattern();
+    const std::string before = rig.memory();
+    if (c.exists) writeFile(rig.dir / "Screen2.sav", c.file);
+    EXPECT_EQ(fatalMessage([&] { rig.con.loadScreen("Screen2.sav"); }), c.want) << c.what;
+    EXPECT_EQ(rig.memory(), before) << c.what;  // a failed load leaves the screen alone
+  }
+}
+
+TEST(Snapshot, SaveThatCannotWriteStopsWithDiskFull) {
+  {
+    Rig rig;  // the target is a folder: it cannot be opened for writing
+    std::filesystem::create_directory(rig.dir / "Screen1.sav");
+    EXPECT_EQ(fatalMessage([&] { rig.con.saveScreen("Screen1.sav"); }), "Disk full");
+    EXPECT_FALSE(rig.con.trySaveScreen("Screen1.sav"));
+  }
+  if (std::filesystem::exists("/dev/full")) {
+    Rig rig;  // opens, but no byte fits
+    std::filesystem::create_symlink("/dev/full", rig.dir / "Screen1.sav");
+    EXPECT_EQ(fatalMessage([&] { rig.con.saveScreen("Screen1.sav"); }), "Disk full");
+  }
+}
+
+TEST(ConsoleKeys, FunctionKeyTypesItsText) {
+  Rig rig;
+  rig.con.setFunctionKeyText(1, "ab");
+  rig.con.setFunctionKeyText(2, "");
+  rig.plat.feed(kob::keys::F(1));
+  rig.plat.feed(kob::keys::F(2));
+  rig.plat.feed(kob::keys::F(1));
+  rig.plat.feed(kob::Key::byte('z'));
+  EXPECT_EQ(rig.con.waitKey(), kob::Key::byte('a'));
+  EXPECT_EQ(rig.con.readKey(), kob::Key::byte('b'));  // the rest of the text is waiting
+  EXPECT_TRUE(rig.con.readKey().empty());
+  // F2 has no text and delivers nothing; F1 types again, byte by byte.
+  EXPECT_EQ(rig.con.waitKeyByte(), 'a');
+  EXPECT_EQ(rig.con.waitKeyByte(), 'b');
+  EXPECT_EQ(rig.con.waitKey(), kob::Key::byte('z'));
+}
+
+TEST(ConsoleKeys, WaitKeyByteGivesZeroForAnExtendedKey) {
+  Rig rig;
+  rig.plat.feed(kob::keys::Up);
+  rig.plat.feed(kob::Key::byte('q'));
+  EXPECT_EQ(rig.con.waitKeyByte(), 0);
+  EXPECT_EQ(rig.con.waitKeyByte(), 'q');
+}
+
+TEST(ConsoleSound, CuesPlayTheirTonesOnlyWhileSoundIsOn) {
+  using Tones = std::vector<std::pair<double, double>>;
+  Rig rig;
+  rig.soundOn = 0;
+  for (int n = 1; n <= 3; ++n) rig.con.soundCue(n);
+  EXPECT_TRUE(rig.plat.tones.empty());
+  EXPECT_TRUE(rig.plat.pauses.empty());
+
+  rig.soundOn = 1;
+  rig.con.soundCue(1);
+  EXPECT_EQ(rig.plat.tones, (Tones{{1900, 0.5}, {1800, 1.0}, {2100, 0.5}, {3000, 0.5}}));
+  rig.plat.tones.clear();
+  rig.con.soundCue(3);
+  EXPECT_EQ(rig.plat.tones, (Tones{{1000, 0.3}, {1100, 0.3}, {1000, 0.3}, {1100, 0.3},
+                                   {1000, 0.3}, {1100, 0.3}}));
+  rig.plat.tones.clear();
+  rig.con.soundCue(2);
+  EXPECT_EQ(rig.plat.tones, (Tones{{150, 0.3}}));
+}
+
+TEST(ConsoleChannel, DrawsOnTheScreenAndRingsOnlyWithSound) {
+  Rig rig;
+  rig.con.setCursor(6, 4);
+  rig.con.openConsole();
+  rig.con.consoleWrite("\x1b[1mhi\a", true);
+  rig.con.closeConsole();
+  EXPECT_EQ(rig.con.readChar(6, 4), 'h');
+  EXPECT_EQ(rig.con.readAttr(6, 5), 0x0F);
+  EXPECT_EQ(rig.con.screenCursorRow(), 7);  // the line end: CR LF
+  EXPECT_EQ(rig.con.screenCursorCol(), 1);
+  EXPECT_EQ(rig.plat.tones.size(), 1u);
+  rig.soundOn = 0;
+  rig.con.openConsole();
+  rig.con.consoleWrite("\a");
+  rig.con.closeConsole();
+  EXPECT_EQ(rig.plat.tones.size(), 1u);
+  // The channel's attribute lasts from one use to the next.
+  rig.con.openConsole();
+  rig.con.consoleWrite("x");
+  EXPECT_EQ(rig.con.readAttr(7, 1), 0x0F);
+}
+
+}  // namespace
