@@ -1,0 +1,182 @@
+// The help page, the exit question and the shell escape.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/help_exit_shell.h"
+#include "core/main_loop.h"
+#include "core/status_line.h"
+#include "test_support.h"
+
+using kob::Key;
+namespace keys = kob::keys;
+using kobtest::EditorRig;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const kob::TextScreen& s) {
+  return std::string(reinterpret_cast<const char*>(s.data()), kob::TextScreen::Bytes);
+}
+
+std::string rowOf(const std::string& screen, int r, bool attrs = false) {
+  std::string t;
+  for (int c = 1; c <= 80; ++c) t.push_back(screen[static_cast<size_t>(kob::TextScreen::offsetOf(r, c) + (attrs ? 1 : 0))]);
+  return t;
+}
+
+// A started editor with a coloured picture and the screens it shows at each wait recorded.
+struct PictureRig : EditorRig {
+  std::vector<std::string> shown;
+  PictureRig() {
+    kob::startUp(ed);
+    st().fgBase = 6;
+    st().fgFlags = 8;
+    st().bgColour = 1;
+    kob::selectDrawingColours(ed);
+    ed.con.writeAt(3, 5, B5("圖畫") + "picture");
+    ed.con.setColours(4, 7);
+    ed.con.writeAt(20, 70, "edge of it!!");  // wraps onto row 21
+    kob::selectDrawingColours(ed);
+    kob::drawStatusLine(ed);
+    plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back(bytesOf(s)); };
+  }
+  void loop() {
+    try {
+      kob::mainLoop(ed);
+    } catch (const kob::ScriptEnded&) {
+    }
+  }
+};
+
+}  // namespace
+
+TEST(HelpLines, TheTwentyThreeLinesByteForByte) {
+  const auto& lines = kob::helpLines();
+  const size_t want[] = {70, 49, 61, 61, 57, 39, 46, 70, 59, 67, 57, 63, 63, 44, 57, 53, 45, 68, 70, 70, 61, 36, 69};
+  ASSERT_EQ(lines.size(), 23u);
+  for (size_t i = 0; i < 23; ++i) {
+    EXPECT_EQ(lines[i].size(), want[i]) << "line " << i + 1;
+    if (i >= 1 && i <= 21 && i != 7) {  // the rule line 8 is all dashes
+      EXPECT_EQ(lines[i][0], ' ') << "line " << i + 1;
+    }
+  }
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 4), "    ");
+  EXPECT_EQ(lines[1].substr(0, 3), " \xA4\x57");  // " 上"
+  EXPECT_EQ(lines[7], std::string(70, '-'));
+  EXPECT_NE(lines[14].find("ALT-O : Shell to DOS"), std::string::npos);
+  EXPECT_EQ(kob::fromBig5(lines[22]), "-------------------------------------< 按任意鍵繼續 >----------------");
+}
+
+TEST(HelpPage, ShowsTheLinesAndRestoresThePictureExactly) {
+  PictureRig rig;
+  rig.plat.feed(keys::AltH);
+  rig.plat.feed(Key::byte('q'));
+  rig.loop();
+  ASSERT_EQ(rig.shown.size(), 3u);  // the picture, the help page, the picture again
+  const std::string& help = rig.shown[1];
+  for (int r = 1; r <= 23; ++r) {
+    const std::string& line = kob::helpLines()[static_cast<size_t>(r - 1)];
+    EXPECT_EQ(rowOf(help, r).substr(0, line.size()), line) << "row " << r;
+    EXPECT_EQ(rowOf(help, r, true), std::string(80, '\x02')) << "row " << r;
+  }
+  EXPECT_EQ(rowOf(help, 24), std::string(80, ' '));
+  EXPECT_TRUE(rig.shown[2] == rig.shown[0]);
+  EXPECT_EQ(rig.ed.con.screen().currentAttr(), kob::TextScreen::attributeOf(14, 1));
+}
+
+TEST(HelpPage, TheKeyGoesToLastKeyOnly) {
+  PictureRig rig;
+  const std::string before = bytesOf(rig.ed.con.screen());
+  rig.plat.feed(Key::byte('z'));
+  kob::helpPage(rig.ed);
+  EXPECT_EQ(rig.st().lastKey, Key::byte('z'));
+  EXPECT_TRUE(bytesOf(rig.ed.con.screen()) == before);
+  EXPECT_TRUE(fs::exists(rig.dir / "Screen1.sav"));
+}
+
+TEST(ExitPrompt, AnyKeyButYCancelsAndTheStatusLineReturns) {
+  for (Key answer : {Key::byte('n'), Key::byte('N'), Key::byte(' '), keys::Enter, keys::Up}) {
+    PictureRig rig;
+    rig.plat.feed(keys::AltX);
+    rig.plat.feed(answer);
+    rig.plat.feed(Key::byte('k'));  // typed after the question: the editor still runs
+    rig.plat.tones.clear();
+    rig.loop();
+    ASSERT_EQ(rig.shown.size(), 4u);
+    const std::string question = B5("離開KOBALTINE確定嗎? (YN) ");
+    EXPECT_EQ(rowOf(rig.shown[1], 25).substr(0, question.size()), question);
+    EXPECT_EQ(rowOf(rig.shown[1], 25).substr(question.size(), 79 - question.size()),
+              std::string(79 - question.size(), ' '))
+        << "the old status line is blanked first";
+    EXPECT_EQ(rowOf(rig.shown[1], 25, true).substr(0, 79), std::string(79, '\x02'));
+    EXPECT_EQ(rowOf(rig.shown[2], 25), rowOf(rig.shown[0], 25));  // redrawn by the main loop
+    EXPECT_EQ(rig.plat.tones.size(), 4u + 6u);  // cue 1, then cue 3
+    EXPECT_EQ(rig.plat.tones.front().first, 1900);
+    EXPECT_EQ(rig.plat.tones.back().first, 1100);
+    EXPECT_TRUE(rig.plat.exhausted());
+  }
+}
+
+TEST(ExitPrompt, YEndsTheProgramLeavingTheQuestion) {
+  for (uint8_t y : {uint8_t('y'), uint8_t('Y')}) {
+    EditorRig rig;
+    rig.plat.feed(keys::AltX);
+    rig.plat.feed(Key::byte(y));
+    rig.plat.feed(Key::byte('k'));
+    kob::RunResult r = rig.run();
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_FALSE(rig.plat.exhausted()) << "keys after Y are never read";
+    EXPECT_EQ(kob::fromBig5(rig.rowText(25, 1, 26)), "離開KOBALTINE確定嗎? (YN) ");
+  }
+}
+
+TEST(ExitPrompt, NoTonesWithTheSoundOff) {
+  PictureRig rig;
+  rig.st().soundOn = 0;
+  rig.plat.tones.clear();
+  rig.plat.feed(Key::byte('n'));
+  kob::exitPrompt(rig.ed);
+  EXPECT_TRUE(rig.plat.tones.empty());
+  EXPECT_EQ(rig.rowText(25, 1, 79), std::string(79, ' '));
+  EXPECT_EQ(rig.ed.con.screen().currentAttr(), kob::TextScreen::attributeOf(14, 1));
+}
+
+TEST(ShellEscape, RestoresThePictureAndRecreatesRemovedBuffers) {
+  for (bool shellStarts : {true, false}) {
+    PictureRig rig;
+    kobtest::writeFile(rig.dir / "Logo1.Buf", "one");
+    const std::string before = bytesOf(rig.ed.con.screen());
+    rig.plat.shellHook = [&] {
+      fs::remove(rig.dir / "Logo5.Buf");
+      kobtest::writeFile(rig.dir / "Logo1.Buf", "changed in the shell");
+      rig.ed.con.clearScreen();  // what the shell's output did to the screen
+      rig.ed.con.writeAt(1, 1, "C:\\>");
+      return shellStarts;
+    };
+    kob::shellEscape(rig.ed);
+    EXPECT_EQ(rig.plat.shellRuns, 1);
+    EXPECT_TRUE(bytesOf(rig.ed.con.screen()) == before) << shellStarts;
+    EXPECT_TRUE(fs::is_regular_file(rig.dir / "Logo5.Buf")) << shellStarts;
+    EXPECT_EQ(fs::file_size(rig.dir / "Logo5.Buf"), 0u);
+    EXPECT_EQ(kobtest::readFile(rig.dir / "Logo1.Buf"), "changed in the shell");
+  }
+}
+
+TEST(ShellEscape, TheTraceFileIsOpenAgainAfterwards) {
+  PictureRig rig;
+  kobtest::writeFile(rig.dir / "Logo2.Buf", "old");
+  rig.st().traceFileName = "Logo2.Buf";
+  ASSERT_TRUE(rig.ed.trace.open(rig.ed.platform.resolveName("Logo2.Buf"), false));
+  rig.plat.shellHook = [&] {
+    fs::remove(rig.dir / "Logo2.Buf");  // removed while being the trace buffer
+    return true;
+  };
+  kob::shellEscape(rig.ed);
+  ASSERT_TRUE(rig.ed.trace.isOpen());
+  rig.ed.trace.write("new");
+  rig.ed.trace.close();
+  EXPECT_EQ(kobtest::readFile(rig.dir / "Logo2.Buf"), "new");
+}
