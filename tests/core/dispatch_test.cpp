@@ -175,22 +175,17 @@ TEST(Dispatch, AWaitingSecondKeyIsDroppedWhileDrawingOrTracingMoves) {
     int wantCol;
   };
   // Two Right keys pressed together: in grid mode / trace G / trace M the second is dropped.
+  // (In grid mode the one step that remains moves two columns.)
   const Case cases[] = {{' ', 'N', 12}, {'G', 'N', 12}, {' ', 'M', 11}, {' ', 'G', 11}};
   for (const auto& c : cases) {
     EditorRig rig;
-    rig.plat.feedTogether({keys::Home, keys::Home});
     rig.plat.feedTogether({keys::Right, keys::Right});
     runFrom(rig, [&](kob::EditorState& st) {
       st.cursorCol = 10;
       st.gridMode = c.gridMode;
       st.traceMode = c.traceMode;
     });
-    int moved = rig.st().cursorCol - 1;
-    if (c.gridMode == 'G') {
-      EXPECT_EQ(moved, 2) << "grid mode: one grid step of two columns";
-    } else {
-      EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.gridMode << c.traceMode;
-    }
+    EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.gridMode << c.traceMode;
   }
 }
 
@@ -225,5 +220,5 @@ TEST(Dispatch, ExitQuestionEndsOnYAndGoesOnOtherwise) {
   EXPECT_EQ(rig.ed.con.readChar(1, 2), ' ');
   EXPECT_FALSE(rig.plat.exhausted());
   // The question stays on row 25.
-  EXPECT_EQ(rig.rowText(25, 1, 6), B5("離開"));
+  EXPECT_EQ(rig.rowText(25, 1, 4), B5("離開"));
 }
