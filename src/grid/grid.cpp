@@ -21,8 +21,8 @@ int itemOf(const GridTable& grid, const char pair[2]) {
     if (at == std::string::npos) continue;
     int h = static_cast<int>(at) + 1;
     if (h % 2 == 1) return (h + 1) / 2;
-    int k = h / 2;                       // (h - 1) / 2 + 1 = k + 0.5
-    return (k % 2 == 0) ? k : k + 1;     // halves go to the even neighbour
+    int k = h / 2;  // (h - 1) / 2 + 1 = k + 0.5
+    return (k % 2 == 0) ? k : k + 1;  // halves go to the even integer
   }
   return 0;
 }
