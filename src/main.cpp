@@ -1,6 +1,7 @@
 // kobaltine: a full-screen editor for Big5 character pictures and ANSI animations.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -27,8 +28,9 @@ void usage(FILE* out) {
       "  --version              show the version and exit\n"
       "\n"
       "Keys: Alt-H shows the key help inside the editor; Alt-X ends it.\n"
-      "Where the desktop keeps Alt-F1..Alt-F10, press Esc then Shift-F1..F10 (or Ctrl-F1..F10)\n"
-      "to choose a macro set.\n",
+      "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
+      "Shift-F1..F10 or Ctrl-F1..F10 do the same. Alt-letter also works as Esc, then the letter\n"
+      "pressed at once after it.\n",
       out);
 }
 
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
   }
 
   kob::RunResult result;
-  {
+  try {
     auto platform = kob::makeTerminalPlatform(opts);
     if (!platform) {
       std::fputs("kobaltine: needs a terminal (standard input and output must be a tty)\n", stderr);
@@ -81,7 +83,10 @@ int main(int argc, char** argv) {
     }
     kob::Editor ed(*platform);
     result = kob::runEditor(ed);
-  }  // the terminal is given back here
+  } catch (const std::exception& e) {  // the terminal is given back before the message shows
+    result.exitStatus = 1;
+    result.message = std::string("kobaltine: ") + e.what();
+  }
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.exitStatus;
 }

@@ -1,6 +1,410 @@
-// Placeholder until the real terminal lands.
+// The real terminal: raw mode without signal keys, the alternate screen, frames from
+// TermRenderer, keys from KeyDecoder, the bell for the speaker, the user's shell.
 #include "console/terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/term_keys.h"
+#include "console/term_render.h"
+#include "files/dos_names.h"
+
 namespace kob {
-std::unique_ptr<Platform> makeTerminalPlatform(const TerminalOptions&) { return nullptr; }
+
+namespace {
+
+// What gives the terminal back: cancel any sequence cut short, plain colours, the default cursor
+// shape, line wrap, a visible cursor, the main screen.
+constexpr char kGiveBack[] = "\x18\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// What takes it: the alternate screen, no line wrap (the last column never scrolls), cursor off.
+constexpr char kTake[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+
+// State the signal handlers use; only async-signal-safe calls touch it there.
+struct termios gSaved;
+volatile sig_atomic_t gTaken = 0;
+int gWakeWrite = -1;
+
+void rawWrite(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(STDOUT_FILENO, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void giveBackNow() {
+  if (!gTaken) return;
+  gTaken = 0;
+  rawWrite(kGiveBack, sizeof kGiveBack - 1);
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSaved);
+}
+
+void wake(char why) {
+  if (gWakeWrite < 0) return;
+  int saved = errno;
+  ssize_t r = ::write(gWakeWrite, &why, 1);
+  (void)r;
+  errno = saved;
+}
+
+// A signal that ends the program: give the terminal back, then die of the same signal.
+void onFatalSignal(int sig) {
+  giveBackNow();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void onWinch(int) { wake('w'); }
+
+// A stop from outside (kill -TSTP): give the terminal back while stopped.
+void onStop(int) {
+  giveBackNow();
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+}
+void onContinue(int) { wake('c'); }
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void setHandler(int sig, void (*fn)(int), int flags) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+int64_t nowMs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+class TerminalPlatform final : public Platform {
+ public:
+  explicit TerminalPlatform(const TerminalOptions& opt) : opt_(opt), folder_(std::filesystem::current_path()) {}
+  ~TerminalPlatform() override;
+
+  bool start();
+
+  void present(const TextScreen& screen) override {
+    last_ = &screen;
+    paint();
+  }
+  bool pollKey(Key& key) override;
+  Key waitKey() override;
+  void tone(double hz, double ticks) override;
+  void pause(int milliseconds) override;
+  bool runShell() override;
+  std::filesystem::path resolveName(std::string_view name) override { return resolveDosName(folder_, name); }
+  std::filesystem::path workFolder() override { return folder_; }
+  long freeTextMemory() override;
+
+ private:
+  void take();
+  void write(std::string_view s) { rawWrite(s.data(), s.size()); }
+  bool readInput(int timeoutMs);
+  void readWakeups();
+  void measure();
+  void paint();
+  bool detectWideAmbiguous();
+  void bell();
+  void bellForUnmapped() {
+    if (dec_.takeUnmapped() > 0) bell();
+  }
+
+  TerminalOptions opt_;
+  std::filesystem::path folder_;
+  TermRenderer renderer_;
+  KeyDecoder dec_;
+  const TextScreen* last_ = nullptr;
+  std::string frame_;
+  int rows_ = 25, cols_ = 80;
+  bool tooSmall_ = false;
+  bool inputGone_ = false;
+  int wakeRead_ = -1;
+  int64_t lastToneMs_ = -1000000;
+};
+
+bool TerminalPlatform::start() {
+  if (::tcgetattr(STDIN_FILENO, &gSaved) != 0) return false;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  wakeRead_ = fds[0];
+  gWakeWrite = fds[1];
+  for (int sig : kFatalSignals) setHandler(sig, onFatalSignal, 0);
+  setHandler(SIGWINCH, onWinch, SA_RESTART);
+  setHandler(SIGTSTP, onStop, 0);
+  setHandler(SIGCONT, onContinue, SA_RESTART);
+  take();
+  bool wide = opt_.ambiWidth == AmbiWidth::Double ||
+              (opt_.ambiWidth == AmbiWidth::Detect && detectWideAmbiguous());
+  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono});
+  frame_.reserve(64 * 1024);
+  measure();
+  return true;
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  giveBackNow();
+  for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+  ::signal(SIGWINCH, SIG_DFL);
+  ::signal(SIGTSTP, SIG_DFL);
+  ::signal(SIGCONT, SIG_DFL);
+  if (gWakeWrite >= 0) ::close(gWakeWrite);
+  if (wakeRead_ >= 0) ::close(wakeRead_);
+  gWakeWrite = -1;
+}
+
+// Raw mode: bytes as typed, no echo, Ctrl-C and Ctrl-Z as bytes, no output processing.
+void TerminalPlatform::take() {
+  struct termios t = gSaved;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t);
+  write(kTake);
+  gTaken = 1;
+  renderer_.invalidate();
+}
+
+// Print a box line at a known place and ask where the cursor went: two columns further means
+// the terminal draws ambiguous characters wide. No answer in time counts as narrow.
+bool TerminalPlatform::detectWideAmbiguous() {
+  write("\x1b[1;1H\xE2\x94\x80\x1b[6n");
+  std::string got;
+  int64_t deadline = nowMs() + 200;
+  bool wide = false, answered = false;
+  while (!answered) {
+    int64_t left = deadline - nowMs();
+    if (left <= 0) break;
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[256];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+    // Look for ESC [ row ; col R.
+    for (size_t i = 0; i + 1 < got.size(); ++i) {
+      if (got[i] != '\x1b' || got[i + 1] != '[') continue;
+      size_t j = i + 2;
+      int row = 0, col = 0;
+      while (j < got.size() && got[j] >= '0' && got[j] <= '9') row = row * 10 + (got[j++] - '0');
+      if (j >= got.size() || got[j] != ';') continue;
+      ++j;
+      size_t colStart = j;
+      while (j < got.size() && got[j] >= '0' && got[j] <= '9') col = col * 10 + (got[j++] - '0');
+      if (j >= got.size() || got[j] != 'R' || j == colStart) continue;
+      wide = col >= 3;
+      answered = true;
+      got.erase(i, j + 1 - i);  // what remains was typed by the user
+      break;
+    }
+  }
+  if (!got.empty()) dec_.feed(got, nowMs());
+  write("\x1b[1;1H\x1b[2K");
+  return wide;
+}
+
+void TerminalPlatform::measure() {
+  struct winsize ws;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  }
+  tooSmall_ = rows_ < TextScreen::Rows || cols_ < TextScreen::Cols;
+  renderer_.invalidate();
+  if (tooSmall_) {
+    std::string note = "\x1b[0m\x1b[2J\x1b[1;1HKOBALTINE needs 80x25 (now " + std::to_string(cols_) + "x" +
+                       std::to_string(rows_) + ")";
+    write(note);
+  }
+}
+
+void TerminalPlatform::paint() {
+  if (tooSmall_ || !last_) return;
+  renderer_.render(*last_, frame_);
+  if (!frame_.empty()) write(frame_);
+  frame_.clear();
+}
+
+void TerminalPlatform::readWakeups() {
+  char buf[64];
+  ssize_t n;
+  bool resized = false, continued = false;
+  while ((n = ::read(wakeRead_, buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == 'w') resized = true;
+      if (buf[i] == 'c') continued = true;
+    }
+  }
+  if (continued && !gTaken) {
+    setHandler(SIGTSTP, onStop, 0);
+    take();
+    resized = true;
+  }
+  if (resized) {
+    measure();
+    paint();
+  }
+}
+
+// Wait up to timeoutMs (-1: no limit) for input or a wake-up; feed what arrived to the decoder.
+bool TerminalPlatform::readInput(int timeoutMs) {
+  struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  int r = ::poll(p, 2, timeoutMs);
+  if (r < 0) return errno == EINTR;
+  if (p[1].revents & POLLIN) readWakeups();
+  if (p[0].revents & POLLIN) {
+    char buf[4096];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
+    if (n > 0 && !tooSmall_) dec_.feed(std::string_view(buf, static_cast<size_t>(n)), nowMs());
+  } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    return false;
+  }
+  return true;
+}
+
+bool TerminalPlatform::pollKey(Key& key) {
+  if (!inputGone_ && !readInput(0)) inputGone_ = true;
+  bool got = !tooSmall_ && dec_.next(key, nowMs());
+  bellForUnmapped();
+  return got;
+}
+
+Key TerminalPlatform::waitKey() {
+  for (;;) {
+    Key k;
+    if (!tooSmall_ && dec_.next(k, nowMs())) {
+      bellForUnmapped();
+      return k;
+    }
+    bellForUnmapped();
+    if (inputGone_) throw ScriptEnded{};  // the terminal went away: end as after the last key
+    int timeout = tooSmall_ ? -1 : dec_.msUntilSettled(nowMs());
+    if (!readInput(timeout)) inputGone_ = true;
+  }
+}
+
+void TerminalPlatform::bell() {
+  int64_t now = nowMs();
+  if (now - lastToneMs_ > 200) write("\a");
+  lastToneMs_ = now;
+}
+
+// The bell stands for the speaker: one ring per cue, as the tones of a cue follow each other.
+void TerminalPlatform::tone(double, double) { bell(); }
+
+void TerminalPlatform::pause(int milliseconds) {
+  int64_t end = nowMs() + milliseconds;
+  for (;;) {
+    int64_t left = end - nowMs();
+    if (left <= 0) return;
+    struct pollfd p = {wakeRead_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r > 0) readWakeups();
+  }
+}
+
+long TerminalPlatform::freeTextMemory() {
+  long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || size <= 0) return 0;
+  long long bytes = static_cast<long long>(pages) * size;
+  return bytes > 999999 ? 999999 : static_cast<long>(bytes);
+}
+
+bool TerminalPlatform::runShell() {
+  const char* shell = std::getenv("SHELL");
+  if (!shell || !*shell || ::access(shell, X_OK) != 0) shell = "/bin/sh";
+  if (::access(shell, X_OK) != 0) return false;
+  const char* base = std::strrchr(shell, '/');
+  base = base ? base + 1 : shell;
+
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) return false;
+
+  giveBackNow();
+  write("\r\nType exit to return to KOBALTINE.\r\n");
+  struct sigaction ign, oldInt, oldQuit;
+  std::memset(&ign, 0, sizeof ign);
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  ::sigaction(SIGINT, &ign, &oldInt);
+  ::sigaction(SIGQUIT, &ign, &oldQuit);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+    ::signal(SIGWINCH, SIG_DFL);
+    ::signal(SIGTSTP, SIG_DFL);
+    ::signal(SIGCONT, SIG_DFL);
+    ::close(errPipe[0]);
+    ::execl(shell, base, static_cast<char*>(nullptr));
+    int e = errno;
+    ssize_t w = ::write(errPipe[1], &e, sizeof e);
+    (void)w;
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  bool started = false;
+  if (pid > 0) {
+    int e = 0;
+    ssize_t n;
+    do {
+      n = ::read(errPipe[0], &e, sizeof e);
+    } while (n < 0 && errno == EINTR);
+    started = n == 0;  // the pipe closed on exec
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(errPipe[0]);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+
+  // An interactive shell may have moved the terminal to its own process group.
+  if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) {
+    struct sigaction oldTtou;
+    ::sigaction(SIGTTOU, &ign, &oldTtou);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    ::sigaction(SIGTTOU, &oldTtou, nullptr);
+  }
+  take();
+  dec_ = KeyDecoder();
+  measure();
+  return started;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> makeTerminalPlatform(const TerminalOptions& options) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
+  auto p = std::make_unique<TerminalPlatform>(options);
+  if (!p->start()) return nullptr;
+  return p;
+}
+
 }  // namespace kob
