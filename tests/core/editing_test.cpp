@@ -1,0 +1,331 @@
+// In-place editing: typing in both modes, Backspace, Del, rows, Tab and the clear menu with
+// its records.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ansi/trace.h"
+#include "core/editing.h"
+#include "core/main_loop.h"
+#include "test_support.h"
+
+using kob::Key;
+namespace keys = kob::keys;
+using kob::TextScreen;
+
+namespace {
+
+std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
+
+struct EditRig : kobtest::EditorRig {
+  EditRig() { kob::startUp(ed); }
+  TextScreen& scr() { return ed.con.screen(); }
+  void loop() {
+    try {
+      kob::mainLoop(ed);
+    } catch (const kob::ScriptEnded&) {
+    }
+  }
+  void trace() {
+    st().traceMode = 'K';
+    st().traceBufferNo = 1;
+    st().traceFileName = "Logo1.Buf";
+    ed.trace.open(ed.platform.resolveName("Logo1.Buf"), true);
+  }
+  std::string buf() { return kobtest::readFile(ed.platform.resolveName("Logo1.Buf")); }
+  // Every cell of rows 1..24 gets a character and attribute that tell it apart.
+  void fillPattern() {
+    for (int r = 1; r <= 24; ++r)
+      for (int c = 1; c <= 80; ++c)
+        scr().setCell(r, c, static_cast<uint8_t>('!' + (r * 7 + c) % 90), static_cast<uint8_t>(0x10 + (c % 7)));
+  }
+  std::string bytes(int fromRow = 1, int toRow = 25) const {
+    const auto* p = reinterpret_cast<const char*>(ed.con.screen().data());
+    return std::string(p + (fromRow - 1) * 160, static_cast<size_t>((toRow - fromRow + 1) * 160));
+  }
+  std::pair<uint8_t, uint8_t> cell(int r, int c) const { return {ed.con.readChar(r, c), ed.con.readAttr(r, c)}; }
+};
+
+}  // namespace
+
+TEST(TypeKey, InsertModeShiftsCellsWithTheirColoursAndLosesColumnEighty) {
+  EditRig rig;
+  const std::string letters = "ABCDEFG";
+  for (int c = 1; c <= 7; ++c) rig.scr().setCell(3, c, static_cast<uint8_t>(letters[static_cast<size_t>(c - 1)]), static_cast<uint8_t>(c));
+  rig.scr().setCell(3, 79, 'Y', 0x21);
+  rig.scr().setCell(3, 80, 'Z', 0x22);
+  auto& st = rig.st();
+  st.fgBase = 5;
+  kob::selectDrawingColours(rig.ed);  // as the status line leaves them after every key
+  st.cursorRow = 3;
+  st.cursorCol = 5;
+  st.insertMode = 1;
+  rig.plat.feedText("x");
+  rig.loop();
+  EXPECT_EQ(rig.rowText(3, 1, 8), "ABCDxEFG");
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(rig.ed.con.readAttr(3, c), c);
+  EXPECT_EQ(rig.ed.con.readAttr(3, 5), TextScreen::attributeOf(5, 0));
+  for (int c = 6; c <= 8; ++c) EXPECT_EQ(rig.ed.con.readAttr(3, c), c - 1);
+  EXPECT_EQ(rig.cell(3, 80), (std::pair<uint8_t, uint8_t>{'Y', 0x21}));
+  EXPECT_EQ(st.cursorCol, 6);
+}
+
+TEST(TypeKey, OverwriteAndColumnEightyTouchOnlyTheCursorCell) {
+  const std::pair<int16_t, int16_t> cases[] = {{0, 5}, {0, 80}, {1, 80}};  // insert mode, column
+  for (auto [insert, col] : cases) {
+    EditRig rig;
+    rig.fillPattern();
+    auto& st = rig.st();
+    st.cursorRow = 7;
+    st.cursorCol = col;
+    st.insertMode = insert;
+    std::string want = rig.bytes(1, 24);
+    const size_t off = static_cast<size_t>(TextScreen::offsetOf(7, col));
+    want[off] = 'x';
+    want[off + 1] = static_cast<char>(TextScreen::attributeOf(st.drawingForeground(), st.bgColour));
+    rig.plat.feedText("x");
+    rig.loop();
+    EXPECT_EQ(rig.bytes(1, 24), want) << "insert " << insert << " col " << col;
+  }
+}
+
+TEST(TypeKey, CursorWrapsAtTheRowEndAndFromTheLastCellToTheFirst) {
+  const std::pair<int16_t, int16_t> from[] = {{5, 80}, {24, 80}, {24, 79}};
+  const std::pair<int16_t, int16_t> want[] = {{6, 1}, {1, 1}, {24, 80}};
+  for (size_t i = 0; i < 3; ++i) {
+    EditRig rig;
+    rig.st().cursorRow = from[i].first;
+    rig.st().cursorCol = from[i].second;
+    rig.plat.feedText("q");
+    rig.loop();
+    EXPECT_EQ(rig.ed.con.readChar(from[i].first, from[i].second), 'q');
+    EXPECT_EQ(rig.st().cursorRow, want[i].first) << i;
+    EXPECT_EQ(rig.st().cursorCol, want[i].second) << i;
+  }
+}
+
+TEST(TypeKey, NothingIsRecordedWhileTracingIsOff) {
+  EditRig rig;
+  rig.plat.feedText("ab");
+  rig.loop();
+  EXPECT_EQ(rig.st().recordCount, 0);
+  EXPECT_EQ(rig.buf(), "");
+}
+
+struct ShiftCase {
+  const char* name;
+  Key key;
+  int16_t col;
+  int16_t wantCol;
+  int firstMoved;  // columns firstMoved..79 take the cell to their right; 0 when nothing moves
+};
+
+TEST(BackspaceAndDel, ShiftTheRowLeftAndBlankColumnEighty) {
+  const ShiftCase cases[] = {
+      {"backspace at 2", keys::Backspace, 2, 1, 1},
+      {"backspace at 40", keys::Backspace, 40, 39, 39},
+      {"backspace at 80", keys::Backspace, 80, 79, 79},
+      {"backspace at 1", keys::Backspace, 1, 1, 0},
+      {"del at 1", keys::Del, 1, 1, 1},
+      {"del at 5", keys::Del, 5, 5, 5},
+      {"del at 80", keys::Del, 80, 80, 80},
+  };
+  for (const auto& c : cases) {
+    EditRig rig;
+    rig.fillPattern();
+    auto& st = rig.st();
+    st.fgBase = 14;
+    st.bgColour = 4;  // a blank is light grey on black whatever the drawing colours
+    st.cursorRow = 9;
+    st.cursorCol = c.col;
+    std::string want = rig.bytes(1, 24);
+    if (c.firstMoved != 0) {
+      const size_t row = static_cast<size_t>(TextScreen::offsetOf(9, 1));
+      for (size_t k = static_cast<size_t>(c.firstMoved - 1) * 2; k < 158; ++k) want[row + k] = want[row + k + 2];
+      want[row + 158] = ' ';
+      want[row + 159] = 0x07;
+    }
+    rig.plat.feed(c.key);
+    rig.loop();
+    EXPECT_EQ(rig.bytes(1, 24), want) << c.name;
+    EXPECT_EQ(st.cursorCol, c.wantCol) << c.name;
+    EXPECT_EQ(st.cursorRow, 9) << c.name;
+  }
+  EditRig quiet;
+  quiet.plat.feed(keys::Backspace);
+  quiet.loop();
+  EXPECT_TRUE(quiet.plat.tones.empty());
+}
+
+TEST(Rows, InsertAndDeleteMoveWholeRowsAndNeverTouchTheStatusLine) {
+  using Op = void (*)(kob::Editor&);
+  struct Case {
+    const char* name;
+    Op op;
+    int16_t row;
+  };
+  const Case cases[] = {
+      {"insert at 3", kob::insertRow, 3},
+      {"insert at 1", kob::insertRow, 1},
+      {"insert at 24", kob::insertRow, 24},
+      {"delete at 3", kob::deleteRow, 3},
+      {"delete at 24", kob::deleteRow, 24},
+  };
+  for (const auto& c : cases) {
+    EditRig rig;
+    rig.fillPattern();
+    rig.scr().setCursor(25, 1);
+    rig.scr().writeText("status line", false);
+    const std::string before = rig.bytes();
+    rig.st().cursorRow = c.row;
+    rig.st().cursorCol = 33;
+    c.op(rig.ed);
+    std::string want = before;
+    const std::string blankRow = [] {
+      std::string s;
+      for (int i = 0; i < 80; ++i) s += std::string{' ', '\x07'};
+      return s;
+    }();
+    auto rowOf = [](const std::string& s, int r) { return s.substr(static_cast<size_t>((r - 1) * 160), 160); };
+    auto setRow = [&](int r, const std::string& v) { want.replace(static_cast<size_t>((r - 1) * 160), 160, v); };
+    if (c.op == kob::insertRow) {
+      for (int r = 24; r > c.row; --r) setRow(r, rowOf(before, r - 1));
+      setRow(c.row, blankRow);
+    } else {
+      for (int r = c.row; r < 24; ++r) setRow(r, rowOf(before, r + 1));
+      setRow(24, blankRow);
+    }
+    EXPECT_EQ(rig.bytes(), want) << c.name;
+    EXPECT_EQ(rig.st().cursorRow, c.row) << c.name;
+    EXPECT_EQ(rig.st().cursorCol, 33) << c.name;
+  }
+}
+
+TEST(TabKey, GoesToTheNextStopAtLeastTwoColumnsOnAndWrapsToColumnOne) {
+  const std::pair<int16_t, int16_t> cases[] = {{1, 10},  {8, 10},  {9, 20},  {10, 20}, {18, 20}, {19, 30},
+                                               {68, 70}, {69, 80}, {78, 80}, {79, 1},  {80, 1}};
+  for (auto [from, want] : cases) {
+    EditRig rig;
+    rig.st().cursorRow = 4;
+    rig.st().cursorCol = from;
+    rig.plat.feed(keys::Tab);
+    rig.loop();
+    EXPECT_EQ(rig.st().cursorCol, want) << from;
+    EXPECT_EQ(rig.st().cursorRow, 4) << from;
+  }
+}
+
+namespace {
+
+struct ClearCase {
+  const char* name;
+  char key;
+  bool tracing;
+  char coordMode;
+  int16_t row, col;
+  std::string records;
+  std::function<bool(int, int)> cleared;
+  int16_t refRow, refCol;
+};
+
+std::string eraseRows(int from, int to) {
+  std::string s;
+  for (int r = from; r <= to; ++r) s += pos(r, 1) + "\x1b[K";
+  return s;
+}
+
+}  // namespace
+
+TEST(ClearMenu, EachFunctionClearsItsCellsAndRecordsItsCodes) {
+  const std::string K = "\x1b[K";
+  // In absolute mode every tenth record is followed by CR LF: "B" from row 5 makes 20 records.
+  std::string bottom = eraseRows(6, 15) + "\r\n" + eraseRows(16, 24) + pos(5, 10) + K + "\r\n";
+  const ClearCase cases[] = {
+      {"S", 's', true, '1', 5, 10, "\x1b[2J" + pos(5, 10), [](int, int) { return true; }, 1, 1},
+      {"S relative from the top corner", 'S', true, '0', 5, 10, "\x1b[2J\x1b[9C\x1b[4B",
+       [](int, int) { return true; }, 1, 1},
+      {"W", 'w', true, '1', 5, 10, pos(5, 1) + K + pos(5, 10), [](int r, int) { return r == 5; }, 6, 1},
+      {"W relative", 'W', true, '0', 5, 10, "\x1b[2D\x1b[3B" + K + "\x1b[7C\x1b[3B",
+       [](int r, int) { return r == 5; }, 6, 1},
+      {"L", 'l', true, '1', 5, 10, pos(5, 1) + std::string(10, ' '),
+       [](int r, int c) { return r == 5 && c <= 10; }, 5, 11},
+      {"R", 'r', true, '1', 5, 10, pos(5, 10) + K, [](int r, int c) { return r == 5 && c >= 10; }, 6, 1},
+      {"R at column 1 relative", 'R', true, '0', 5, 1, "\x1b[2D\x1b[3B" + K, [](int r, int) { return r == 5; },
+       6, 1},
+      {"T", 't', true, '1', 5, 10, eraseRows(1, 4) + pos(5, 1) + std::string(10, ' '),
+       [](int r, int c) { return r < 5 || (r == 5 && c <= 10); }, 5, 1},
+      {"T on row 1", 'T', true, '1', 1, 7, pos(1, 1) + std::string(7, ' '),
+       [](int r, int c) { return r == 1 && c <= 7; }, 1, 8},
+      {"B", 'b', true, '1', 5, 10, bottom, [](int r, int c) { return r > 5 || (r == 5 && c >= 10); }, 24, 1},
+      {"W without tracing", 'w', false, '1', 5, 10, "", [](int r, int) { return r == 5; }, 6, 1},
+  };
+  for (const auto& c : cases) {
+    EditRig rig;
+    rig.fillPattern();
+    const std::string before = rig.bytes(1, 24);
+    if (c.tracing) rig.trace();
+    auto& st = rig.st();
+    st.fgBase = 4;
+    st.bgColour = 2;
+    st.coordMode = c.coordMode;
+    st.refRow = 2;
+    st.refCol = 3;
+    st.cursorRow = c.row;
+    st.cursorCol = c.col;
+    rig.plat.feed(keys::AltE);
+    rig.plat.feedText(std::string(1, c.key) + "\r");
+    rig.loop();
+    const uint8_t drawing = TextScreen::attributeOf(4, 2);
+    int wrong = 0;
+    for (int r = 1; r <= 24; ++r) {
+      for (int col = 1; col <= 80; ++col) {
+        const size_t off = static_cast<size_t>(TextScreen::offsetOf(r, col));
+        const auto want = c.cleared(r, col) ? std::pair<uint8_t, uint8_t>{' ', drawing}
+                                            : std::pair<uint8_t, uint8_t>{static_cast<uint8_t>(before[off]),
+                                                                          static_cast<uint8_t>(before[off + 1])};
+        if (rig.cell(r, col) != want && wrong++ < 3) ADD_FAILURE() << c.name << ": cell " << r << "," << col;
+      }
+    }
+    EXPECT_EQ(rig.buf(), c.records) << c.name;
+    EXPECT_EQ(st.refRow, c.refRow) << c.name;
+    EXPECT_EQ(st.refCol, c.refCol) << c.name;
+    EXPECT_EQ(st.cursorRow, c.row) << c.name;
+    EXPECT_EQ(st.cursorCol, c.col) << c.name;
+  }
+}
+
+TEST(ClearMenu, ShowsItsMenuAndEscOrEnterLeaveEverything) {
+  for (Key answer : {keys::Esc, keys::Enter}) {
+    EditRig rig;
+    rig.fillPattern();
+    rig.trace();
+    const std::string before = rig.bytes(1, 24);
+    rig.st().refRow = 2;
+    rig.st().refCol = 3;
+    TextScreen menu;
+    int waits = 0;
+    rig.plat.onPresent = [&](const TextScreen& s) {
+      if (++waits == 2) menu = s;  // the first wait is the main loop's, before Alt-E
+    };
+    rig.plat.feed(keys::AltE);
+    rig.plat.feed(answer);
+    rig.loop();
+    auto text = [&](int r, int c, size_t n) {
+      std::string out;
+      for (int i = 0; i < static_cast<int>(n); ++i) out.push_back(static_cast<char>(menu.readChar(r, c + i)));
+      return out;
+    };
+    EXPECT_EQ(text(1, 1, 2), B5("┌"));
+    EXPECT_EQ(text(2, 6, B5("**各種清除功能**").size()), B5("**各種清除功能**"));
+    EXPECT_EQ(text(6, 3, B5("Ｂ: .. 游標右下半畫面").size()), B5("Ｂ: .. 游標右下半畫面"));
+    EXPECT_EQ(text(10, 3, B5("選擇:-=> ").size() + 3), B5("選擇:-=> ") + "[ ]");
+    EXPECT_EQ(rig.bytes(1, 24), before);
+    EXPECT_EQ(rig.buf(), "");
+    EXPECT_EQ(rig.st().refRow, 2);
+    EXPECT_EQ(rig.st().refCol, 3);
+  }
+}
