@@ -55,9 +55,11 @@ at() { status_has "$(printf '< %2d %2d > ' "$1" "$2")"; }
 key() { "${TM[@]}" send-keys -t kob "$@"; }
 text() { "${TM[@]}" send-keys -t kob -l -- "$1"; }
 alt() { "${TM[@]}" send-keys -t kob -H 1b "$(printf '%x' "'$1")"; }
-ended() { [[ -f "$WORK/rc" ]]; }
+# The editor has ended: its exit status was written, or (killed mode) its process is gone.
+ended() { [[ -f "$WORK/rc" ]] || { [[ -f "$WORK/pid" ]] && ! kill -0 "$(cat "$WORK/pid")" 2>/dev/null; }; }
 
-# One editor run in a fresh work folder; $1 is "absolute" or "relative".
+# One editor run in a fresh work folder; $1 is "absolute", "relative" or "killed" (absolute
+# codes, and the editor is killed right after the last key instead of ending with Alt-X).
 session() {
   local mode=$1
   WORK="$ROOT/$mode"
@@ -66,8 +68,14 @@ session() {
   {
     echo '#!/bin/sh'
     printf 'cd %q || exit 99\n' "$WORK"
-    printf '%q 2>%q\n' "$BIN" "$WORK/err"
-    printf 'echo $? >%q\n' "$WORK/rc"
+    if [[ $mode == killed ]]; then
+      # The editor takes over this process, so the recorded id is the editor's own.
+      printf 'echo $$ >%q\n' "$WORK/pid"
+      printf 'exec %q 2>%q\n' "$BIN" "$WORK/err"
+    else
+      printf '%q 2>%q\n' "$BIN" "$WORK/err"
+      printf 'echo $? >%q\n' "$WORK/rc"
+    fi
   } >"$WORK/run.sh"
   chmod +x "$WORK/run.sh"
 
@@ -80,7 +88,7 @@ session() {
       echo "SKIP: kobaltine reports it needs a terminal: $(head -n1 "$WORK/err")"
       exit 0
     fi
-    fail "kobaltine ended at start with status $(cat "$WORK/rc")"
+    fail "kobaltine ended at start with status $(cat "$WORK/rc" 2>/dev/null || echo unknown)"
   fi
   wait_for "the cursor at 1,1" at 1 1
 
@@ -107,6 +115,14 @@ session() {
   wait_for "the cursor after the Chinese character" at 1 5
   [[ $(line 1) == "AB中"* ]] || fail "row 1 does not begin with AB中: '$(line 1)'"
 
+  if [[ $mode == killed ]]; then
+    local pid
+    pid=$(cat "$WORK/pid")
+    kill -KILL "$pid"
+    wait_for "the editor to be gone" ended
+    return
+  fi
+
   alt x
   wait_for "the exit question" status_has "(YN)"
   key y
@@ -131,3 +147,8 @@ echo "ok: absolute trace"
 session relative
 check_buffer 'AB\xa4\xa4'
 echo "ok: relative trace"
+
+# Every record is in the file the moment its key has been handled: killing the editor loses none.
+session killed
+check_buffer '\033[1;1HA\033[1;2HB\033[1;3H\xa4\xa4'
+echo "ok: records kept when the editor is killed"
