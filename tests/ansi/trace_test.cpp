@@ -399,6 +399,19 @@ TEST(TraceModeDialog, AsksForTheBufferAgainUntilADigitIsGiven) {
   EXPECT_GE(bufferQuestions, 3);  // asked three times (x is refused within the third)
 }
 
+TEST(ChooseTraceBuffer, NoDigitClosesTheTraceFileAndKeepsItsName) {
+  for (Key k : {keys::Esc, keys::Enter}) {
+    TraceRig rig;
+    rig.trace('K', '6');
+    rig.plat.feed(k);
+    rig.ed.con.setCursor(10, 3);
+    EXPECT_FALSE(kob::chooseTraceBuffer(rig.ed));
+    EXPECT_FALSE(rig.ed.trace.isOpen());
+    EXPECT_EQ(rig.st().traceFileName, "Logo6.Buf");
+    EXPECT_EQ(rig.st().traceBufferNo, 6);
+  }
+}
+
 TEST(TraceModeDialog, ObjectAndCountAreAskedAgainUntilValid) {
   TraceRig rig;
   rig.feedKeys({keys::AltT, Key::byte('o'), keys::Enter});
