@@ -1,0 +1,72 @@
+// DOS names on a case-sensitive file system.
+#include "files/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using kob::resolveDosName;
+using kobtest::TempFolder;
+using kobtest::writeFile;
+
+TEST(DosNames, NamesReachTheFileThatExists) {
+  TempFolder dir;
+  writeFile(dir / "Logo1.Buf", "x");
+  writeFile(dir / "screen1.sav", "x");
+  writeFile(dir / "UPPER.TXT", "x");
+  std::filesystem::create_directory(dir / "Pics");
+  writeFile(dir / "Pics" / "Cat.Ans", "x");
+  // Big5 names: 許 is B3 5C (its second byte is a backslash), 功 is A5 5C.
+  writeFile(dir / "\xB3\x5C" "a.txt", "x");
+
+  struct Case {
+    const char* given;
+    std::string want;  // relative to the folder
+  };
+  const std::vector<Case> cases = {
+      {"Logo1.Buf", "Logo1.Buf"},
+      {"logo1.buf", "Logo1.Buf"},
+      {"LOGO1.BUF", "Logo1.Buf"},
+      {"Logo1.Buf   ", "Logo1.Buf"},  // trailing blanks are no part of a name
+      {"Screen1.sav", "screen1.sav"},
+      {"Screen1.Sav", "screen1.sav"},
+      {"upper.txt", "UPPER.TXT"},
+      {"pics\\cat.ans", "Pics/Cat.Ans"},  // DOS separators, each part matched
+      {"PICS/CAT.ANS", "Pics/Cat.Ans"},
+      {"\xB3\x5C" "A.TXT", "\xB3\x5C" "a.txt"},  // the Big5 trail byte is no separator
+      // missing files keep the spelling given
+      {"NewFile.Txt", "NewFile.Txt"},
+      {"Pics\\New.Ans ", "Pics/New.Ans"},
+      {"\xB3\x5C" "b.txt", "\xB3\x5C" "b.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolveDosName(dir.path(), c.given), dir.path() / c.want) << c.given;
+  }
+}
+
+TEST(DosNames, Big5TrailBytesKeepTheirCase) {
+  TempFolder dir;
+  // A4 61 and A4 41 are two different Big5 characters; ASCII case folding must not join them.
+  writeFile(dir / "\xA4\x61.txt", "x");
+  EXPECT_EQ(resolveDosName(dir.path(), "\xA4\x41.TXT"), dir.path() / "\xA4\x41.TXT");
+  EXPECT_EQ(resolveDosName(dir.path(), "\xA4\x61.TXT"), dir.path() / "\xA4\x61.txt");
+}
+
+TEST(DosNames, SeveralSpellingsOnDiskGiveOneAnswer) {
+  TempFolder dir;
+  writeFile(dir / "logo1.buf", "a");
+  writeFile(dir / "LOGO1.BUF", "b");
+  writeFile(dir / "Logo1.Buf", "c");
+  // The exact spelling wins; otherwise the same file every time, whatever the directory order.
+  EXPECT_EQ(resolveDosName(dir.path(), "logo1.buf"), dir.path() / "logo1.buf");
+  EXPECT_EQ(resolveDosName(dir.path(), "LoGo1.bUf"), dir.path() / "LOGO1.BUF");
+  EXPECT_EQ(resolveDosName(dir.path(), "LOGO1.buf"), dir.path() / "LOGO1.BUF");
+}
+
+TEST(DosNames, ConsoleNames) {
+  for (const char* n : {"con", "CON", "Con", "con ", "CON:"}) EXPECT_TRUE(kob::isConsoleName(n)) << n;
+  for (const char* n : {"", "co", "cons", "con.txt", " con", "conx"}) EXPECT_FALSE(kob::isConsoleName(n)) << n;
+}
