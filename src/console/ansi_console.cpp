@@ -57,6 +57,9 @@ int AnsiConsole::column() const {
 
 void AnsiConsole::moveTo(int row, int col) { screen_.setCursor(row, col); }
 
+int AnsiConsole::waitRow(int row) const { return screen_.waiting() ? screen_.screenCursorRow() : row; }
+int AnsiConsole::waitCol(int col) const { return screen_.waiting() ? 1 : col; }
+
 void AnsiConsole::lineFeed() {
   int row = screen_.cursorRow();
   const int col = column();
@@ -146,14 +149,18 @@ void AnsiConsole::finishSequence(uint8_t final) {
     case 'f':
       moveTo(param(0, 1), param(1, 1));
       break;
+    // While the cursor waits after column 80, up, down and right moves start where the next
+    // byte would go (column 1 of the next row; row 24 and 25 stay), the cell the editor takes as
+    // the reference of relative codes. Left moves count from column 81 of the row, so a block
+    // ending in column 80 steps back in place.
     case 'A':
-      moveTo(row - param(0, 1), col);
+      moveTo(waitRow(row) - param(0, 1), waitCol(col));
       break;
     case 'B':
-      moveTo(row + param(0, 1), col);
+      moveTo(waitRow(row) + param(0, 1), waitCol(col));
       break;
     case 'C':
-      moveTo(row, col + param(0, 1));
+      moveTo(waitRow(row), waitCol(col) + param(0, 1));
       break;
     case 'D':
       moveTo(row, col - param(0, 1));

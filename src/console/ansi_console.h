@@ -40,6 +40,8 @@ class AnsiConsole {
   // row of w cells that ends in column 80 is undone by ESC[wD. Moves clamp to 1..80.
   int column() const;
   void moveTo(int row, int col);
+  int waitRow(int row) const;
+  int waitCol(int col) const;
   void lineFeed();
   int param(int i, int missing) const;
 

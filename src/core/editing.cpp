@@ -130,6 +130,26 @@ void clearMenu(Editor& ed) {
   const char fn = choice.empty() ? '\0' : choice[0];
   const bool tracing = st.traceMode != 'N';
   const int row = st.cursorRow, col = st.cursorCol;
+  // In relative mode every positioning record starts where the records before it left
+  // playback's cursor, and the reference ends there too, so the trace replays in place.
+  const bool relative = tracing && st.coordMode != '1';
+  int playRow = 0, playCol = 0;
+  auto recordFrom = [&](int r, int c, std::string_view payload) {
+    recordAt(ed, r, c, payload);
+    playRow = r;
+    playCol = c;
+    if (payload != kEraseLine && !payload.empty()) {  // blanks move playback's cursor on
+      playCol = c + static_cast<int>(payload.size());
+      if (playCol > 80) {
+        playCol = 1;
+        if (playRow < 24) ++playRow;
+      }
+    }
+    if (relative) {
+      st.refRow = static_cast<int16_t>(playRow);
+      st.refCol = static_cast<int16_t>(playCol);
+    }
+  };
   selectDrawingColours(ed);
   bool ran = true;
   switch (fn) {
@@ -139,34 +159,34 @@ void clearMenu(Editor& ed) {
       st.refCol = 1;
       if (tracing) {
         record(ed, "\x1b[2J");
-        recordAt(ed, row, col, "");
+        recordFrom(row, col, "");
       }
       break;
     case 'W':
       con.writeAt(row, 1, std::string(80, ' '));
       if (tracing) {
-        recordAt(ed, row, 1, "");
+        recordFrom(row, 1, "");
         record(ed, kEraseLine);
-        recordAt(ed, row, col, "");
+        recordFrom(row, col, "");
       }
       break;
     case 'L': {
       const std::string blanks(static_cast<size_t>(col), ' ');
       con.writeAt(row, 1, blanks);
-      if (tracing) recordAt(ed, row, 1, blanks);
+      if (tracing) recordFrom(row, 1, blanks);
       break;
     }
     case 'R':
       con.writeAt(row, col, std::string(static_cast<size_t>(81 - col), ' '));
-      if (tracing) recordAt(ed, row, col, kEraseLine);
+      if (tracing) recordFrom(row, col, kEraseLine);
       break;
     case 'T': {
       const std::string blanks(static_cast<size_t>(col), ' ');
       con.writeAt(row, 1, blanks);
       for (int r = 1; r < row; ++r) con.writeAt(r, 1, std::string(80, ' '));
       if (tracing) {
-        for (int r = 1; r < row; ++r) recordAt(ed, r, 1, kEraseLine);
-        recordAt(ed, row, 1, blanks);
+        for (int r = 1; r < row; ++r) recordFrom(r, 1, kEraseLine);
+        recordFrom(row, 1, blanks);
       }
       break;
     }
@@ -174,15 +194,15 @@ void clearMenu(Editor& ed) {
       con.writeAt(row, col, std::string(static_cast<size_t>(81 - col), ' '));
       for (int r = row + 1; r <= 24; ++r) con.writeAt(r, 1, std::string(80, ' '));
       if (tracing) {
-        for (int r = row + 1; r <= 24; ++r) recordAt(ed, r, 1, kEraseLine);
-        recordAt(ed, row, col, kEraseLine);
+        for (int r = row + 1; r <= 24; ++r) recordFrom(r, 1, kEraseLine);
+        recordFrom(row, col, kEraseLine);
       }
       break;
     default:
       ran = false;  // Esc or an empty field: nothing cleared, nothing recorded
       break;
   }
-  if (ran) {
+  if (ran && !relative) {
     st.refRow = static_cast<int16_t>(con.screenCursorRow());
     st.refCol = static_cast<int16_t>(con.screenCursorCol());
   }

@@ -253,21 +253,26 @@ TEST(AnsiWrap, Row25NeverScrolls) {
   EXPECT_EQ(ch.scr.cursorRow(), 25);
 }
 
-TEST(AnsiWrap, MovesWhileWaitingCancelTheWaitFromJustPastColumn80) {
+// While waiting, left moves count from just past column 80 (a block steps back in place);
+// up, down and right moves start from where the next byte would go, the editor's reference cell
+// for relative codes (column 1 of the next row; row 24 does not scroll for it).
+TEST(AnsiWrap, MovesWhileWaitingCancelTheWait) {
   struct Case {
+    int row;
     std::string seq;
     int wantR, wantC;
   } cases[] = {
-      {esc("C"), 5, 80}, {esc("1D"), 5, 80}, {esc("6D"), 5, 75}, {esc("A"), 4, 80},
-      {esc("B"), 6, 80}, {esc("9;9H"), 9, 9}, {"\r", 5, 1},      {"\n", 6, 80},
-      {"\b", 5, 80},     {"\t", 5, 80},
+      {5, esc("C"), 6, 2},   {5, esc("1D"), 5, 80}, {5, esc("6D"), 5, 75}, {5, esc("A"), 5, 1},
+      {5, esc("B"), 7, 1},   {5, esc("9;9H"), 9, 9}, {5, "\r", 5, 1},      {5, "\n", 6, 80},
+      {5, "\b", 5, 80},      {5, "\t", 5, 80},      {24, esc("3C"), 24, 4}, {24, esc("2A"), 22, 1},
+      {25, esc("C"), 25, 2},
   };
   for (const auto& c : cases) {
     Channel ch;
-    ch.play(esc("5;80H") + "z" + c.seq);
+    ch.play(esc(std::to_string(c.row) + ";80H") + "z" + c.seq);
     EXPECT_FALSE(ch.scr.waiting()) << c.seq.substr(1);
-    EXPECT_EQ(ch.cursor(), std::make_pair(c.wantR, c.wantC)) << c.seq.substr(1);
-    EXPECT_EQ(ch.scr.readChar(5, 80), 'z');
+    EXPECT_EQ(ch.cursor(), std::make_pair(c.wantR, c.wantC)) << c.row << " " << c.seq.substr(1);
+    EXPECT_EQ(ch.scr.readChar(c.row, 80), 'z') << "nothing scrolled";
   }
 }
 

@@ -2,6 +2,8 @@
 // its records.
 #include <gtest/gtest.h>
 
+#include "console/ansi_console.h"
+
 #include <functional>
 #include <set>
 #include <string>
@@ -247,15 +249,22 @@ TEST(ClearMenu, EachFunctionClearsItsCellsAndRecordsItsCodes) {
   const ClearCase cases[] = {
       {"S", 's', true, '1', 5, 10, "\x1b[2J" + pos(5, 10), [](int, int) { return true; }, 1, 1},
       {"S relative from the top corner", 'S', true, '0', 5, 10, "\x1b[2J\x1b[9C\x1b[4B",
-       [](int, int) { return true; }, 1, 1},
+       [](int, int) { return true; }, 5, 10},
       {"W", 'w', true, '1', 5, 10, pos(5, 1) + K + pos(5, 10), [](int r, int) { return r == 5; }, 6, 1},
-      {"W relative", 'W', true, '0', 5, 10, "\x1b[2D\x1b[3B" + K + "\x1b[7C\x1b[3B",
+      {"W relative", 'W', true, '0', 5, 10, "\x1b[2D\x1b[3B" + K + "\x1b[9C",
+       [](int r, int) { return r == 5; }, 5, 10},
+      {"T relative", 'T', true, '0', 3, 4,
+       "\x1b[2D\x1b[1A" + K + "\x1b[1B" + K + "\x1b[1B" + std::string(4, ' '),
+       [](int r, int c) { return r < 3 || (r == 3 && c <= 4); }, 3, 5},
+      {"B relative", 'B', true, '0', 22, 10, "\x1b[2D\x1b[21B" + K + "\x1b[1B" + K + "\x1b[9C\x1b[2A" + K,
+       [](int r, int c) { return r > 22 || (r == 22 && c >= 10); }, 22, 10},
+      {"L relative at column 80", 'L', true, '0', 5, 80, "\x1b[2D\x1b[3B" + std::string(80, ' '),
        [](int r, int) { return r == 5; }, 6, 1},
       {"L", 'l', true, '1', 5, 10, pos(5, 1) + std::string(10, ' '),
        [](int r, int c) { return r == 5 && c <= 10; }, 5, 11},
       {"R", 'r', true, '1', 5, 10, pos(5, 10) + K, [](int r, int c) { return r == 5 && c >= 10; }, 6, 1},
       {"R at column 1 relative", 'R', true, '0', 5, 1, "\x1b[2D\x1b[3B" + K, [](int r, int) { return r == 5; },
-       6, 1},
+       5, 1},
       {"T", 't', true, '1', 5, 10, eraseRows(1, 4) + pos(5, 1) + std::string(10, ' '),
        [](int r, int c) { return r < 5 || (r == 5 && c <= 10); }, 5, 1},
       {"T on row 1", 'T', true, '1', 1, 7, pos(1, 1) + std::string(7, ' '),
@@ -295,6 +304,17 @@ TEST(ClearMenu, EachFunctionClearsItsCellsAndRecordsItsCodes) {
     EXPECT_EQ(st.refCol, c.refCol) << c.name;
     EXPECT_EQ(st.cursorRow, c.row) << c.name;
     EXPECT_EQ(st.cursorCol, c.col) << c.name;
+    if (c.coordMode == '0') {
+      // Played from the reference it started with, the trace leaves playback's cursor on the
+      // new reference, so the next relative record lands where it was typed.
+      TextScreen play;
+      kob::AnsiConsole ansi(play);
+      play.setCursor(2, 3);
+      ansi.open();
+      ansi.write(rig.buf());
+      EXPECT_EQ(play.screenCursorRow(), c.refRow) << c.name << " replayed";
+      EXPECT_EQ(play.screenCursorCol(), c.refCol) << c.name << " replayed";
+    }
   }
 }
 
