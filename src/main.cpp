@@ -29,8 +29,8 @@ void usage(FILE* out) {
       "\n"
       "Keys: Alt-H shows the key help inside the editor; Alt-X ends it.\n"
       "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
-      "Shift-F1..F10 or Ctrl-F1..F10 do the same. Alt-letter also works as Esc, then the letter\n"
-      "pressed at once after it.\n",
+      "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
+      "work as they are.\n",
       out);
 }
 
