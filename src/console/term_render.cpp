@@ -313,7 +313,10 @@ void TermRenderer::render(const TextScreen& screen, std::string& out) {
   out += body_;
   if (visible) {
     if (tShape_ != shape) {
-      out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";
+      if (opt_.linuxConsole)
+        out += shape == 2 ? "\x1b[?4c" : "\x1b[?2c";  // lower half, underline
+      else
+        out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";
       tShape_ = shape;
     }
     int cr = screen.screenCursorRow(), cc = screen.screenCursorCol();

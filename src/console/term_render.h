@@ -29,6 +29,7 @@ namespace kob {
 struct RenderOptions {
   bool wideAmbiguous = false;  // the terminal draws ambiguous characters two columns wide
   bool mono = false;
+  bool linuxConsole = false;  // cursor shapes by the Linux console's own CSI ? n c
 };
 
 // The Unicode character of a CP950 pair, or 0 when the pair names none (user-defined and

@@ -27,12 +27,16 @@ namespace {
 // What gives the terminal back: cancel any sequence cut short, plain colours, the default cursor
 // shape, line wrap, a visible cursor, the main screen.
 constexpr char kGiveBack[] = "\x18\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The Linux console has its own cursor-shape sequence and would print the 'q' of the other.
+constexpr char kGiveBackLinux[] = "\x18\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1049l";
 // What takes it: the alternate screen, no line wrap (the last column never scrolls), cursor off.
 constexpr char kTake[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 
 // State the signal handlers use; only async-signal-safe calls touch it there.
 struct termios gSaved;
 volatile sig_atomic_t gTaken = 0;
+const char* gGiveBack = kGiveBack;
+size_t gGiveBackLen = sizeof kGiveBack - 1;
 int gWakeWrite = -1;
 
 void rawWrite(const char* p, size_t n) {
@@ -50,7 +54,7 @@ void rawWrite(const char* p, size_t n) {
 void giveBackNow() {
   if (!gTaken) return;
   gTaken = 0;
-  rawWrite(kGiveBack, sizeof kGiveBack - 1);
+  rawWrite(gGiveBack, gGiveBackLen);
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSaved);
 }
 
@@ -138,12 +142,19 @@ class TerminalPlatform final : public Platform {
   int rows_ = 25, cols_ = 80;
   bool tooSmall_ = false;
   bool inputGone_ = false;
+  bool linux_ = false;
   int wakeRead_ = -1;
   int64_t lastToneMs_ = -1000000;
 };
 
 bool TerminalPlatform::start() {
   if (::tcgetattr(STDIN_FILENO, &gSaved) != 0) return false;
+  const char* term = std::getenv("TERM");
+  linux_ = term && std::strncmp(term, "linux", 5) == 0;
+  if (linux_) {
+    gGiveBack = kGiveBackLinux;
+    gGiveBackLen = sizeof kGiveBackLinux - 1;
+  }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead_ = fds[0];
@@ -155,7 +166,7 @@ bool TerminalPlatform::start() {
   take();
   bool wide = opt_.ambiWidth == AmbiWidth::Double ||
               (opt_.ambiWidth == AmbiWidth::Detect && detectWideAmbiguous());
-  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono});
+  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_});
   frame_.reserve(64 * 1024);
   measure();
   return true;

@@ -321,6 +321,15 @@ TEST(TermRender, CursorPositionShapeAndVisibility) {
   s.setCursorShape(false, 13, 15);
   EXPECT_EQ(frame(tr, s), "\x1b[?25l");
   EXPECT_EQ(frame(tr, s), "");
+
+  // The Linux console takes its own shape sequence (it would print the 'q' of the other).
+  TermRenderer lx(RenderOptions{false, false, true});
+  s.setCursorShape(true, 7, 15);
+  out = frame(lx, s);
+  EXPECT_NE(out.find("\x1b[?4c"), std::string::npos);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  s.setCursorShape(true, 13, 15);
+  EXPECT_EQ(frame(lx, s), "\x1b[?2c");
 }
 
 TEST(TermRender, OnlyChangedCellsAreSent) {
