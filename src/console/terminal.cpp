@@ -145,6 +145,7 @@ class TerminalPlatform final : public Platform {
   bool linux_ = false;
   int wakeRead_ = -1;
   int64_t lastToneMs_ = -1000000;
+  int64_t lateReplyUntilMs_ = 0;
 };
 
 bool TerminalPlatform::start() {
@@ -234,6 +235,7 @@ bool TerminalPlatform::detectWideAmbiguous() {
       break;
     }
   }
+  if (!answered) lateReplyUntilMs_ = nowMs() + 3000;  // a slow terminal may still answer
   if (!got.empty()) dec_.feed(got, nowMs());
   write("\x1b[1;1H\x1b[2K");
   return wide;
@@ -292,7 +294,24 @@ bool TerminalPlatform::readInput(int timeoutMs) {
     char buf[4096];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
-    if (n > 0 && !tooSmall_) dec_.feed(std::string_view(buf, static_cast<size_t>(n)), nowMs());
+    std::string_view in(buf, static_cast<size_t>(n > 0 ? n : 0));
+    std::string late;
+    if (lateReplyUntilMs_ != 0 && n > 0) {
+      // The cursor report of the width probe, come too late, is no key (it looks like Shift-F3).
+      if (nowMs() < lateReplyUntilMs_) {
+        late.assign(in);
+        size_t at = late.find("\x1b[1;");
+        size_t end = at == std::string::npos ? at : late.find_first_not_of("0123456789", at + 5);
+        if (end != std::string::npos && end > at + 5 && late[end] == 'R') {
+          late.erase(at, end + 1 - at);
+          in = late;
+          lateReplyUntilMs_ = 0;
+        }
+      } else {
+        lateReplyUntilMs_ = 0;
+      }
+    }
+    if (n > 0 && !tooSmall_) dec_.feed(in, nowMs());
   } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     return false;
   }
