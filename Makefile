@@ -20,8 +20,8 @@ build: deps
 
 run: build
 	@mkdir -p $(WORK)
-	@cd $(WORK) && [ -f Active.Cfg ] || (cd $(WORK) && ../$(BUILD)/kobaltine --init)
-	cd $(WORK) && ../$(BUILD)/kobaltine
+	@cd $(WORK) && { ls | grep -qix active.cfg || $(abspath $(BUILD))/kobaltine --init; }
+	cd $(WORK) && $(abspath $(BUILD))/kobaltine
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
