@@ -1,8 +1,318 @@
-// Not built yet: the dialogs do nothing.
+// The attribute-code dialog (Alt-C) and the cursor-code dialog (Alt-J): raw ANSI codes put into
+// the trace, with the same effect applied in the editor. Their records never move the
+// reference point.
 #include "ansi/code_dialogs.h"
 
+#include <string>
+#include <vector>
+
+#include "ansi/builders.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+
 namespace kob {
-void attributeDialog(Editor&) {}
-void applyAttributeDigits(Editor&, std::string_view) {}
-void cursorCodeDialog(Editor&) {}
+
+namespace {
+
+// The dialogs write their own texts in green on black.
+void dialogColours(Editor& ed) { ed.con.setColours(2, 0); }
+
+// Appends a record of raw codes while tracing; refRow and refCol stay.
+void recordCode(Editor& ed, std::string code) {
+  if (ed.st.traceMode == 'N') return;
+  ed.st.ansiRecord = std::move(code);
+  appendRecord(ed);
+}
+
+// The value of a number field: its digits in decimal, blanks ignored, empty as 0.
+int fieldValue(std::string_view text) {
+  int v = 0;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
+  }
+  return v;
+}
+
+// ---- Alt-C ----
+
+const std::string* attributeBox() {
+  static const std::string lines[] = {
+      B5("╔════════════╗"),
+      B5("║     屬性控制碼選擇     ║"),
+      B5("╟─────┬──────╢"),
+      B5("║ 0.正常   │ 可以複選,  ║"),
+      B5("║ 1.高亮度 │ 但不可重覆 ║"),
+      B5("║ 4.底線   │            ║"),
+      B5("║ 5.閃爍   ├──────╢"),
+      B5("║ 7.反白   │ AB  CD     ║"),
+      B5("║ 8.看不見 │   12  34   ║"),
+      B5("╟─────┴──────╢"),
+      B5("║ ESC.結束  Enter:設定   ║"),
+      B5("╚════════════╝"),
+      std::string(28, ' '),
+  };
+  return lines;
+}
+constexpr int kAttributeBoxRows = 13;
+
+// The two sample lines inside the box, in the drawing colours of the moment.
+void drawSample(Editor& ed) {
+  selectDrawingColours(ed);
+  ed.con.writeAt(8, 16, " AB  CD   ");
+  ed.con.writeAt(9, 16, "   12  34 ");
+  dialogColours(ed);
+}
+
+// ---- Alt-J ----
+
+const std::string* cursorBox() {
+  static const std::string lines[] = {
+      B5(" ╭═══════════╮ "),
+      B5(" ║    游標控制碼選擇    ║ "),
+      B5(" ╟───────────╢ "),
+      B5(" ║1.重設游標位置:       ║ "),
+      B5(" ║2.游標上移:           ║ "),
+      B5(" ║3.游標下移:           ║ "),
+      B5(" ║4.游標右移:           ║ "),
+      B5(" ║5.游標左移:           ║ "),
+      B5(" ║6.Push游標位置        ║ "),
+      B5(" ║7.Pop 游標位置        ║ "),
+      B5(" ║8.清除畫面            ║ "),
+      B5(" ║9.清除至行尾          ║ "),
+      B5(" ║                      ║ "),
+      B5(" ║ESC.結束              ║ "),
+      B5(" ║                      ║ "),
+      B5(" ╰═══════════╯ "),
+  };
+  return lines;
+}
+constexpr int kCursorBoxRows = 16;
+constexpr int kCursorBlankRows = 7;  // rows 17..23
+constexpr size_t kCursorStackSize = 20;
+
+// The row where the texts of the chosen action start.
+constexpr int kActionRow = 18;
+
+void drawCursorDialog(Editor& ed) {
+  dialogColours(ed);
+  const std::string* lines = cursorBox();
+  for (int i = 0; i < kCursorBoxRows; ++i) ed.con.writeAt(i + 1, 1, lines[i]);
+  const std::string blanks(28, ' ');
+  for (int i = 0; i < kCursorBlankRows; ++i) ed.con.writeAt(kCursorBoxRows + 1 + i, 1, blanks);
+}
+
+// Asks at (row, 1) with the prompt until the value lies in lo..hi.
+int askInRange(Editor& ed, int row, std::string_view prompt, int initial, int lo, int hi) {
+  for (;;) {
+    ed.con.writeAt(row, 1, prompt);
+    std::string text = numberText(initial);
+    const int v = fieldValue(fieldEditor(ed, 2, "0123456789", text));
+    if (v >= lo && v <= hi) return v;
+  }
+}
+
+void setPosition(Editor& ed) {
+  auto& st = ed.st;
+  ed.con.writeAt(kActionRow, 1, B5("重設游位置"));
+  const int row = askInRange(ed, kActionRow + 1, B5("列位置(1-24): "), st.cursorRow, 1, 24);
+  const int col = askInRange(ed, kActionRow + 2, B5("行位置(1-80): "), st.cursorCol, 1, 80);
+  st.cursorRow = static_cast<int16_t>(row);
+  st.cursorCol = static_cast<int16_t>(col);
+  recordCode(ed, cursorPositionCode(st, st.cursorRow, st.cursorCol));
+}
+
+struct Move {
+  std::string_view title;  // Big5 texts kept for the whole run
+  std::string_view prompt;
+  int rowStep, colStep;  // direction of one counted step
+  char letter;
+};
+
+void moveCursorBy(Editor& ed, const Move& m) {
+  auto& st = ed.st;
+  const bool vertical = m.rowStep != 0;
+  ed.con.writeAt(kActionRow, 1, m.title);
+  ed.con.writeAt(kActionRow + 1, 1,
+                 B5("目前列位置在:") + " " + numberText(vertical ? st.cursorRow : st.cursorCol));
+  int n = 0;
+  for (;;) {
+    ed.con.writeAt(kActionRow + 2, 1, m.prompt);
+    std::string text;
+    n = fieldValue(fieldEditor(ed, 2, "0123456789", text));
+    const int target = vertical ? st.cursorRow + m.rowStep * n : st.cursorCol + m.colStep * n;
+    if (target >= 1 && target <= (vertical ? 24 : 80)) break;
+    ed.con.writeAt(kActionRow + 3, 1, B5("超出螢幕範圍!!"));
+  }
+  recordCode(ed, cursorMoveCode(n) + m.letter);
+  st.cursorRow = static_cast<int16_t>(st.cursorRow + m.rowStep * n);
+  st.cursorCol = static_cast<int16_t>(st.cursorCol + m.colStep * n);
+}
+
+// Messages of the push and pop actions, answered by any key.
+void stackMessage(Editor& ed, std::string_view text) {
+  ed.con.writeAt(kActionRow, 1, text);
+  pressAnyKey(ed);
+}
+
+}  // namespace
+
+void applyAttributeDigits(Editor& ed, std::string_view digits) {
+  auto& st = ed.st;
+  st.fgFlags = 0;
+  st.fgBase = 2;
+  st.bgColour = 1;
+  for (char d : digits) {
+    switch (d) {
+      case '0':
+        st.fgFlags = 0;
+        st.fgBase = 2;
+        break;
+      case '1':
+        st.fgFlags = static_cast<int16_t>(st.fgFlags + 8);
+        break;
+      case '4':
+        st.fgBase = 1;
+        break;
+      case '5':
+        st.fgFlags = static_cast<int16_t>(st.fgFlags + 16);
+        break;
+      case '7':
+        st.fgBase = 0;
+        st.bgColour = 7;
+        break;
+      case '8':
+        st.fgBase = 0;
+        st.bgColour = 0;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void attributeDialog(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  const int16_t oldFlags = st.fgFlags, oldBase = st.fgBase, oldBg = st.bgColour;
+
+  dialogColours(ed);
+  const std::string* lines = attributeBox();
+  for (int i = 0; i < kAttributeBoxRows; ++i) con.writeAt(i + 1, 1, lines[i]);
+  con.writeAt(13, 2, B5("選擇-->"));
+  drawSample(ed);
+
+  std::string selection;
+  int k = 1;
+  for (;;) {
+    con.setCursor(13, 9 + k);
+    const char b = static_cast<char>(waitKeyIn(ed, "014578\x1b\r"));
+    if (b == '\x1b') {
+      selection.clear();
+      st.fgFlags = oldFlags;
+      st.fgBase = oldBase;
+      st.bgColour = oldBg;
+      break;
+    }
+    if (b == '\r') {
+      selection.insert(selection.begin(), '0');
+      break;
+    }
+    if (selection.find(b) != std::string::npos) {
+      con.soundCue(1);  // each attribute once
+      continue;
+    }
+    selection.push_back(b);
+    ++k;
+    con.writeText(std::string_view(&b, 1));
+    applyAttributeDigits(ed, selection);
+    drawSample(ed);
+  }
+
+  if (!selection.empty()) {
+    std::string code = "\x1b[";
+    for (size_t i = 0; i < selection.size(); ++i) {
+      if (i > 0) code.push_back(';');
+      code.push_back(selection[i]);
+    }
+    code.push_back('m');
+    recordCode(ed, std::move(code));
+    applyAttributeDigits(ed, selection);
+  }
+  selectDrawingColours(ed);
+  con.loadScreen("Screen2.sav");
+}
+
+void cursorCodeDialog(Editor& ed) {
+  static const Move moves[] = {
+      {B5("游標上移"), B5("上移列數: "), -1, 0, 'A'},
+      {B5("游標下移"), B5("下移列數: "), 1, 0, 'B'},
+      {B5("游標右移"), B5("右移行數: "), 0, 1, 'C'},
+      {B5("游標左移"), B5("左移行數: "), 0, -1, 'D'},
+  };
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  std::vector<std::pair<int16_t, int16_t>> stack;  // lives for this run of the dialog only
+  stack.reserve(kCursorStackSize);
+
+  for (;;) {
+    drawCursorDialog(ed);
+    con.writeAt(17, 1, B5("選擇-->"));
+    std::string choice;
+    const int v = fieldValue(fieldEditor(ed, 1, "123456789", choice));
+    if (v == 0) break;
+    switch (v) {
+      case 1:
+        setPosition(ed);
+        break;
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+        moveCursorBy(ed, moves[v - 2]);
+        break;
+      case 6:
+        if (stack.size() >= kCursorStackSize) {
+          stackMessage(ed, B5("游標堆疊區已滿,"));
+        } else {
+          stack.emplace_back(st.cursorRow, st.cursorCol);
+          recordCode(ed, "\x1b[s");
+        }
+        break;
+      case 7:
+        if (stack.empty()) {
+          stackMessage(ed, B5("游標堆疊無資料"));
+        } else {
+          st.cursorRow = stack.back().first;
+          st.cursorCol = stack.back().second;
+          stack.pop_back();
+          recordCode(ed, "\x1b[u");
+        }
+        break;
+      case 8:
+        // The editor's cursor stays where it is, although a replaying driver homes its own.
+        recordCode(ed, "\x1b[2J");
+        con.loadScreen("Screen2.sav");
+        dialogColours(ed);
+        con.clearScreen();
+        con.saveScreen("Screen2.sav");
+        con.setCursor(st.cursorRow, st.cursorCol);
+        break;
+      case 9:
+        recordCode(ed, "\x1b[K");
+        con.loadScreen("Screen2.sav");
+        dialogColours(ed);
+        con.writeAt(st.cursorRow, st.cursorCol, std::string(static_cast<size_t>(81 - st.cursorCol), ' '));
+        con.saveScreen("Screen2.sav");
+        break;
+      default:
+        break;
+    }
+  }
+  con.loadScreen("Screen2.sav");
+  selectDrawingColours(ed);
+}
+
 }  // namespace kob

@@ -1,6 +1,10 @@
 #include "macros/function_keys.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "console/big5.h"
+#include "core/editor.h"
 
 namespace kob {
 
@@ -20,6 +24,58 @@ std::string defaultFunctionKeyText(int n) {
   }
 }
 
-void functionKeyDialog(Editor&) {}
+namespace {
+
+// The value of a number field: its digits in decimal, blanks ignored, empty as 0.
+int fieldValue(std::string_view text) {
+  int v = 0;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
+  }
+  return v;
+}
+
+constexpr size_t kMaxKeyText = 15;
+
+// "Function Key - ", the number right-aligned in two places, a blank and the text. The text is
+// padded to its full width so that a shorter new text leaves nothing of the old one behind.
+std::string listLine(int n, const std::string& text) {
+  std::string line = "Function Key - ";
+  if (n < 10) line.push_back(' ');
+  line += numberText(n);
+  line.push_back(' ');
+  line += text.substr(0, kMaxKeyText);
+  line.resize(line.size() + (kMaxKeyText - std::min(text.size(), kMaxKeyText)), ' ');
+  return line;
+}
+
+}  // namespace
+
+void functionKeyDialog(Editor& ed) {
+  auto& con = ed.con;
+  con.setColours(2, 0);
+  con.saveScreen("screen.sav");
+  // clearRect leaves the drawing colours selected: the frame and the texts use them.
+  clearRect(ed, 1, 1, 14, 40);
+  drawFrame(ed, 1, 1, 14, 40);
+  for (;;) {
+    for (int i = 1; i <= 10; ++i)
+      con.writeAt(i + 1, 3, listLine(i, ed.functionKeys.text[static_cast<size_t>(i)]));
+    con.writeAt(12, 3, B5("您要修改那個功能鍵:  "));
+    std::string number = "0";
+    const int k = fieldValue(fieldEditor(ed, 2, "0123456789", number));
+    if (k == 0) break;
+    if (k > 10) continue;  // no such key: ask again, without a sound
+    con.writeAt(13, 3, std::string(34, ' '));  // nothing left of a longer earlier prompt
+    con.writeAt(13, 3, B5("新定義 -") + " " + numberText(k) + "= ");
+    std::string text;
+    fieldEditor(ed, static_cast<int>(kMaxKeyText), "", text);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    ed.functionKeys.text[static_cast<size_t>(k)] = text;
+    con.setFunctionKeyText(k, text);
+  }
+  con.loadScreen("screen.sav");
+  selectDrawingColours(ed);
+}
 
 }  // namespace kob

@@ -1,6 +1,144 @@
-// Not built yet: Alt-Z does nothing.
+// The special-symbol picker (Alt-Z): "Special.Tab" shown full-screen, a cursor moved over it,
+// the symbol under it written and recorded at the editing cursor.
 #include "macros/symbol_picker.h"
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "ansi/builders.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+
 namespace kob {
-std::string symbolPicker(Editor&) { return {}; }
-void insertSymbol(Editor&) {}
+
+namespace {
+
+constexpr int kTableLines = 25;
+constexpr size_t kLineBytes = 80;
+
+// One line of the file without its line end, at most 80 bytes kept; the rest of a longer line
+// is read past without being stored. False at the end of the file or on a read error.
+bool readTableLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  bool cut = false;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int ch = buf->sbumpc();
+    if (ch == std::char_traits<char>::eof()) break;
+    any = true;
+    if (ch == '\n') break;
+    // One byte more than the width is kept, so that a CR of the line end can still be seen.
+    if (line.size() <= kLineBytes) {
+      line.push_back(static_cast<char>(ch));
+    } else {
+      cut = true;
+    }
+  }
+  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kLineBytes) line.resize(kLineBytes);
+  return any;
+}
+
+// Shows the table on rows 1..25; false when the file cannot be opened or read.
+bool showTable(Editor& ed) {
+  std::ifstream in(ed.platform.resolveName("Special.Tab"), std::ios::binary);
+  if (!in.is_open()) return false;
+  std::string line;
+  try {
+    for (int i = 1; i <= kTableLines && readTableLine(in, line); ++i) {
+      ed.con.setCursor(i, 1);
+      ed.con.writeText(line, true);
+    }
+  } catch (const std::exception&) {
+    return false;  // a read error (a folder of that name, for one)
+  }
+  return true;
+}
+
+// The symbol under the picker's cursor: its byte, and the next cell's byte too when the first
+// is above 128 and the cursor is left of column 80.
+std::string symbolAt(Editor& ed, int row, int col) {
+  std::string s(1, static_cast<char>(ed.con.readChar(row, col)));
+  if (ed.con.readChar(row, col) > 128 && col < 80) s.push_back(static_cast<char>(ed.con.readChar(row, col + 1)));
+  return s;
+}
+
+void showPrompt(Editor& ed, const std::string& symbol) {
+  auto& st = ed.st;
+  ed.con.writeAt(25, 1, B5("移動游標鍵選擇所需的符號; 按[Enter]選取; 按[Esc]放棄選取. 目前符號:["));
+  ed.con.writeText(symbol);
+  ed.con.writeText("] ");
+  ed.con.setCursor(st.pickRow, st.pickCol);
+}
+
+}  // namespace
+
+std::string symbolPicker(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  con.clearScreen();
+
+  std::string symbol;
+  if (showTable(ed)) {
+    con.setCursor(st.pickRow, st.pickCol);
+    symbol = symbolAt(ed, st.pickRow, st.pickCol);
+    showPrompt(ed, symbol);
+    for (;;) {
+      Key k = con.waitKey();
+      if (k == keys::Up) --st.pickRow;
+      if (k == keys::Down) ++st.pickRow;
+      if (k == keys::Left) --st.pickCol;
+      if (k == keys::Right) ++st.pickCol;
+      if (st.pickRow == 0) st.pickRow = 24;
+      if (st.pickRow == 25) st.pickRow = 1;
+      if (st.pickCol == 0) st.pickCol = 80;
+      if (st.pickCol == 81) st.pickCol = 1;
+      con.setCursor(st.pickRow, st.pickCol);
+      symbol = symbolAt(ed, st.pickRow, st.pickCol);
+      if (k == keys::Esc) {
+        symbol.clear();
+        k = keys::Enter;
+      }
+      st.lastKey = k;
+      showPrompt(ed, symbol);
+      if (k == keys::Enter) break;
+    }
+  } else {
+    // askMessage leaves the Enter that closed it in lastKey.
+    askMessage(ed, B5("特殊符號表 Special.Tab 找不到, 按[Enter]繼續"), "\r");
+    symbol.clear();
+  }
+  con.loadScreen("Screen2.sav");
+  return symbol;
+}
+
+void insertSymbol(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  const std::string s = symbolPicker(ed);
+  if (st.cursorRow == 24 && st.cursorCol == 80 && s.size() == 2) {
+    con.soundCue(1);  // the second byte would have no cell
+  } else {
+    con.setCursor(st.cursorRow, st.cursorCol);
+    con.writeText(s);
+    if (st.traceMode != 'N') {
+      st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
+      st.ansiRecord += s;
+      appendRecord(ed);
+    }
+    st.refRow = static_cast<int16_t>(con.screenCursorRow());
+    st.refCol = static_cast<int16_t>(con.screenCursorCol());
+  }
+  st.cursorCol = static_cast<int16_t>(st.cursorCol + static_cast<int>(s.size()));
+  if (st.cursorCol > 80) {
+    st.cursorCol = static_cast<int16_t>(st.cursorCol - 80);
+    ++st.cursorRow;
+    if (st.cursorRow > 24) st.cursorRow = 1;
+  }
+}
+
 }  // namespace kob
