@@ -1,5 +1,142 @@
-// Not built yet: Alt-D does nothing.
+// Block to macro file (Alt-D): a rectangle chosen with the arrow keys from the cursor is saved
+// as ANSI text that redraws it, colours included, wherever it is played, and leaves the
+// console cursor where the block began.
 #include "macros/block_macro.h"
+
+#include <fstream>
+#include <string>
+
+#include "ansi/builders.h"
+#include "console/big5.h"
+#include "core/editor.h"
+#include "files/buffer_files.h"
+#include "files/dos_names.h"
+
 namespace kob {
-void blockToMacro(Editor&) {}
+
+namespace {
+
+struct Block {
+  int top, left, bottom, right;
+};
+
+// Shade the rectangle, keeping its true cells in slot 3 (which holds a full screen).
+void shade(Editor& ed, const Block& b) {
+  saveSlot(ed, b.top, b.left, b.bottom, b.right, 3);
+  shadeRect(ed, b.top, b.left, b.bottom, b.right);
+  ed.con.setCursor(b.bottom, b.right);
+}
+
+// Move the end corner by one key, each limit with cue 1. True when the key ends the choice.
+bool moveCorner(Editor& ed, Block& b, const Key& k) {
+  if (k == keys::Up) --b.bottom;
+  if (k == keys::Down) ++b.bottom;
+  if (k == keys::Left) --b.right;
+  if (k == keys::Right) ++b.right;
+  if (b.bottom < b.top) {
+    b.bottom = b.top;
+    ed.con.soundCue(1);
+  }
+  if (b.bottom > 24) {
+    b.bottom = 24;
+    ed.con.soundCue(1);
+  }
+  if (b.right < b.left) {
+    b.right = b.left;
+    ed.con.soundCue(1);
+  }
+  if (b.right > 80) {
+    b.right = 80;
+    ed.con.soundCue(1);
+  }
+  restoreSlot(ed, 3);
+  shade(ed, b);
+  return k == keys::Enter || k == keys::Esc;
+}
+
+Key chooseBlock(Editor& ed, Block& b) {
+  for (;;) {
+    const Key k = ed.con.waitKey();
+    const bool acts = k == keys::Up || k == keys::Down || k == keys::Left || k == keys::Right ||
+                      k == keys::Enter || k == keys::Esc;
+    if (acts && moveCorner(ed, b, k)) return k;
+  }
+}
+
+// Whether the block may be written to the named file: a new file yes, an existing one after
+// the overwrite question, a bad or unusable name (the console device included) no.
+bool mayWrite(Editor& ed, const std::string& name) {
+  const int check = isConsoleName(name) ? 2 : checkFile(ed, name);
+  if (check == 1) return true;
+  if (check != 0) {
+    ed.con.soundCue(1);
+    return false;
+  }
+  ed.con.writeAt(25, 1, B5("巨集檔 ") + name + B5("已存在! 是否存檔(y/n) "));
+  std::string answer = "Y";
+  fieldEditor(ed, 1, "ynYN", answer);
+  return answer == "Y" || answer == "y";
+}
+
+// The macro text of the block, row by row, with a progress mark on each cell once it is read.
+// Attribute codes appear only where the attribute changes, across rows too. False when the
+// file could not be created or written.
+bool writeMacroFile(Editor& ed, const std::string& name, const Block& b) {
+  auto& con = ed.con;
+  std::ofstream out(ed.platform.resolveName(name), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  const int width = b.right - b.left + 1, height = b.bottom - b.top + 1;
+  const std::string rowEnd = "\x1b[" + numberText(width) + "D\x1b[1B";
+  uint8_t last = con.readAttr(b.top, b.left);
+  std::string text;
+  text.reserve(static_cast<size_t>(width) * 16 + 32);
+  appendAttributeCode(text, last);
+  for (int r = b.top; r <= b.bottom; ++r) {
+    for (int c = b.left; c <= b.right; ++c) {
+      const uint8_t ch = con.readChar(r, c), attr = con.readAttr(r, c);
+      con.writeAt(r, c, ".");
+      if (attr != last) {
+        appendAttributeCode(text, attr);
+        last = attr;
+      }
+      text.push_back(static_cast<char>(ch));
+    }
+    text += rowEnd;
+    if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+    text.clear();
+  }
+  text = "\x1b[" + numberText(height) + "A";
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+void blockToMacro(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  Block b{st.cursorRow, st.cursorCol, st.cursorRow, st.cursorCol};
+  shade(ed, b);
+  con.writeAt(25, 1, B5("移動游標鍵選擇所需的範圍; 按[Enter]存檔; 按[Esc]放棄."));
+  con.setCursor(b.bottom, b.right);
+
+  st.lastKey = chooseBlock(ed, b);
+  if (st.lastKey == keys::Esc) {
+    con.loadScreen("Screen2.sav");
+    return;
+  }
+
+  con.writeAt(25, 1, std::string(78, ' '));
+  con.writeAt(25, 1, B5("存入巨集檔, 檔名: "));
+  std::string name;
+  fieldEditor(ed, 12, "", name);
+  const bool yes = mayWrite(ed, name);
+  restoreSlot(ed, 3);
+  // A file that cannot be created or written: the refusal cue, and the editor goes on.
+  if (yes && !writeMacroFile(ed, name, b)) con.soundCue(1);
+  con.loadScreen("Screen2.sav");
+}
+
 }  // namespace kob

@@ -62,8 +62,5 @@ void readMacroRecords(std::istream& in, MacroTable& table) {
   }
 }
 
-void macroDialog(Editor&) {}
-void macroSetKey(Editor&) {}
-void macroEntryKey(Editor&) {}
 
 }  // namespace kob

@@ -1,0 +1,135 @@
+// The macro dialog (Alt-B) that edits the MacroTable and rewrites "Active.Cfg", and the macro
+// keys: Alt-F1..Alt-F10 choose a set and offer its entries, Alt-1..Alt-0 play an entry.
+#include <fstream>
+#include <string>
+
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+#include "core/key_table.h"
+#include "macros/macro_keys.h"
+#include "macros/playback.h"
+
+namespace kob {
+
+namespace {
+
+// The value of a digits field; blanks anywhere in it are ignored, an empty field gives 0.
+int fieldValue(std::string_view text) {
+  int v = 0;
+  for (char ch : text)
+    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
+  return v;
+}
+
+// One line per non-empty entry, sets 1..10 then entries 1..10: blank, set, blank, blank,
+// entry, blank, the text as held, CR LF. False when the file could not be written.
+bool writeActiveConfig(Editor& ed) {
+  std::string bytes;
+  for (int s = 1; s <= 10; ++s) {
+    for (int e = 1; e <= 10; ++e) {
+      const std::string& text = ed.macros.at(s, e);
+      if (text.empty()) continue;
+      bytes += ' ' + numberText(s) + "  " + numberText(e) + ' ' + text + "\r\n";
+    }
+  }
+  std::ofstream out(ed.platform.resolveName("Active.Cfg"), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The entry list of set s and the entry question, until 0 is given.
+void editSet(Editor& ed, int s) {
+  auto& con = ed.con;
+  for (;;) {
+    con.setCursor(5, 1);
+    for (int e = 1; e <= 10; ++e) con.writeText("No. " + numberText(e) + "=" + ed.macros.at(s, e), true);
+    con.writeText("", true);
+    const int row = con.screenCursorRow();
+    con.writeText(B5("輸入欲修改子巨集代號(1-10): "));
+    std::string field = "0";
+    const int e = fieldValue(fieldEditor(ed, 2, "0123456789", field));
+    if (e == 0) return;
+    if (e > 10) {
+      con.soundCue(1);
+      continue;
+    }
+    con.writeAt(row + 1, 1, B5("改成:"));
+    // Enter gives the 12 blank-padded characters of the field; Esc the old text unchanged.
+    std::string text = ed.macros.at(s, e);
+    fieldEditor(ed, 12, "", text);
+    ed.macros.at(s, e) = text;
+  }
+}
+
+}  // namespace
+
+void macroDialog(Editor& ed) {
+  auto& con = ed.con;
+  con.saveScreen("Screen1.sav");
+  con.setColours(2, 0);
+  for (;;) {
+    con.clearScreen();
+    con.writeAt(1, 1, B5("巨集鍵設定"));
+    con.writeAt(3, 1, B5("請輸入間接巨集代號(1-10): "));
+    std::string field = "0 ";
+    const int s = fieldValue(fieldEditor(ed, 2, "0123456789", field));
+    if (s == 0) break;
+    if (s > 10) {
+      con.soundCue(1);
+      continue;
+    }
+    editSet(ed, s);
+  }
+  con.loadScreen("Screen1.sav");
+  // The table stays in effect when the file cannot be written; the cue tells the user.
+  if (!writeActiveConfig(ed)) con.soundCue(1);
+  selectDrawingColours(ed);
+}
+
+void macroSetKey(Editor& ed) {
+  auto& st = ed.st;
+  auto& con = ed.con;
+  const int n = keyNumberIn(ed.keyTable.altFnKeys, st.lastKey);
+  if (n < 1 || n > 10) return;
+  con.setColours(2, 0);
+  st.macroSet = static_cast<int16_t>(n);
+
+  con.writeAt(25, 1, std::string(79, ' '));
+  std::string prompt = ' ' + numberText(n) + ' ' + B5("請選擇");
+  for (int e = 1; e <= 10; ++e)
+    if (!ed.macros.at(n, e).empty()) prompt += ' ' + numberText(e);
+  prompt += "-->";
+  con.writeAt(25, 1, prompt);
+
+  const uint8_t b = con.waitKeyByte();
+  con.setCursor(st.cursorRow, st.cursorCol);
+  if (b >= '0' && b <= '9') {
+    const int i = b == '0' ? 10 : b - '0';
+    st.playFileName = ed.macros.at(n, i);
+    if (st.playFileName.empty()) {
+      closeTraceFile(ed);
+      reopenTraceFile(ed);
+    } else {
+      // playFile closes the TraceFile itself once the line end and the position are recorded,
+      // and reopens it; handing it over open is what lets the entry be recorded while tracing.
+      playFile(ed);
+    }
+  }
+  selectDrawingColours(ed);
+}
+
+void macroEntryKey(Editor& ed) {
+  auto& st = ed.st;
+  const int i = keyNumberIn(ed.keyTable.altDigitKeys, st.lastKey);
+  if (i < 1 || i > 10) return;
+  ed.con.setColours(2, 0);
+  ed.con.setCursor(st.cursorRow, st.cursorCol);
+  st.playFileName = ed.macros.at(st.macroSet, i);
+  playFile(ed);
+  selectDrawingColours(ed);
+}
+
+}  // namespace kob
