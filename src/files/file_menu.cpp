@@ -1,6 +1,247 @@
-// Not built yet: the file menu does nothing.
+// The file menu (Alt-F): buffer operations 1..7 on the left, screen operations A..D on the
+// right. The editing screen waits in the menu snapshot and the TraceFile stays closed while the
+// menu is open.
 #include "files/file_menu.h"
 
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+#include "files/buffer_files.h"
+#include "files/dos_names.h"
+#include "files/screen_io.h"
+#include "macros/playback.h"
+
 namespace kob {
-void fileMenu(Editor&) {}
+
+namespace {
+
+constexpr int kNameWidth = 12;
+
+void newLine(Editor& ed) { ed.con.writeText("", true); }
+
+void drawMenu(Editor& ed) {
+  static const std::array<const std::string*, 15> picture = {
+      &B5("┌────────────┐┌────────────┐"),
+      &B5("│     暫存區資料處理     ││     畫面資料處理       │"),
+      &B5("├────────────┤├────────────┤"),
+      &B5("│ 1.查看暫存區狀況 dir   ││ A.儲存畫面成文書檔     │"),
+      &B5("│ 2.列示暫存區資料 PE型式││ B.儲存畫面成ANSI檔     │"),
+      &B5("│ 3.顯示暫存區資料       ││ C.載入文書檔           │"),
+      &B5("│ 4.儲存暫存區資料       ││ D.載入ANSI檔           │"),
+      &B5("│ 5.清除暫存區資料       ││                        │"),
+      &B5("│ 6.複製暫存區資料       ││                        │"),
+      &B5("│ 7.載入暫存區資料       ││                        │"),
+      &B5("│ 8.                     ││                        │"),
+      &B5("│ 9.                     ││                        │"),
+      &B5("│                        ││                        │"),
+      &B5("│ ESC.結束               ││                        │"),
+      &B5("└────────────┘└────────────┘"),
+  };
+  auto& con = ed.con;
+  con.setColours(2, 0);
+  con.clearScreen();
+  for (const std::string* line : picture) con.writeText(*line, true);
+  con.writeText(B5("選擇=->"));
+}
+
+// A one-digit buffer answer; "" after Esc, a blank after Enter on the empty field.
+std::string askDigit(Editor& ed) {
+  std::string digit;
+  fieldEditor(ed, 1, "123456789", digit);
+  return digit;
+}
+
+// Wait for one of the keys, echo it as a capital with a line end and give it.
+char askKey(Editor& ed, std::string_view keys) {
+  const char b = static_cast<char>(waitKeyIn(ed, keys));
+  const std::string answer = upperCase(std::string_view(&b, 1));
+  ed.con.writeText(answer, true);
+  return answer[0];
+}
+
+void listBuffers(Editor& ed) {
+  ed.con.clearScreen();
+  ed.con.runShell("Dir *.Buf");
+  pressAnyKey(ed);
+}
+
+void saveBufferToFile(Editor& ed) {
+  auto& con = ed.con;
+  closeTraceFile(ed);
+  newLine(ed);
+  con.writeText(B5("儲存暫存區號: "));
+  const std::string digit = askDigit(ed);
+  if (!digit.empty()) {
+    std::string buffer = "logo" + digit + ".buf";
+    if (checkFile(ed, buffer) != 0) {
+      newLine(ed);
+      con.writeText(B5("無暫存區資料!!"));
+      con.soundCue(1);
+      pressAnyKey(ed);
+    } else {
+      newLine(ed);
+      con.writeText(B5("儲存至:"));
+      std::string target;
+      fieldEditor(ed, kNameWidth, "", target);
+      int result = 0;
+      // Writing over the menu's snapshot would lose the editing screen: refused like a bad name.
+      switch (isMenuSnapshot(ed, target) ? 3 : checkFile(ed, target)) {
+        case 0: {
+          newLine(ed);
+          con.writeText(trimTrailingBlanks(target) +
+                        B5("已存在 (A)儲存至尾端  (R)清除後複製  (N)放棄不存 "));
+          const char answer = askKey(ed, "aArRnN");
+          if (answer == 'A') result = copyLines(ed, buffer, target, "A");
+          if (answer == 'R') result = copyLines(ed, buffer, target, "R");
+          break;
+        }
+        case 1:
+          result = copyLines(ed, buffer, target, "R");
+          break;
+        default:
+          con.writeText(B5("儲存錯誤!!可能檔名或磁碟有誤"), true);
+          break;
+      }
+      if (result == 1) {
+        con.writeText(B5("儲存錯誤!"));
+        pressAnyKey(ed);
+      }
+    }
+  }
+  reopenTraceFile(ed);
+}
+
+void clearBuffer(Editor& ed) {
+  auto& con = ed.con;
+  closeTraceFile(ed);
+  newLine(ed);
+  con.writeText(B5("清除暫存區號: "));
+  const std::string name = "Logo" + askDigit(ed) + ".Buf";
+  char answer = 'Y';
+  newLine(ed);
+  // A buffer that does not open is not asked about: the failed deletion reports it.
+  if (canOpenFile(ed, name) == 1) {
+    con.writeText(B5("確定清除 ") + name + "(y/n)");
+    answer = askKey(ed, "ynYN");
+  }
+  if (answer == 'Y') {
+    if (::unlink(ed.platform.resolveName(name).c_str()) != 0) {
+      if (errno == ENOENT) {
+        con.writeText(B5("暫存區") + name + B5(" 不存在!!"), true);
+      } else {
+        con.writeText(B5("磁碟錯誤!!"), true);
+      }
+      con.soundCue(1);
+      pressAnyKey(ed);
+    }
+  }
+  reopenTraceFile(ed);
+}
+
+// The whole number in a digit field; blanks do not count, no digit at all gives 0.
+int countOf(const std::string& field) {
+  int n = 0;
+  for (char ch : field)
+    if (ch >= '0' && ch <= '9') n = n * 10 + (ch - '0');
+  return n;
+}
+
+void copyBuffer(Editor& ed) {
+  auto& con = ed.con;
+  closeTraceFile(ed);
+  newLine(ed);
+  con.writeText(B5("來源暫存區號 "));
+  const std::string from = askDigit(ed);
+  if (!from.empty()) {
+    // Going through the intermediate copy lets a buffer be copied onto itself.
+    std::string source = "logo" + from + ".buf";
+    copyLines(ed, source, "Copys.Buf", "R");
+    newLine(ed);
+    con.writeText(B5("目的暫存區號:"));
+    const std::string to = askDigit(ed);
+    if (!to.empty()) {
+      const std::string destination = "logo" + to + ".buf";
+      newLine(ed);
+      con.writeText(B5("A-資料存於尾端 R-清除後複製.."));
+      std::string mode = "R";
+      fieldEditor(ed, 1, "aArR", mode);
+      if (upperCase(mode) == "R") emptyBufferFile(ed, to);
+      newLine(ed);
+      con.writeText(B5("複製次數:"));
+      std::string count = "0";
+      fieldEditor(ed, 3, "0123456789", count);
+      for (int i = countOf(count); i > 0; --i) {
+        std::string copy = "Copys.Buf";
+        copyLines(ed, copy, destination, "A");
+      }
+    }
+  }
+  reopenTraceFile(ed);
+}
+
+void loadFileToBuffer(Editor& ed) {
+  auto& con = ed.con;
+  closeTraceFile(ed);
+  newLine(ed);
+  con.writeText(B5("輸入來源檔案名稱:"));
+  std::string source;
+  fieldEditor(ed, kNameWidth, "", source);
+  if (checkFile(ed, source) != 0) {
+    newLine(ed);
+    con.writeText(B5("檔名或磁碟有誤!!"), true);
+    con.soundCue(1);
+    pressAnyKey(ed);
+  } else {
+    newLine(ed);
+    con.writeText(B5("載入到暫存區"));
+    const std::string digit = askDigit(ed);
+    if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') {
+      newLine(ed);
+      con.writeText(B5("A-資料存於尾端 R-清除後複製.."));
+      std::string mode = "R";
+      fieldEditor(ed, 1, "aArR", mode);
+      copyLines(ed, source, "Logo" + digit + ".Buf", mode);
+    }
+  }
+  reopenTraceFile(ed);
+}
+
+}  // namespace
+
+void fileMenu(Editor& ed) {
+  auto& con = ed.con;
+  con.saveScreen(kMenuSnapshot);
+  closeTraceFile(ed);
+  for (;;) {
+    drawMenu(ed);
+    const char b = static_cast<char>(waitKeyIn(ed, "123456789ABCDEabcde\x1b"));
+    if (b == 27) break;
+    const char key = upperCase(std::string_view(&b, 1))[0];
+    con.writeText(std::string_view(&key, 1));
+    switch (key) {
+      case '1': listBuffers(ed); break;
+      case '2': textView(ed); break;
+      case '3': playbackView(ed); break;
+      case '4': saveBufferToFile(ed); break;
+      case '5': clearBuffer(ed); break;
+      case '6': copyBuffer(ed); break;
+      case '7': loadFileToBuffer(ed); break;
+      case 'A': exportScreenText(ed); break;
+      case 'B': exportScreenAnsi(ed); break;
+      case 'C': importScreenText(ed); break;
+      case 'D': importScreenAnsi(ed); break;
+      default: break;  // 8, 9 and E: the menu is drawn again
+    }
+  }
+  con.loadScreen(kMenuSnapshot);
+  selectDrawingColours(ed);
+  reopenTraceFile(ed);
+}
+
 }  // namespace kob

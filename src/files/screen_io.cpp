@@ -1,0 +1,290 @@
+// Screen export (text and ANSI) and import (text and ANSI), on POSIX files.
+#include "files/screen_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ansi/builders.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+#include "files/buffer_files.h"
+#include "macros/playback.h"
+
+namespace kob {
+
+namespace {
+
+constexpr int kNameWidth = 12;
+constexpr int kLineBytes = 80;
+
+void newLine(Editor& ed) { ed.con.writeText("", true); }
+
+const std::string& nameOrDiskError() { return B5("檔名錯誤或磁碟錯誤"); }
+
+// The message for a target that cannot be written, then the pause.
+void reportWriteError(Editor& ed) {
+  ed.con.writeText(nameOrDiskError(), true);
+  pressAnyKey(ed);
+}
+
+// An export target: every write goes straight to the file; after the first failure the rest
+// is skipped and close() reports it.
+class TargetFile {
+ public:
+  TargetFile() = default;
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+  ~TargetFile() { close(); }
+
+  bool open(const std::filesystem::path& p, bool append) {
+    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    ok_ = fd_ >= 0;
+    return ok_;
+  }
+  void write(std::string_view bytes) {
+    while (ok_ && !bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok_ = false;
+        break;
+      }
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+  bool ok() const { return ok_; }
+  // False when any write, or the close itself, failed.
+  bool close() {
+    if (fd_ >= 0) {
+      if (::close(fd_) != 0) ok_ = false;
+      fd_ = -1;
+    }
+    return ok_;
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+// The first steps of A and B: the target name and whether to append. False when the item
+// ends here (an unusable name, reported with the pause).
+bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
+  auto& con = ed.con;
+  newLine(ed);
+  con.writeText(B5("存至何檔名? "));
+  target.clear();
+  fieldEditor(ed, kNameWidth, "", target);
+  append = false;
+  // The menu's own snapshot is no target: replacing it would lose the editing screen.
+  const int check = isMenuSnapshot(ed, target) ? 3 : checkFile(ed, target);
+  if (check == 0) {
+    newLine(ed);
+    con.writeText(B5("A-資料存於檔尾 R-清除後複製.."));
+    std::string mode = "R";
+    fieldEditor(ed, 1, "aArR", mode);
+    append = upperCase(mode) == "A";
+  } else if (check != 1) {
+    reportWriteError(ed);
+    return false;
+  }
+  return true;
+}
+
+// Rows 1..24 of the kept screen, straight from the snapshot file: the character of cell k at
+// offset 7 + 2k. False when the file cannot be read that far.
+bool readSnapshotChars(Editor& ed, std::array<uint8_t, 24 * 80>& chars) {
+  std::ifstream in(ed.platform.resolveName(kMenuSnapshot), std::ios::binary);
+  if (!in) return false;
+  std::array<char, 7 + 24 * 160> raw{};
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  if (in.gcount() != static_cast<std::streamsize>(raw.size())) return false;
+  for (size_t k = 0; k < chars.size(); ++k) chars[k] = static_cast<uint8_t>(raw[7 + 2 * k]);
+  return true;
+}
+
+// The rows (orders 1..4) or columns (orders 5..8) in the sequence the scan order visits them.
+std::vector<int> scanSequence(char order) {
+  std::vector<int> seq;
+  switch (order) {
+    case '1':
+      for (int r = 1; r <= 24; ++r) seq.push_back(r);
+      break;
+    case '2':
+      for (int r = 24; r >= 1; --r) seq.push_back(r);
+      break;
+    case '3':
+      for (int k = 1; k <= 12; ++k) seq.insert(seq.end(), {k, 25 - k});
+      break;
+    case '4':
+      for (int k = 12; k >= 1; --k) seq.insert(seq.end(), {k, 25 - k});
+      break;
+    case '5':
+      for (int c = 1; c <= 80; ++c) seq.push_back(c);
+      break;
+    case '6':
+      for (int c = 80; c >= 1; --c) seq.push_back(c);
+      break;
+    case '7':
+      for (int k = 1; k <= 40; ++k) seq.insert(seq.end(), {k, 81 - k});
+      break;
+    case '8':
+      for (int k = 40; k >= 1; --k) seq.insert(seq.end(), {k, 81 - k});
+      break;
+    default:
+      break;  // any other answer visits nothing
+  }
+  return seq;
+}
+
+// One line of a text file without its line end (LF, a CR before it dropped). Only the first
+// 80 bytes are kept; the rest of a longer line is read past. False at the end of the file.
+bool readScreenLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false, cut = false;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int ch = buf->sbumpc();
+    if (ch == std::char_traits<char>::eof()) break;
+    any = true;
+    if (ch == '\n') break;
+    // One byte past the width is kept so that the CR of a line end can still be seen.
+    if (line.size() <= static_cast<size_t>(kLineBytes)) {
+      line.push_back(static_cast<char>(ch));
+    } else {
+      cut = true;
+    }
+  }
+  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > static_cast<size_t>(kLineBytes)) line.resize(kLineBytes);
+  return any;
+}
+
+// Ask for a source name in a 12-wide field, on a new line.
+std::string askSourceName(Editor& ed) {
+  newLine(ed);
+  ed.con.writeText(B5("輸入檔名:"));
+  std::string name;
+  fieldEditor(ed, kNameWidth, "", name);
+  return name;
+}
+
+}  // namespace
+
+bool isMenuSnapshot(Editor& ed, std::string_view name) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(ed.platform.resolveName(name),
+                                                ed.platform.resolveName(kMenuSnapshot), ec);
+  return same && !ec;
+}
+
+void exportScreenText(Editor& ed) {
+  std::string target;
+  bool append = false;
+  if (!askTargetAndMode(ed, target, append)) return;
+
+  std::array<uint8_t, 24 * 80> chars{};
+  std::string text;
+  bool ok = readSnapshotChars(ed, chars);
+  if (ok) {
+    text.reserve(24 * (kLineBytes + 2));
+    for (int r = 0; r < 24; ++r) {
+      const auto* row = chars.data() + r * kLineBytes;
+      int n = kLineBytes;
+      while (n > 0 && row[n - 1] == ' ') --n;
+      text.append(reinterpret_cast<const char*>(row), static_cast<size_t>(n));
+      text += "\r\n";
+    }
+    TargetFile out;
+    if (out.open(ed.platform.resolveName(target), append)) out.write(text);
+    ok = out.close();
+  }
+  if (!ok) reportWriteError(ed);
+}
+
+void exportScreenAnsi(Editor& ed) {
+  auto& con = ed.con;
+  std::string target;
+  bool append = false;
+  if (!askTargetAndMode(ed, target, append)) return;
+
+  newLine(ed);
+  static const std::array<const std::string*, 4> picture = {
+      &B5("┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐"),
+      &B5("│1 ↓  ││2 ↑  ││3 ↓  ││4 ↑  ││5     ││6     ││7     ││8     │"),
+      &B5("│  ↓  ││  ↑  ││  ↑  ││  ↓  ││ →→ ││ ←← ││ →← ││ ←→ │"),
+      &B5("└───┘└───┘└───┘└───┘└───┘└───┘└───┘└───┘"),
+  };
+  // Each line fills its row, so the cursor runs on to the next row by itself.
+  for (size_t i = 0; i < picture.size(); ++i) con.writeText(*picture[i], i + 1 == picture.size());
+  con.writeText(B5("請選擇畫面儲存型式: "));
+  std::string order;
+  fieldEditor(ed, 1, "12345678", order);
+  if (order.empty()) return;  // Esc: the target is not touched
+  order = upperCase(order);
+
+  TargetFile out;
+  if (!out.open(ed.platform.resolveName(target), append)) {
+    reportWriteError(ed);
+    return;
+  }
+  out.write("\x1b[2J");
+  // The builders read the cells from the screen and leave a progress mark in each.
+  con.loadScreen(kMenuSnapshot);
+  const bool rows = order[0] >= '1' && order[0] <= '4';
+  std::string line;
+  for (int n : scanSequence(order[0])) {
+    if (!out.ok()) break;
+    line = rows ? rowAnsiText(ed, n) : columnAnsiText(ed, n);
+    line += "\r\n";
+    out.write(line);
+  }
+  if (!out.close()) reportWriteError(ed);
+}
+
+void importScreenText(Editor& ed) {
+  auto& con = ed.con;
+  const std::string source = askSourceName(ed);
+  const int check = checkFile(ed, source);
+  con.loadScreen(kMenuSnapshot);
+  if (check == 0) {
+    std::ifstream in(ed.platform.resolveName(source), std::ios::binary);
+    std::string line;
+    // At most 25 lines: the 25th lands on row 25.
+    for (int i = 1; i <= 25 && in && readScreenLine(in, line); ++i) {
+      con.setCursor(i, 1);
+      con.writeText(line, true);
+    }
+  }
+  con.saveScreen(kMenuSnapshot);
+}
+
+void importScreenAnsi(Editor& ed) {
+  auto& con = ed.con;
+  const std::string source = askSourceName(ed);
+  ed.st.playFileName = upperCase(source);
+  if (checkFile(ed, source) != 0) {
+    newLine(ed);
+    con.writeText(B5("檔名錯誤或檔案不存在!!"), true);
+    con.soundCue(1);
+    return;
+  }
+  con.loadScreen(kMenuSnapshot);
+  // While tracing, the file is recorded into the trace buffer as a played macro is, so the
+  // TraceFile that the menu keeps closed is opened for the play.
+  if (ed.st.traceMode != 'N') reopenTraceFile(ed);
+  playFile(ed);
+  con.saveScreen(kMenuSnapshot);
+}
+
+}  // namespace kob

@@ -1,0 +1,26 @@
+// Whole screens to and from files, items A to D of the file menu. They work on the snapshot in
+// which the menu keeps the editing screen: the exports read it, the imports draw onto it and
+// save it again.
+#pragma once
+#include <string_view>
+
+namespace kob {
+
+struct Editor;
+
+// The ScreenSnapshot holding the editing screen while the file menu is open.
+inline constexpr std::string_view kMenuSnapshot = "screen1.sav";
+// True when name reaches the menu's snapshot file (writing there would lose the editing screen).
+bool isMenuSnapshot(Editor& ed, std::string_view name);
+
+// A: rows 1..24 of the kept screen as a text file, trailing blanks dropped, CR LF per row.
+void exportScreenText(Editor& ed);
+// B: the kept screen as an ANSI file, ESC[2J and then one line per row or column in the chosen
+// scan order.
+void exportScreenAnsi(Editor& ed);
+// C: the first lines of a text file written onto the kept screen from row 1.
+void importScreenText(Editor& ed);
+// D: an ANSI file played onto the kept screen through the console channel.
+void importScreenAnsi(Editor& ed);
+
+}  // namespace kob
