@@ -1,0 +1,389 @@
+// Playing files through the console channel (also while tracing, also into the trace buffer
+// itself), the line copier, the buffer choice, and both views of a buffer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ansi/trace.h"
+#include "macros/playback.h"
+#include "test_support.h"
+
+using kob::Key;
+namespace keys = kob::keys;
+using kobtest::readFile;
+using kobtest::writeFile;
+
+namespace {
+
+std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
+
+struct PlayRig : kobtest::EditorRig {
+  PlayRig() { kob::startUp(ed); }
+
+  std::filesystem::path file(const std::string& name) { return ed.platform.resolveName(name); }
+  void put(const std::string& name, const std::string& bytes) { writeFile(dir / name, bytes); }
+  std::string get(const std::string& name) { return readFile(file(name)); }
+  // Tracing on in mode K into the given buffer, as the TraceMode dialog leaves it.
+  void trace(const std::string& name, const std::string& content = "") {
+    put(name, content);
+    st().traceMode = 'K';
+    st().traceFileName = name;
+    ed.trace.open(file(name), false);
+  }
+  std::string screenBytes() const {
+    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), kob::TextScreen::Bytes);
+  }
+  int cue1Count() const {
+    int n = 0;
+    for (const auto& t : plat.tones) n += t.first == 1900 ? 1 : 0;
+    return n;
+  }
+  // Every screen the user sees while waiting for a key.
+  std::vector<kob::TextScreen> seen;
+  void watch() {
+    plat.onPresent = [this](const kob::TextScreen& s) { seen.push_back(s); };
+  }
+};
+
+std::string rowOf(const kob::TextScreen& s, int r) {
+  std::string row;
+  for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(s.readChar(r, c)));
+  return row;
+}
+
+}  // namespace
+
+// ---- copyLines ----
+
+struct CopyCase {
+  const char* what;
+  const char* source;  // nullptr: no source file
+  const char* dest;    // nullptr: no destination file
+  const char* mode;
+  int result;
+  const char* after;
+};
+
+TEST(CopyLines, AppendsOrReplacesLineByLineWithCrLf) {
+  const CopyCase cases[] = {
+      {"append, last line without end", "a\r\nb", "x\r\n", "A", 0, "x\r\na\r\nb\r\n"},
+      {"lower-case a appends", "a\r\n", "x\r\n", "a", 0, "x\r\na\r\n"},
+      {"any other mode replaces", "a\r\nb", "old\r\n", "R", 0, "a\r\nb\r\n"},
+      {"empty mode replaces", "a", "old", "", 0, "a\r\n"},
+      {"lone LF ends a line", "a\nb\n\nc", "", "R", 0, "a\r\nb\r\n\r\nc\r\n"},
+      {"lone CR stays in its line", "a\rb\r\n", "", "R", 0, "a\rb\r\n"},
+      {"escape bytes unchanged", "\x1b[1;1HA\x1b[0m", nullptr, "R", 0, "\x1b[1;1HA\x1b[0m\r\n"},
+      {"empty source", "", "old", "R", 0, ""},
+      {"missing destination is created", "a", nullptr, "A", 0, "a\r\n"},
+      {"replacing from a missing source empties", nullptr, "old\r\n", "R", 1, ""},
+      {"appending from a missing source keeps", nullptr, "old\r\n", "A", 1, "old\r\n"},
+  };
+  for (const auto& c : cases) {
+    PlayRig rig;
+    if (c.source) rig.put("src.txt", c.source);
+    if (c.dest) rig.put("dst.txt", c.dest);
+    std::string source = "src.txt";
+    EXPECT_EQ(kob::copyLines(rig.ed, source, "dst.txt", c.mode), c.result) << c.what;
+    EXPECT_EQ(rig.get("dst.txt"), c.after) << c.what;
+    EXPECT_EQ(source, "src.txt") << c.what;
+  }
+}
+
+TEST(CopyLines, LongLinesAndNamesInAnyCase) {
+  PlayRig rig;
+  const std::string longLine(200000, 'q');
+  rig.put("Long.Txt", longLine + "\r\n" + longLine);
+  std::string source = "LONG.TXT  ";
+  EXPECT_EQ(kob::copyLines(rig.ed, source, "out.txt ", "R"), 0);
+  EXPECT_EQ(rig.get("out.txt"), longLine + "\r\n" + longLine + "\r\n");
+}
+
+TEST(CopyLines, AFileOntoItselfGoesThroughTheTemporaryCopy) {
+  for (const char* destination : {"Logo1.Buf", "LOGO1.BUF", "logo1.buf  "}) {
+    PlayRig rig;
+    rig.put("Logo1.Buf", "one\r\ntwo");
+    std::string source = "Logo1.Buf";
+    EXPECT_EQ(kob::copyLines(rig.ed, source, destination, "A"), 0) << destination;
+    EXPECT_EQ(source, "@temp@.@@@") << destination;
+    EXPECT_EQ(rig.get("@temp@.@@@"), "one\r\ntwo\r\n") << destination;
+    EXPECT_EQ(rig.get("Logo1.Buf"), "one\r\ntwoone\r\ntwo\r\n") << destination;
+  }
+  {
+    // Replacing a file by itself keeps its lines.
+    PlayRig rig;
+    rig.put("Logo1.Buf", "one\ntwo");
+    std::string source = "Logo1.Buf";
+    EXPECT_EQ(kob::copyLines(rig.ed, source, "Logo1.Buf", "R"), 0);
+    EXPECT_EQ(rig.get("Logo1.Buf"), "one\r\ntwo\r\n");
+  }
+  {
+    // Even the temporary copy copied onto itself survives.
+    PlayRig rig;
+    rig.put("@temp@.@@@", "t");
+    std::string source = "@temp@.@@@";
+    EXPECT_EQ(kob::copyLines(rig.ed, source, "@TEMP@.@@@", "R"), 0);
+    EXPECT_EQ(rig.get("@temp@.@@@"), "t\r\n");
+  }
+}
+
+TEST(CopyLines, ClosesTheTraceFileAndRefusesTheConsoleAndFolders) {
+  PlayRig rig;
+  rig.trace("Logo2.Buf");
+  rig.put("a.txt", "a");
+  std::string source = "a.txt";
+  EXPECT_EQ(kob::copyLines(rig.ed, source, "b.txt", "R"), 0);
+  EXPECT_FALSE(rig.ed.trace.isOpen());
+
+  std::filesystem::create_directory(rig.dir / "sub");
+  for (const auto& [src, dst] : std::vector<std::pair<std::string, std::string>>{
+           {"con", "b.txt"}, {"a.txt", "CON"}, {"a.txt", "CON:"}, {"sub", "b.txt"}, {"a.txt", "sub"}}) {
+    std::string s = src;
+    EXPECT_EQ(kob::copyLines(rig.ed, s, dst, "A"), 1) << src << " -> " << dst;
+  }
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "con"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "CON"));
+}
+
+// ---- playFile ----
+
+TEST(PlayFile, DrawsTheFileThroughTheConsoleAtTheScreenCursor) {
+  PlayRig rig;
+  // Line ends carry no meaning: the three lines run on; the last has no line end.
+  rig.put("pic.ans", "AB\r\n\x1b[1BC\nD");
+  rig.st().playFileName = "PIC.ANS";
+  rig.ed.con.setCursor(5, 10);
+  kob::playFile(rig.ed);
+  EXPECT_EQ(rig.rowText(5, 10, 12), "AB ");
+  EXPECT_EQ(rig.rowText(6, 12, 13), "CD");
+  EXPECT_EQ(rig.cue1Count(), 0);
+  // The editor's cursor does not follow the console's.
+  EXPECT_EQ(rig.st().cursorRow, 1);
+  EXPECT_EQ(rig.st().cursorCol, 1);
+}
+
+TEST(PlayFile, NothingToPlayOrAMissingFile) {
+  {
+    PlayRig rig;
+    rig.trace("Logo1.Buf", "old");
+    const std::string before = rig.screenBytes();
+    rig.st().playFileName = "";
+    kob::playFile(rig.ed);
+    EXPECT_EQ(rig.get("Logo1.Buf"), "old");
+    EXPECT_TRUE(rig.ed.trace.isOpen());
+    EXPECT_EQ(rig.screenBytes(), before);
+    EXPECT_EQ(rig.cue1Count(), 0);
+  }
+  for (const char* name : {"missing.ans", "con", "sub"}) {
+    PlayRig rig;
+    std::filesystem::create_directory(rig.dir / "sub");
+    const std::string before = rig.screenBytes();
+    rig.st().playFileName = name;
+    kob::playFile(rig.ed);
+    EXPECT_EQ(rig.cue1Count(), 1) << name;
+    EXPECT_EQ(rig.screenBytes(), before) << name;
+  }
+}
+
+TEST(PlayFile, WhileTracingTheFileIsAppendedAfterALineEndAndTheCursorPosition) {
+  PlayRig rig;
+  rig.trace("Logo1.Buf", "rec");
+  rig.put("m.mac", "\x1b[0mXY\r\nZ");
+  rig.st().cursorRow = 7;
+  rig.st().cursorCol = 3;
+  rig.st().coordMode = '0';  // the position is recorded absolute all the same
+  rig.st().playFileName = "m.mac";
+  rig.ed.con.setCursor(7, 3);
+  kob::playFile(rig.ed);
+
+  EXPECT_EQ(rig.get("Logo1.Buf"), "rec\r\n" + pos(7, 3) + "\x1b[0mXY\r\nZ\r\n");
+  EXPECT_EQ(rig.st().recordCount, 6);
+  EXPECT_EQ(rig.rowText(7, 3, 5), "XYZ");
+  EXPECT_EQ(rig.st().playFileName, "m.mac");
+  // Open for appending again: the next record lands at the end.
+  ASSERT_TRUE(rig.ed.trace.isOpen());
+  rig.st().ansiRecord = "next";
+  kob::appendRecord(rig.ed);
+  EXPECT_EQ(rig.get("Logo1.Buf"), "rec\r\n" + pos(7, 3) + "\x1b[0mXY\r\nZ\r\nnext");
+}
+
+TEST(PlayFile, PlayingTheTraceBufferItselfPlaysItsCopy) {
+  for (const char* name : {"Logo1.Buf", "LOGO1.BUF", "logo1.buf   "}) {
+    PlayRig rig;
+    rig.trace("Logo1.Buf", "\x1b[2;2HQ");
+    rig.st().cursorRow = 9;
+    rig.st().cursorCol = 9;
+    rig.st().playFileName = name;
+    kob::playFile(rig.ed);
+    EXPECT_EQ(rig.st().playFileName, "@temp@.@@@") << name;
+    // The copy is the buffer before the append: its line end and position record included.
+    const std::string copy = "\x1b[2;2HQ\r\n" + pos(9, 9) + "\r\n";
+    EXPECT_EQ(rig.get("@temp@.@@@"), copy) << name;
+    EXPECT_EQ(rig.get("Logo1.Buf"), "\x1b[2;2HQ\r\n" + pos(9, 9) + copy) << name;
+    EXPECT_EQ(rig.ed.con.readChar(2, 2), 'Q') << name;
+    EXPECT_TRUE(rig.ed.trace.isOpen()) << name;
+    EXPECT_EQ(rig.cue1Count(), 0) << name;
+  }
+}
+
+TEST(PlayFile, FailuresWhileTracing) {
+  {
+    // A missing file: the line end and position stay in the buffer; one cue for the failed
+    // append, one for the failed play; the TraceFile is open again.
+    PlayRig rig;
+    rig.trace("Logo1.Buf");
+    rig.st().playFileName = "nothere.mac";
+    kob::playFile(rig.ed);
+    EXPECT_EQ(rig.get("Logo1.Buf"), "\r\n" + pos(1, 1));
+    EXPECT_EQ(rig.cue1Count(), 2);
+    EXPECT_TRUE(rig.ed.trace.isOpen());
+  }
+  {
+    // Tracing with the TraceFile closed: nothing recorded or drawn, the file opened again.
+    PlayRig rig;
+    rig.trace("Logo1.Buf", "old");
+    kob::closeTraceFile(rig.ed);
+    rig.put("m.mac", "\x1b[3;3HW");
+    rig.st().playFileName = "m.mac";
+    kob::playFile(rig.ed);
+    EXPECT_EQ(rig.get("Logo1.Buf"), "old");
+    EXPECT_EQ(rig.ed.con.readChar(3, 3), ' ');
+    EXPECT_EQ(rig.cue1Count(), 1);
+    EXPECT_TRUE(rig.ed.trace.isOpen());
+  }
+}
+
+// ---- choosePlaybackBuffer ----
+
+TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
+  struct Case {
+    Key key;
+    char echoed;
+    bool chosen;
+  };
+  const Case cases[] = {{Key::byte('3'), '3', true},  {Key::byte('x'), 'x', false},
+                        {Key::byte('0'), '0', false}, {keys::AltA, '\0', false},
+                        {keys::Esc, '\x1b', false}};
+  for (const auto& c : cases) {
+    PlayRig rig;
+    rig.put("Logo3.Buf", "abc");
+    rig.ed.con.setCursor(25, 1);
+    rig.plat.feed(c.key);
+    std::ifstream f;
+    EXPECT_EQ(kob::choosePlaybackBuffer(rig.ed, f), c.chosen) << int(c.echoed);
+    EXPECT_EQ(rig.rowText(25, 1, 19), B5("動畫資料暫存區(1-9)"));
+    EXPECT_EQ(rig.ed.con.readChar(25, 20), static_cast<uint8_t>(c.echoed));
+    EXPECT_EQ(rig.ed.con.readAttr(25, 20), 0x02);
+    if (c.chosen) {
+      std::string s;
+      std::getline(f, s);
+      EXPECT_EQ(s, "abc");
+    }
+  }
+  {
+    PlayRig rig;
+    std::filesystem::remove(rig.dir / "Logo4.Buf");
+    rig.plat.feedText("4");
+    std::ifstream f;
+    EXPECT_TRUE(kob::choosePlaybackBuffer(rig.ed, f));
+    EXPECT_EQ(rig.cue1Count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(rig.dir / "Logo4.Buf"));
+    EXPECT_EQ(std::filesystem::file_size(rig.dir / "Logo4.Buf"), 0u);
+  }
+}
+
+// ---- playbackView ----
+
+TEST(PlaybackView, AFirstKeyThatIsNoDigitRestoresTheScreenAtOnce) {
+  PlayRig rig;
+  rig.trace("Logo1.Buf", "r");
+  rig.ed.con.writeAt(4, 4, "picture");
+  const std::string before = rig.screenBytes();
+  rig.watch();
+  rig.plat.feedText("q");
+  kob::playbackView(rig.ed);
+  EXPECT_EQ(rig.screenBytes(), before);
+  ASSERT_EQ(rig.seen.size(), 1u);
+  EXPECT_EQ(rowOf(rig.seen[0], 4), std::string(80, ' '));  // the view's cleared screen
+  EXPECT_NE(rowOf(rig.seen[0], 25).find(B5("暫存區ANSI顯示效果, 動畫資料暫存區(1-9)")), std::string::npos);
+  EXPECT_TRUE(rig.ed.trace.isOpen());
+}
+
+TEST(PlaybackView, PlaysBuffersOneAfterAnotherOnAClearedScreen) {
+  PlayRig rig;
+  rig.put("Logo2.Buf", "\x1b[5;5HHello\r\n\x1b[6;5HWorld");
+  rig.put("Logo3.Buf", "\x1b[2;1HOther");
+  rig.ed.con.writeAt(5, 1, "editing");
+  const std::string before = rig.screenBytes();
+  rig.watch();
+  rig.plat.feedText("23x");
+  kob::playbackView(rig.ed);
+  ASSERT_EQ(rig.seen.size(), 3u);
+  EXPECT_EQ(rowOf(rig.seen[1], 5).substr(0, 10), "    Hello ");
+  EXPECT_EQ(rowOf(rig.seen[1], 6).substr(4, 5), "World");
+  // The second buffer plays on a cleared screen.
+  EXPECT_EQ(rowOf(rig.seen[2], 2).substr(0, 5), "Other");
+  EXPECT_EQ(rowOf(rig.seen[2], 5), std::string(80, ' '));
+  EXPECT_EQ(rig.screenBytes(), before);
+  EXPECT_EQ(rig.ed.con.screen().foreground(), rig.st().drawingForeground());
+}
+
+// ---- textView ----
+
+TEST(TextView, ShowsTheCodesAsTextAndThenRestores) {
+  PlayRig rig;
+  rig.trace("Logo1.Buf", "r");
+  rig.put("Logo5.Buf", "\x1b[1;1HAB\r\nCD");
+  const std::string before = rig.screenBytes();
+  rig.watch();
+  rig.plat.feedText("5 ");
+  kob::textView(rig.ed);
+  ASSERT_EQ(rig.seen.size(), 2u);
+  EXPECT_EQ(rowOf(rig.seen[1], 1).substr(0, 10), "\x1b[1;1HABCD");
+  EXPECT_EQ(rowOf(rig.seen[1], 3).substr(0, 13), B5("按任意鍵繼續:"));
+  EXPECT_EQ(rig.seen[1].readAttr(1, 1), kob::TextScreen::attributeOf(rig.st().drawingForeground(), 0));
+  EXPECT_EQ(rig.screenBytes(), before);
+  EXPECT_TRUE(rig.ed.trace.isOpen());
+}
+
+TEST(TextView, TextPastRow24ScrollsAndOnlyItsEndRemains) {
+  PlayRig rig;
+  std::string text;
+  for (int i = 1; i <= 30; ++i) {
+    std::string line = "L" + std::to_string(100 + i);
+    text += line + std::string(80 - line.size(), '.') + "\r\n";
+  }
+  rig.put("Logo6.Buf", text);
+  rig.watch();
+  rig.plat.feedText("6 ");
+  kob::textView(rig.ed);
+  ASSERT_EQ(rig.seen.size(), 2u);
+  // 30 full rows, the closing newline and the pause's own new row: lines 9..30 on rows 1..22.
+  EXPECT_EQ(rowOf(rig.seen[1], 1).substr(0, 4), "L109");
+  EXPECT_EQ(rowOf(rig.seen[1], 22).substr(0, 4), "L130");
+  EXPECT_EQ(rowOf(rig.seen[1], 23), std::string(80, ' '));
+  EXPECT_EQ(rowOf(rig.seen[1], 24).substr(0, 13), B5("按任意鍵繼續:"));
+}
+
+TEST(TextView, AnEmptyBufferShowsAnEmptyPageAndThePause) {
+  PlayRig rig;
+  std::filesystem::remove(rig.dir / "Logo7.Buf");
+  rig.watch();
+  rig.plat.feedText("7 ");
+  kob::textView(rig.ed);
+  ASSERT_EQ(rig.seen.size(), 2u);
+  EXPECT_EQ(rowOf(rig.seen[1], 1), std::string(80, ' '));
+  EXPECT_EQ(rowOf(rig.seen[1], 2).substr(0, 13), B5("按任意鍵繼續:"));
+  EXPECT_EQ(rig.cue1Count(), 1);
+}
+
+TEST(TextView, NoBufferChosenEndsTheViewWithoutAPause) {
+  PlayRig rig;
+  const std::string before = rig.screenBytes();
+  rig.watch();
+  rig.plat.feedText("x");
+  kob::textView(rig.ed);
+  EXPECT_EQ(rig.seen.size(), 1u);
+  EXPECT_EQ(rig.screenBytes(), before);
+}
