@@ -100,6 +100,10 @@ void AnsiConsole::putRun(const uint8_t* p, size_t n) {
 }
 
 void AnsiConsole::control(uint8_t ch) {
+  // A line feed or tab after a byte in column 80 acts from where the next byte would go, as on
+  // the DOS console, whose cursor had already wrapped: a waiting cursor must not fall back onto
+  // column 80, where the next byte would overwrite the row's last cell.
+  if ((ch == 9 || ch == 10) && screen_.waiting()) screen_.newLine(attr_);
   const int row = screen_.cursorRow();
   const int col = column();
   switch (ch) {

@@ -15,11 +15,22 @@ class TextScreen {
   TextScreen();
 
   // Direct byte access in the PC layout: cell (r, c) at (r-1)*160 + (c-1)*2, attribute next.
-  uint8_t screenByte(int offset) const { return mem_[static_cast<size_t>(offset)]; }
-  void setScreenByte(int offset, uint8_t v) { mem_[static_cast<size_t>(offset)] = v; }
+  // Nothing lies outside the 4000 bytes: such a read gives a blank cell, such a write is lost.
+  static constexpr bool onScreen(int r, int c) { return r >= 1 && r <= Rows && c >= 1 && c <= Cols; }
+  uint8_t screenByte(int offset) const {
+    if (offset < 0 || offset >= Bytes) return (offset & 1) ? 0x07 : ' ';
+    return mem_[static_cast<size_t>(offset)];
+  }
+  void setScreenByte(int offset, uint8_t v) {
+    if (offset >= 0 && offset < Bytes) mem_[static_cast<size_t>(offset)] = v;
+  }
   static constexpr int offsetOf(int r, int c) { return (r - 1) * 160 + (c - 1) * 2; }
-  uint8_t readChar(int r, int c) const { return mem_[static_cast<size_t>(offsetOf(r, c))]; }
-  uint8_t readAttr(int r, int c) const { return mem_[static_cast<size_t>(offsetOf(r, c) + 1)]; }
+  uint8_t readChar(int r, int c) const {
+    return onScreen(r, c) ? mem_[static_cast<size_t>(offsetOf(r, c))] : uint8_t{' '};
+  }
+  uint8_t readAttr(int r, int c) const {
+    return onScreen(r, c) ? mem_[static_cast<size_t>(offsetOf(r, c) + 1)] : uint8_t{0x07};
+  }
   void setCell(int r, int c, uint8_t ch, uint8_t attr) {
     mem_[static_cast<size_t>(offsetOf(r, c))] = ch;
     mem_[static_cast<size_t>(offsetOf(r, c) + 1)] = attr;

@@ -1,5 +1,7 @@
 #include "core/main_loop.h"
 
+#include <algorithm>
+
 #include "ansi/code_dialogs.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
@@ -196,6 +198,9 @@ void mainLoop(Editor& ed) {
     // While drawing box lines or tracing moves, a key already waiting behind this one is dropped.
     if (st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') ed.con.dropWaitingKey();
     handleKey(ed);
+    // The cursor stays on the drawing area whatever an operation left behind.
+    st.cursorRow = std::clamp<int16_t>(st.cursorRow, 1, 24);
+    st.cursorCol = std::clamp<int16_t>(st.cursorCol, 1, 80);
     drawStatusLine(ed);
   }
 }

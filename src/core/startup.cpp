@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "console/big5.h"
@@ -36,10 +37,18 @@ void checkAnsiDriver(Editor& ed) {
 }
 
 void readActiveConfig(Editor& ed) {
-  std::ifstream in(ed.platform.resolveName("Active.Cfg"), std::ios::binary);
-  if (!in)
-    throw FatalStop{"File not found",
-                    "Active.Cfg is missing from this folder; run 'kobaltine --init' here to create it."};
+  const std::filesystem::path path = ed.platform.resolveName("Active.Cfg");
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  std::ifstream in;
+  // A folder of that name opens but reads nothing: it is as unreadable as a locked file.
+  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    if (!exists)
+      throw FatalStop{"File not found",
+                      "Active.Cfg is missing from this folder; run 'kobaltine --init' here to create it."};
+    throw FatalStop{"File not found", "Active.Cfg in this folder cannot be read."};
+  }
   readMacroRecords(in, ed.macros);
 }
 

@@ -8,13 +8,14 @@
 namespace kob {
 
 std::string defaultSymbolTable() {
-  // Rows of symbols, each two cells wide, with a blank between them for easy pointing.
+  // Rows of symbols, each two cells wide, with a blank between them for easy pointing. Every
+  // symbol has a Big5 code (one without would be dropped and leave a gap).
   static const char* const rows[] = {
       "  特殊符號表  ─ 方向鍵移動, Enter 選取, Esc 放棄",
       "",
-      "  ○ ● ◎ ☆ ★ □ ■ △ ▲ ▽ ▼ ◇ ◆ ⊕ ⊙ ㊣ ※ § ¤ ◢ ◣ ◥ ◤",
+      "  ○ ● ◎ ☆ ★ □ ■ △ ▲ ▽ ▼ ◇ ◆ ⊕ ⊙ ㊣ ※ § ◢ ◣ ◥ ◤",
       "  ← → ↑ ↓ ↖ ↗ ↙ ↘ ∞ ∴ ∵ ∩ ∪ ⊥ ∠ ∟ ≒ ≡ ≠ ≦ ≧ √ ∫",
-      "  ▁ ▂ ▃ ▄ ▅ ▆ ▇ █ ▏ ▎ ▍ ▌ ▋ ▊ ▉ ╱ ╲ ╳ ▓ ◎ ♀ ♂ ☉",
+      "  ▁ ▂ ▃ ▄ ▅ ▆ ▇ █ ▏ ▎ ▍ ▌ ▋ ▊ ▉ ╱ ╲ ╳ ▓ ◎ ♀ ♂",
       "  ┌ ┬ ┐ ╭ ─ ╮ ╔ ╦ ╗ ╒ ╤ ╕ ╓ ╥ ╖ ═ │ ║",
       "  ├ ┼ ┤ │ ╳ │ ╠ ╬ ╣ ╞ ╪ ╡ ╟ ╫ ╢ ╞ ╪ ╡",
       "  └ ┴ ┘ ╰ ─ ╯ ╚ ╩ ╝ ╘ ╧ ╛ ╙ ╨ ╜ ╘ ╧ ╛",
@@ -22,10 +23,10 @@ std::string defaultSymbolTable() {
       "  α β γ δ ε ζ η θ ι κ λ μ ν ξ ο π ρ σ τ υ φ χ ψ ω",
       "  ㄅ ㄆ ㄇ ㄈ ㄉ ㄊ ㄋ ㄌ ㄍ ㄎ ㄏ ㄐ ㄑ ㄒ ㄓ ㄔ ㄕ ㄖ ㄗ ㄘ ㄙ",
       "  ㄚ ㄛ ㄜ ㄝ ㄞ ㄟ ㄠ ㄡ ㄢ ㄣ ㄤ ㄥ ㄦ ㄧ ㄨ ㄩ ˙ ˊ ˇ ˋ",
-      "  Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ Ⅶ Ⅷ Ⅸ Ⅹ ① ② ③ ④ ⑤ ⑥ ⑦ ⑧ ⑨ ⑩",
+      "  Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ Ⅶ Ⅷ Ⅸ Ⅹ 〡 〢 〣 〤 〥 〦 〧 〨 〩",
       "  ， 、 。 ． ； ： ？ ！ … ‥ ﹐ ﹑ ﹒ ﹔ ﹕ ﹖ ﹗ ︰ 「 」 『 』",
       "  （ ） ｛ ｝ 〔 〕 【 】 《 》 〈 〉 ﹁ ﹂ ﹃ ﹄ ＋ － × ÷ ± ＝",
-      "  ℃ ℉ ° ′ ″ ＄ ￥ ￠ ￡ ％ ＠ ＃ ＆ ＊ 〒 〓 ♀ ♂ ⊿ ∮ ∑",
+      "  ℃ ℉ ° ′ 〃 ＄ ￥ ￠ ￡ ％ ＠ ＃ ＆ ＊ 〒 ㏕ ㎡ ㎜ ⊿ ∮",
   };
   std::string out;
   for (const char* r : rows) {

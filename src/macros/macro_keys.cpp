@@ -49,7 +49,13 @@ std::string readTextField(std::string_view line, size_t pos) {
 
 void readMacroRecords(std::istream& in, MacroTable& table) {
   std::string line;
-  while (std::getline(in, line)) {
+  bool atEnd = false;
+  while (!atEnd && std::getline(in, line)) {
+    // A Ctrl-Z ends a DOS text file; what follows it is no record.
+    if (const size_t z = line.find('\x1a'); z != std::string::npos) {
+      line.resize(z);
+      atEnd = true;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(' ') == std::string::npos) continue;  // an empty line is no record
     size_t pos = 0;

@@ -263,8 +263,8 @@ TEST(AnsiWrap, MovesWhileWaitingCancelTheWait) {
     int wantR, wantC;
   } cases[] = {
       {5, esc("C"), 6, 2},   {5, esc("1D"), 5, 80}, {5, esc("6D"), 5, 75}, {5, esc("A"), 5, 1},
-      {5, esc("B"), 7, 1},   {5, esc("9;9H"), 9, 9}, {5, "\r", 5, 1},      {5, "\n", 6, 80},
-      {5, "\b", 5, 80},      {5, "\t", 5, 80},      {24, esc("3C"), 24, 4}, {24, esc("2A"), 22, 1},
+      {5, esc("B"), 7, 1},   {5, esc("9;9H"), 9, 9}, {5, "\r", 5, 1},      {5, "\n", 7, 1},
+      {5, "\b", 5, 80},      {5, "\t", 6, 9},       {24, esc("3C"), 24, 4}, {24, esc("2A"), 22, 1},
       {25, esc("C"), 25, 2},
   };
   for (const auto& c : cases) {
@@ -273,6 +273,32 @@ TEST(AnsiWrap, MovesWhileWaitingCancelTheWait) {
     EXPECT_FALSE(ch.scr.waiting()) << c.seq.substr(1);
     EXPECT_EQ(ch.cursor(), std::make_pair(c.wantR, c.wantC)) << c.row << " " << c.seq.substr(1);
     EXPECT_EQ(ch.scr.readChar(c.row, 80), 'z') << "nothing scrolled";
+  }
+}
+
+// A bare line feed or a tab after a full row acts from the next row, as the DOS console did:
+// the text after it never lands on the row's last cell, and on row 24 the wait's scroll happens.
+TEST(AnsiWrap, LineFeedAndTabAfterAFullRowKeepItsLastCell) {
+  struct Case {
+    int row;
+    std::string bytes;
+    int wantR, wantC, scrolls;
+  } cases[] = {
+      {5, "\nq", 7, 2, 0},  {5, "\tq", 6, 10, 0}, {5, "\n\nq", 8, 2, 0},
+      {23, "\nq", 24, 2, 1}, {24, "\nq", 24, 2, 2}, {24, "\tq", 24, 10, 1},
+      {25, "\nq", 25, 2, 0},
+  };
+  for (const auto& c : cases) {
+    Channel ch;
+    for (int r = 1; r <= 25; ++r) ch.scr.setCell(r, 40, static_cast<uint8_t>('A' + r), 0x07);
+    ch.play(esc(std::to_string(c.row) + ";80H") + "z" + c.bytes);
+    const std::string what = std::to_string(c.row) + " " + std::to_string(int{c.bytes[0]});
+    EXPECT_EQ(ch.cursor(), std::make_pair(c.wantR, c.wantC)) << what;
+    EXPECT_EQ(ch.scr.readChar(c.wantR, c.wantC - 1), 'q') << what;
+    const int zRow = c.row == 25 ? 25 : c.row - c.scrolls;
+    EXPECT_EQ(ch.scr.readChar(zRow, 80), 'z') << what;
+    EXPECT_EQ(ch.scr.readChar(1, 40), 'A' + 1 + c.scrolls) << what;
+    EXPECT_EQ(ch.scr.readChar(25, 40), 'A' + 25) << what;
   }
 }
 

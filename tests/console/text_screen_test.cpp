@@ -159,4 +159,24 @@ TEST(TextScreenCursor, SetCursorClampsAndEndsTheWait) {
   EXPECT_EQ(std::make_pair(s.screenCursorRow(), s.screenCursorCol()), std::make_pair(25, 1));
 }
 
+// Nothing lies outside the 4000 bytes: an out-of-range cell reads as a blank, a write there is
+// lost, and no byte inside changes.
+TEST(TextScreenLayout, AccessOutsideTheScreenTouchesNothing) {
+  TextScreen s;
+  markRows(s);
+  const TextScreen before = s;
+  const std::pair<int, int> outside[] = {{0, 1}, {1, 0}, {26, 1}, {25, 81}, {-5, -5}, {30000, 30000}};
+  for (const auto& [r, c] : outside) {
+    EXPECT_EQ(s.readChar(r, c), ' ') << r << "," << c;
+    EXPECT_EQ(s.readAttr(r, c), 0x07) << r << "," << c;
+  }
+  for (int off : {-2, -1, TextScreen::Bytes, TextScreen::Bytes + 1, 1 << 20}) {
+    s.setScreenByte(off, 'X');
+    EXPECT_EQ(s.screenByte(off), (off & 1) ? 0x07 : ' ') << off;
+  }
+  EXPECT_EQ(std::memcmp(s.data(), before.data(), TextScreen::Bytes), 0);
+  EXPECT_EQ(s.readChar(25, 1), 'y');  // the edges themselves are still cells
+  EXPECT_EQ(s.screenByte(TextScreen::Bytes - 1), 0x07);
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // The main loop and the key dispatcher: moves with wrap-around, the switches, dropped keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/main_loop.h"
 #include "core/status_line.h"
@@ -221,4 +224,88 @@ TEST(Dispatch, ExitQuestionEndsOnYAndGoesOnOtherwise) {
   EXPECT_FALSE(rig.plat.exhausted());
   // The question stays on row 25.
   EXPECT_EQ(rig.rowText(25, 1, 4), B5("離開"));
+}
+
+// Alt-R and Alt-G show their message during the pause (longer for Alt-R), then the picture is
+// back as it was.
+TEST(Dispatch, SwitchMessagesShowDuringThePauseOnly) {
+  struct Case {
+    Key key;
+    char gridMode, coordMode;
+    std::string text;
+  };
+  const Case cases[] = {
+      {keys::AltR, ' ', '1', B5("以相對座標追縱")},
+      {keys::AltR, ' ', '0', B5("以絕對座標追縱")},
+      {keys::AltG, ' ', '1', B5("格線功能:(開)")},
+      {keys::AltG, 'G', '1', B5("格線功能:(關)")},
+  };
+  for (const auto& c : cases) {
+    EditorRig rig;
+    for (int r = 1; r <= 24; ++r) rig.ed.con.writeAt(r, 1, std::string(80, static_cast<char>('a' + r % 26)));
+    rig.plat.feed(c.key);
+    std::vector<std::string> shown;  // rows 1..24 at each showing of the screen
+    std::string picture;
+    runFrom(rig, [&](kob::EditorState& st) {
+      st.gridMode = c.gridMode;
+      st.coordMode = c.coordMode;
+      picture.assign(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
+      rig.plat.onPresent = [&](const kob::TextScreen& s) {
+        shown.emplace_back(reinterpret_cast<const char*>(s.data()), 24 * 160);
+      };
+    });
+    ASSERT_EQ(rig.plat.pauses.size(), 1u) << c.text;
+    // The screen shown during the pause holds the message; the one after it is the picture.
+    ASSERT_EQ(shown.size(), 3u);  // the wait for the key, the pause, the wait that ends the run
+    std::string chars;
+    for (size_t i = 0; i < shown[1].size(); i += 2) chars.push_back(shown[1][i]);
+    EXPECT_NE(chars.find(c.text), std::string::npos) << c.text;
+    EXPECT_EQ(shown[2], picture) << c.text;
+  }
+}
+
+// A function-key text already under way is typed whole in grid mode; a function key waiting
+// behind an arrow is dropped whole, never cut inside a Big5 character.
+TEST(Dispatch, DroppedKeyNeverSplitsAFunctionKeyText) {
+  EditorRig typed;
+  typed.plat.feed(keys::F(7));
+  runFrom(typed, [](kob::EditorState& st) {
+    st.gridMode = 'G';
+    st.cursorRow = 3;
+    st.cursorCol = 5;
+  });
+  EXPECT_EQ(typed.rowText(3, 5, 8), B5("星雲"));
+  EXPECT_EQ(typed.st().cursorCol, 9);
+
+  EditorRig dropped;
+  dropped.plat.feedTogether({keys::Right, keys::F(7)});
+  runFrom(dropped, [](kob::EditorState& st) {
+    st.traceMode = 'G';
+    st.cursorRow = 3;
+    st.cursorCol = 5;
+  });
+  EXPECT_EQ(dropped.rowText(3, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(dropped.st().cursorCol, 6);
+}
+
+// Whatever an operation leaves behind, the loop keeps the cursor on the drawing area and the
+// status line shows where it is.
+TEST(Dispatch, CursorLeftOutsideTheDrawingAreaComesBack) {
+  struct Case {
+    int row, col, wantRow, wantCol;
+  };
+  const Case cases[] = {{0, 0, 1, 1}, {25, 81, 24, 80}, {-3, 40, 1, 40}, {30000, -30000, 24, 1}};
+  for (const auto& c : cases) {
+    EditorRig rig;
+    rig.plat.feed(keys::AltA);
+    runFrom(rig, [&](kob::EditorState& st) {
+      st.cursorRow = static_cast<int16_t>(c.row);
+      st.cursorCol = static_cast<int16_t>(c.col);
+    });
+    EXPECT_EQ(rig.st().cursorRow, c.wantRow) << c.row << "," << c.col;
+    EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.row << "," << c.col;
+    char pos[16];
+    std::snprintf(pos, sizeof pos, "< %2d %2d > ", c.wantRow, c.wantCol);
+    EXPECT_EQ(rig.rowText(25, 60, 69), pos);
+  }
 }

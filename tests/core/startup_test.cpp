@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/main_loop.h"
 #include "core/work_folder.h"
@@ -56,6 +58,18 @@ TEST(StartUp, MissingConfigStopsWithFileNotFoundBeforeTheStatusLine) {
   EXPECT_EQ(rig.rowText(25), std::string(80, ' '));
 }
 
+TEST(StartUp, ConfigThatCannotBeReadStopsWithFileNotFound) {
+  EditorRig rig(false);
+  std::filesystem::create_directory(rig.dir / "Active.Cfg");
+  auto r = rig.run();
+  EXPECT_EQ(r.exitStatus, 1);
+  const size_t nl = r.message.find('\n');
+  EXPECT_EQ(r.message.substr(0, nl), "File not found");
+  EXPECT_NE(r.message.find("Active.Cfg", nl), std::string::npos);
+  EXPECT_EQ(r.message.find("--init"), std::string::npos);  // it is there: init would keep it
+  EXPECT_EQ(rig.rowText(25), std::string(80, ' '));
+}
+
 TEST(StartUp, UnreadableSnapshotFolderStopsWithDiskFull) {
   EditorRig rig;
   // A folder where the snapshot file should be: it cannot be written.
@@ -95,6 +109,8 @@ TEST(ActiveConfig, RecordRules) {
       {"at most 255 characters", " 2  2 " + longText + "\r\n", 2, 2, std::string(255, 'A')},
       {"line end without CR", " 4  4 unix.mac\n", 4, 4, "UNIX.MAC"},
       {"index 0 is stored", " 0  0 zero\r\n", 0, 0, "ZERO"},
+      {"Ctrl-Z ends the file", " 6  6 a.mac\x1a\r\n 6  6 b.mac\r\n", 6, 6, "A.MAC"},
+      {"Ctrl-Z on its own line", " 6  7 a.mac\r\n\x1a\r\n 6  7 b.mac\r\n", 6, 7, "A.MAC"},
   };
   for (const auto& c : cases) {
     kob::MacroTable t;
@@ -147,4 +163,30 @@ TEST(WorkFolder, InitWritesBothFilesAndNeverOverwrites) {
   }
   EXPECT_LE(lines, 24u);
   EXPECT_NE(tab.find("\xA1\xB3"), std::string::npos);  // ○ is offered
+}
+
+// Every symbol row is two blanks, then two-byte symbols each followed by one blank: a symbol
+// without a Big5 code would have been dropped, leaving a gap of blanks.
+TEST(WorkFolder, SymbolTableRowsHaveNoGaps) {
+  const std::string tab = kob::defaultSymbolTable();
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < tab.size();) {
+    size_t end = tab.find("\r\n", start);
+    lines.push_back(tab.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(kob::fromBig5(tab).find("\xEF\xBF\xBD"), std::string::npos);
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    ASSERT_GE(l.size(), 4u) << "line " << i + 1;
+    EXPECT_EQ(l.substr(0, 2), "  ") << "line " << i + 1;
+    EXPECT_EQ((l.size() - 2) % 3, 2u) << "line " << i + 1;
+    for (size_t p = 2; p < l.size(); p += 3) {
+      EXPECT_GT(static_cast<uint8_t>(l[p]), 128) << "line " << i + 1 << " byte " << p;
+      if (p + 2 < l.size()) {
+        EXPECT_EQ(l[p + 2], ' ') << "line " << i + 1 << " byte " << p;
+      }
+    }
+  }
 }

@@ -1,6 +1,8 @@
 // The status line, byte for byte.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/main_loop.h"
 #include "core/status_line.h"
 #include "test_support.h"
@@ -108,4 +110,19 @@ TEST(StatusLine, FieldsFollowTheState) {
   EXPECT_EQ(rig.rowText(25, 60, 78), "< 24 80 > " + B5("插入 ") + B5("格線"));
   EXPECT_EQ(rig.ed.con.screen().cursorFirstLine(), 7);
   EXPECT_EQ(rig.ed.con.screen().cursorLastLine(), 15);
+}
+
+// A cursor left outside the drawing area is never read past the screen: the cell counts as a
+// blank.
+TEST(StatusLine, CursorOutsideTheScreenReadsABlank) {
+  const std::pair<int, int> outside[] = {{0, 0}, {25, 80}, {-1, 40}, {10, 81}, {30000, -30000}};
+  for (const auto& [r, c] : outside) {
+    EditorRig rig;
+    kob::startUp(rig.ed);
+    rig.st().cursorRow = static_cast<int16_t>(r);
+    rig.st().cursorCol = static_cast<int16_t>(c);
+    rig.ed.con.setScreenByte(24 * 160 + 79 * 2, 0xA4);  // a lead byte at row 25, column 80
+    kob::drawStatusLine(rig.ed);
+    EXPECT_EQ(rig.st().cellText, r == 25 ? "\xA4" : " ") << r << "," << c;
+  }
 }
