@@ -62,7 +62,8 @@ bool showTable(Editor& ed) {
 // is above 128 and the cursor is left of column 80.
 std::string symbolAt(Editor& ed, int row, int col) {
   std::string s(1, static_cast<char>(ed.con.readChar(row, col)));
-  if (ed.con.readChar(row, col) > 128 && col < 80) s.push_back(static_cast<char>(ed.con.readChar(row, col + 1)));
+  if (ed.con.readChar(row, col) > 128 && col < 80)
+    s.push_back(static_cast<char>(ed.con.readChar(row, col + 1)));
   return s;
 }
 
