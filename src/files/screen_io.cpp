@@ -18,6 +18,7 @@
 #include "console/big5.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
+#include "files/dos_names.h"
 #include "macros/playback.h"
 
 namespace kob {
@@ -86,8 +87,9 @@ bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
   target.clear();
   fieldEditor(ed, kNameWidth, "", target);
   append = false;
-  // The menu's own snapshot is no target: replacing it would lose the editing screen.
-  const int check = isMenuSnapshot(ed, target) ? 3 : checkFile(ed, target);
+  // The menu's own snapshot is no target (replacing it would lose the editing screen), and
+  // the console device is no file to write.
+  const int check = isMenuSnapshot(ed, target) || isConsoleName(target) ? 3 : checkFile(ed, target);
   if (check == 0) {
     newLine(ed);
     con.writeText(B5("A-資料存於檔尾 R-清除後複製.."));

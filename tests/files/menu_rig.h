@@ -1,0 +1,77 @@
+// A started editor for the file-menu tests: keys typed as text, the screens shown at each wait
+// recorded with whether the TraceFile was open then, and the sound cues counted.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_menu.h"
+#include "test_support.h"
+
+namespace kobtest {
+
+inline std::string screenBytes(const kob::TextScreen& s) {
+  return std::string(reinterpret_cast<const char*>(s.data()), kob::TextScreen::Bytes);
+}
+
+// The character bytes of row r of a recorded screen.
+inline std::string rowChars(const std::string& screen, int r) {
+  std::string t;
+  for (int c = 1; c <= 80; ++c) t.push_back(screen[static_cast<size_t>(kob::TextScreen::offsetOf(r, c))]);
+  return t;
+}
+
+struct MenuRig : EditorRig {
+  struct Shot {
+    std::string screen;
+    bool traceOpen;
+  };
+  std::vector<Shot> shown;
+
+  MenuRig() {
+    kob::startUp(ed);
+    plat.tones.clear();
+    plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back({screenBytes(s), ed.trace.isOpen()}); };
+  }
+
+  // Open the menu with these keys waiting; every key must be used and none be missing.
+  void menu(std::string_view keys) {
+    plat.feedText(keys);
+    try {
+      kob::fileMenu(ed);
+    } catch (const kob::ScriptEnded&) {
+      ADD_FAILURE() << "the menu wanted more keys than " << keys.size();
+    }
+    EXPECT_TRUE(plat.exhausted()) << "keys left over";
+  }
+
+  std::string file(const std::string& name) const { return readFile(dir / name); }
+  std::string buffer(int n) const { return file("Logo" + std::to_string(n) + ".Buf"); }
+  void setBuffer(int n, const std::string& bytes) { writeFile(dir / ("Logo" + std::to_string(n) + ".Buf"), bytes); }
+
+  // Sound cues heard so far, told apart by their first tone.
+  int cues(int n) const {
+    int count = 0;
+    for (const auto& t : plat.tones) count += t.first == (n == 1 ? 1900 : 1000) ? 1 : 0;
+    return n == 1 ? count : count / 3;  // cue 3 holds three tones of 1000 Hz
+  }
+
+  // True when some shown screen holds the text within one of its rows.
+  bool saw(const std::string& text) const {
+    for (const Shot& s : shown)
+      for (int r = 1; r <= 25; ++r)
+        if (rowChars(s.screen, r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // How many waits showed the menu prompt on row 16 (one per menu drawing).
+  int menuPrompts() const {
+    int n = 0;
+    for (const Shot& s : shown) n += rowChars(s.screen, 16).starts_with(B5("選擇=->")) ? 1 : 0;
+    return n;
+  }
+  const std::string& lastScreen() const { return shown.back().screen; }
+};
+
+}  // namespace kobtest
