@@ -50,6 +50,19 @@ Key functionKey(int n, const Mods& m) { return (m.alt || m.shift || m.ctrl) ? ke
 
 }  // namespace
 
+bool takeRowOneCursorReport(std::string& bytes, int& col) {
+  for (size_t at = bytes.find("\x1b[1;"); at != std::string::npos; at = bytes.find("\x1b[1;", at + 1)) {
+    size_t j = at + 4;
+    int c = 0;
+    while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9' && c < 10000) c = c * 10 + (bytes[j++] - '0');
+    if (j == at + 4 || j >= bytes.size() || bytes[j] != 'R') continue;
+    bytes.erase(at, j + 1 - at);
+    col = c;
+    return true;
+  }
+  return false;
+}
+
 void KeyDecoder::feed(std::string_view bytes, int64_t nowMs) {
   pending_.append(bytes);
   lastFeedMs_ = nowMs;
@@ -83,6 +96,7 @@ KeyDecoder::Step KeyDecoder::decodeOne(bool settle) {
   if (b == 127 || b == 8) {
     push(keys::Backspace);
   } else if (b == 13 || b == 10) {
+    if (b == 13 && !pending_.empty() && pending_[0] == '\n') consume(1);  // a pasted CR LF line end
     push(keys::Enter);
   } else if (b != 0) {  // Ctrl-Space (NUL) has no DOS key of its own
     push(Key::byte(b));

@@ -15,6 +15,11 @@
 
 namespace kob {
 
+// Takes the first cursor position report for row 1 (ESC [ 1 ; col R) out of bytes read from the
+// terminal and gives its column; false, bytes unchanged, when there is none. The start-up width
+// probe asks for one; what surrounds it was typed by the user.
+bool takeRowOneCursorReport(std::string& bytes, int& col);
+
 class KeyDecoder {
  public:
   // How long an Esc waits for the rest of a sequence before it counts as the Esc key.

@@ -76,10 +76,15 @@ constexpr ControlGlyph kControl[32] = {
 constexpr uint32_t kDelGlyph = 0x2302;  // 127
 
 // How a one-column terminal shows an ambiguous character of two cells: the first cell's glyph
-// and a second that continues it.
-void narrowHalves(uint32_t cp, uint32_t& first, uint32_t& second) {
+// and a second that continues it. The Big5 code tells the double-line curved corners
+// (F9 FA, F9 FC) from the single ones: Unicode has one glyph for both.
+void narrowHalves(uint32_t cp, uint8_t lead, uint8_t trail, uint32_t& first, uint32_t& second) {
   first = cp;
   second = ' ';
+  if (lead == 0xF9 && (trail == 0xFA || trail == 0xFC)) {
+    second = 0x2550;
+    return;
+  }
   switch (cp) {
     // single horizontal arm to the right
     case 0x2500: case 0x250C: case 0x2514: case 0x251C: case 0x252C: case 0x2534: case 0x253C:
@@ -235,7 +240,9 @@ void TermRenderer::drawSingle(int r, int c, uint8_t ch, uint8_t attr) {
   }
 }
 
-void TermRenderer::drawPair(int r, int c, uint32_t cp, uint8_t attr1, uint8_t attr2) {
+void TermRenderer::drawPair(int r, int c, const uint8_t* cells) {
+  const uint8_t lead = cells[0], attr1 = cells[1], trail = cells[2], attr2 = cells[3];
+  const uint32_t cp = big5PairChar(lead, trail);
   moveTo(r, c);
   if (opt_.mono && monoInvisible(attr1)) {
     setAttr(attr1);
@@ -249,11 +256,14 @@ void TermRenderer::drawPair(int r, int c, uint32_t cp, uint8_t attr1, uint8_t at
     return;
   }
   if (opt_.wideAmbiguous && !isNeutral(cp)) {
+    // Both cells are erased first: a terminal that draws the glyph one column wide after all
+    // shows a blank beside it rather than what stood there before.
+    body_ += "\x1b[2X";
     putGlyph(cp, false, 2);
     return;
   }
   uint32_t first, second;
-  narrowHalves(cp, first, second);
+  narrowHalves(cp, lead, trail, first, second);
   putGlyph(first, first < 0x80, 1);
   moveTo(r, c + 1);
   if (!(opt_.mono && monoInvisible(attr2))) setAttr(attr2);
@@ -295,7 +305,7 @@ void TermRenderer::render(const TextScreen& screen, std::string& out) {
       if (dirty) {
         size_t o = static_cast<size_t>((c - 1) * 2);
         if (k == Lead)
-          drawPair(r, c, big5PairChar(row[o], row[o + 2]), row[o + 1], row[o + 3]);
+          drawPair(r, c, row + o);
         else
           drawSingle(r, c, row[o], row[o + 1]);
       }

@@ -8,7 +8,8 @@
 //   (box lines, circles, blocks, Greek ...) are one column in most UTF-8 terminals: then the
 //   glyph goes in the first cell and a filler that continues it in the second (a horizontal
 //   stroke for box characters with a right arm, the block again for blocks, else a blank).
-//   On a terminal that draws them two columns wide the glyph stands alone.
+//   On a terminal that draws them two columns wide the glyph stands alone, on both cells
+//   erased first (so a terminal that draws it narrow after all shows a blank beside it).
 // - Bytes 1..31 and 127 show as the PC's glyphs (ESC as a left arrow), byte 0 as a blank; a
 //   byte >= 0x80 that forms no character shows as '?' in black on yellow (reverse in mono).
 // - A Big5 character whose halves carry different attributes: a wide glyph takes the first
@@ -56,7 +57,8 @@ class TermRenderer {
  private:
   enum Kind : uint8_t { Single = 1, Lead = 2, Trail = 3 };
   void drawSingle(int r, int c, uint8_t ch, uint8_t attr);
-  void drawPair(int r, int c, uint32_t cp, uint8_t attr1, uint8_t attr2);
+  // The pair whose four screen bytes (lead, attribute, trail, attribute) start at cells.
+  void drawPair(int r, int c, const uint8_t* cells);
   void moveTo(int r, int c);
   void setAttr(int attr);
   void putGlyph(uint32_t cp, bool sureWidth, int width);

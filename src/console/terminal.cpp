@@ -107,10 +107,10 @@ class TerminalPlatform final : public Platform {
 
   bool start();
 
-  void present(const TextScreen& screen) override {
-    last_ = &screen;
-    paint();
-  }
+  // The frame is sent when the editor is about to wait with no key in hand (waitKey, pause):
+  // keys that are already waiting, a pasted line or the two bytes of a Big5 character, are
+  // handled first and cost one frame, without showing the steps between.
+  void present(const TextScreen& screen) override { last_ = &screen; }
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override;
@@ -128,6 +128,7 @@ class TerminalPlatform final : public Platform {
   void measure();
   void paint();
   bool detectWideAmbiguous();
+  void useAmbiguousWidth(bool wide);
   void bell();
   void bellForUnmapped() {
     if (dec_.takeUnmapped() > 0) bell();
@@ -141,6 +142,7 @@ class TerminalPlatform final : public Platform {
   std::string frame_;
   int rows_ = 25, cols_ = 80;
   bool tooSmall_ = false;
+  bool rendererSet_ = false;
   bool inputGone_ = false;
   bool linux_ = false;
   int wakeRead_ = -1;
@@ -167,7 +169,7 @@ bool TerminalPlatform::start() {
   take();
   bool wide = opt_.ambiWidth == AmbiWidth::Double ||
               (opt_.ambiWidth == AmbiWidth::Detect && detectWideAmbiguous());
-  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_});
+  useAmbiguousWidth(wide);
   frame_.reserve(64 * 1024);
   measure();
   return true;
@@ -218,27 +220,23 @@ bool TerminalPlatform::detectWideAmbiguous() {
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<size_t>(n));
-    // Look for ESC [ row ; col R.
-    for (size_t i = 0; i + 1 < got.size(); ++i) {
-      if (got[i] != '\x1b' || got[i + 1] != '[') continue;
-      size_t j = i + 2;
-      int row = 0, col = 0;
-      while (j < got.size() && got[j] >= '0' && got[j] <= '9') row = row * 10 + (got[j++] - '0');
-      if (j >= got.size() || got[j] != ';') continue;
-      ++j;
-      size_t colStart = j;
-      while (j < got.size() && got[j] >= '0' && got[j] <= '9') col = col * 10 + (got[j++] - '0');
-      if (j >= got.size() || got[j] != 'R' || j == colStart) continue;
+    int col = 0;
+    if (takeRowOneCursorReport(got, col)) {  // what remains was typed by the user
       wide = col >= 3;
       answered = true;
-      got.erase(i, j + 1 - i);  // what remains was typed by the user
-      break;
     }
   }
   if (!answered) lateReplyUntilMs_ = nowMs() + 3000;  // a slow terminal may still answer
   if (!got.empty()) dec_.feed(got, nowMs());
   write("\x1b[1;1H\x1b[2K");
   return wide;
+}
+
+// A renderer for the width found; a change of mind repaints everything.
+void TerminalPlatform::useAmbiguousWidth(bool wide) {
+  if (rendererSet_ && renderer_.options().wideAmbiguous == wide) return;
+  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_});
+  rendererSet_ = true;
 }
 
 void TerminalPlatform::measure() {
@@ -297,18 +295,16 @@ bool TerminalPlatform::readInput(int timeoutMs) {
     std::string_view in(buf, static_cast<size_t>(n > 0 ? n : 0));
     std::string late;
     if (lateReplyUntilMs_ != 0 && n > 0) {
-      // The cursor report of the width probe, come too late, is no key (it looks like Shift-F3).
-      if (nowMs() < lateReplyUntilMs_) {
-        late.assign(in);
-        size_t at = late.find("\x1b[1;");
-        size_t end = at == std::string::npos ? at : late.find_first_not_of("0123456789", at + 5);
-        if (end != std::string::npos && end > at + 5 && late[end] == 'R') {
-          late.erase(at, end + 1 - at);
-          in = late;
-          lateReplyUntilMs_ = 0;
-        }
-      } else {
+      // The width probe's answer, come after the wait, is no key (it looks like Shift-F3) but
+      // still tells how wide the probe's box line was drawn.
+      int col = 0;
+      late.assign(in);
+      if (nowMs() >= lateReplyUntilMs_) {
         lateReplyUntilMs_ = 0;
+      } else if (takeRowOneCursorReport(late, col)) {
+        in = late;
+        lateReplyUntilMs_ = 0;
+        if (opt_.ambiWidth == AmbiWidth::Detect) useAmbiguousWidth(col >= 3);
       }
     }
     if (n > 0 && !tooSmall_) dec_.feed(in, nowMs());
@@ -326,6 +322,7 @@ bool TerminalPlatform::pollKey(Key& key) {
 }
 
 Key TerminalPlatform::waitKey() {
+  bool looked = false;  // what the terminal already sent has been read
   for (;;) {
     Key k;
     if (!tooSmall_ && dec_.next(k, nowMs())) {
@@ -334,6 +331,12 @@ Key TerminalPlatform::waitKey() {
     }
     bellForUnmapped();
     if (inputGone_) throw ScriptEnded{};  // the terminal went away: end as after the last key
+    if (!looked) {
+      looked = true;
+      if (!readInput(0)) inputGone_ = true;
+      continue;
+    }
+    paint();
     int timeout = tooSmall_ ? -1 : dec_.msUntilSettled(nowMs());
     if (!readInput(timeout)) inputGone_ = true;
   }
@@ -349,6 +352,7 @@ void TerminalPlatform::bell() {
 void TerminalPlatform::tone(double, double) { bell(); }
 
 void TerminalPlatform::pause(int milliseconds) {
+  paint();
   int64_t end = nowMs() + milliseconds;
   for (;;) {
     int64_t left = end - nowMs();

@@ -126,6 +126,8 @@ TEST(TermKeys, SequencesOfTheCommonTerminals) {
       {"Backspace BS", "\x08", {keys::Backspace}},
       {"Enter CR", "\r", {keys::Enter}},
       {"Enter LF", "\n", {keys::Enter}},
+      {"pasted CR LF line end is one Enter", "a\r\nb", {Key::byte('a'), keys::Enter, Key::byte('b')}},
+      {"CR CR and LF CR are two Enters", "\r\r\n\r", {keys::Enter, keys::Enter, keys::Enter}},
       {"Tab", "\t", {keys::Tab}},
       {"Shift-Tab", "\x1b[Z", {Key::ext(15)}},
       {"Ctrl-C is a byte", "\x03", {Key::byte(3)}},
@@ -208,4 +210,31 @@ TEST(TermKeys, Utf8TextBecomesBig5Bytes) {
   EXPECT_FALSE(d.next(k, 1000));
   EXPECT_EQ(d.takeUnmapped(), 1);
   EXPECT_TRUE(d.idle());
+}
+
+TEST(TermKeys, WidthProbeAnswerIsTakenOutOfTheInput) {
+  struct Probe {
+    const char* name;
+    std::string in;
+    bool found;
+    int col;
+    std::string rest;
+  };
+  const std::vector<Probe> cases = {
+      {"narrow answer alone", "\x1b[1;2R", true, 2, ""},
+      {"wide answer between typing", "a\x1b[1;3Rb", true, 3, "ab"},
+      {"many-digit column", "\x1b[1;117R", true, 117, ""},
+      {"an arrow before it stays", "\x1b[A\x1b[1;2R", true, 2, "\x1b[A"},
+      {"another row is no answer", "\x1b[5;2R", false, 0, "\x1b[5;2R"},
+      {"Shift-F2 is no answer", "\x1b[1;2Q", false, 0, "\x1b[1;2Q"},
+      {"no column", "\x1b[1;R", false, 0, "\x1b[1;R"},
+      {"cut short", "\x1b[1;2", false, 0, "\x1b[1;2"},
+  };
+  for (const Probe& p : cases) {
+    std::string bytes = p.in;
+    int col = 0;
+    EXPECT_EQ(kob::takeRowOneCursorReport(bytes, col), p.found) << p.name;
+    EXPECT_EQ(col, p.col) << p.name;
+    EXPECT_EQ(bytes, p.rest) << p.name;
+  }
 }

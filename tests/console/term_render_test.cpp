@@ -83,6 +83,10 @@ struct MiniTerm {
           sgr = params;
         } else if (f == 'J') {
           clear();
+        } else if (f == 'X') {  // ECH: erase n cells from the cursor, which stays
+          int n = params.empty() ? 1 : std::stoi(params);
+          auto& line = cells[static_cast<size_t>(row)];
+          for (int c = col; c < col + n && c <= 80; ++c) line[static_cast<size_t>(c)] = Cell{' ', sgr, false};
         }
         i = j + 1;
         continue;
@@ -154,6 +158,7 @@ TEST(TermRender, Big5TextInBothAmbiguousWidths) {
   put(s, 3, 1, "\xF9\xDD\xF9\xF9\xA2\x7B");  // ╔═┐ (extension double codes, then single)
   put(s, 4, 1, "\xA2\x69\xA1\xB3z");  // █ ○ z
   put(s, 5, 1, "\xA3\x44");  // Greek Alpha
+  put(s, 6, 1, "\xF9\xFA\xA2\x7E\xF9\xFC\xA2\xA2");  // ╭ of the double style, of the single; ╰ likewise
 
   for (bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "wide" : "narrow");
@@ -185,6 +190,9 @@ TEST(TermRender, Big5TextInBothAmbiguousWidths) {
       EXPECT_EQ(t.at(3, 6), static_cast<uint32_t>(' '));  // ┐ has no right arm
       EXPECT_EQ(t.at(4, 2), 0x2588u);
       EXPECT_EQ(t.at(4, 4), static_cast<uint32_t>(' '));
+      // One Unicode glyph for both curved corners; the filler follows the Big5 code's style.
+      const uint32_t row6[8] = {0x256D, 0x2550, 0x256D, 0x2500, 0x2570, 0x2550, 0x2570, 0x2500};
+      for (int c = 1; c <= 8; ++c) EXPECT_EQ(t.at(6, c), row6[c - 1]) << c;
     }
   }
 }
@@ -386,4 +394,19 @@ TEST(TermRender, IncrementalFramesMatchAFullRepaint) {
         }
     }
   }
+}
+
+// A renderer told that ambiguous glyphs are wide, on a terminal that draws them narrow after all:
+// the cell beside each glyph shows a blank, never what stood there before.
+TEST(TermRender, WideFormOnANarrowTerminalLeavesNoStaleCells) {
+  TextScreen s = blankScreen();
+  put(s, 1, 1, "abcdef");
+  TermRenderer tr(RenderOptions{true, false});
+  MiniTerm t(false);
+  t.feed(frame(tr, s));
+  put(s, 1, 1, "\xA2\x77\xA2\x77\xA1\xB3");  // ─ ─ ○
+  t.feed(frame(tr, s));
+  EXPECT_EQ(t.error, "");
+  const uint32_t want[6] = {0x2500, ' ', 0x2500, ' ', 0x25CB, ' '};
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(t.at(1, c), want[c - 1]) << c;
 }
