@@ -53,7 +53,10 @@ class Console {
   // Throw away one key that is already waiting at the keyboard, if any.
   void dropWaitingKey();
   void setFunctionKeyText(int n, std::string_view text);
-  const std::string& functionKeyText(int n) const { return fkeyText_[static_cast<size_t>(n - 1)]; }
+  const std::string& functionKeyText(int n) const {
+    static const std::string none;
+    return n >= 1 && n <= 10 ? fkeyText_[static_cast<size_t>(n - 1)] : none;
+  }
 
   // Sound.
   void tone(double hz, double ticks);

@@ -32,6 +32,7 @@ class TextScreen {
     return onScreen(r, c) ? mem_[static_cast<size_t>(offsetOf(r, c) + 1)] : uint8_t{0x07};
   }
   void setCell(int r, int c, uint8_t ch, uint8_t attr) {
+    if (!onScreen(r, c)) return;
     mem_[static_cast<size_t>(offsetOf(r, c))] = ch;
     mem_[static_cast<size_t>(offsetOf(r, c) + 1)] = attr;
   }

@@ -157,6 +157,22 @@ TEST(ConsoleKeys, FunctionKeyTypesItsText) {
   EXPECT_EQ(rig.con.waitKey(), kob::Key::byte('z'));
 }
 
+// A text keeps its first 15 bytes; keys outside F1..F10 take no text.
+TEST(ConsoleKeys, FunctionKeyTextsKeepFifteenBytes) {
+  Rig rig;
+  rig.con.setFunctionKeyText(10, "abcdefghijklmnopqrst");
+  rig.con.setFunctionKeyText(0, "zero");
+  rig.con.setFunctionKeyText(11, "eleven");
+  EXPECT_EQ(rig.con.functionKeyText(10), "abcdefghijklmno");
+  EXPECT_EQ(rig.con.functionKeyText(0), "");
+  EXPECT_EQ(rig.con.functionKeyText(11), "");
+  rig.plat.feed(kob::keys::F(10));
+  std::string typed;
+  for (int i = 0; i < 15; ++i) typed.push_back(static_cast<char>(rig.con.waitKeyByte()));
+  EXPECT_EQ(typed, "abcdefghijklmno");
+  EXPECT_TRUE(rig.con.readKey().empty());
+}
+
 TEST(ConsoleKeys, WaitKeyByteGivesZeroForAnExtendedKey) {
   Rig rig;
   rig.plat.feed(kob::keys::Up);

@@ -170,6 +170,7 @@ TEST(TextScreenLayout, AccessOutsideTheScreenTouchesNothing) {
     EXPECT_EQ(s.readChar(r, c), ' ') << r << "," << c;
     EXPECT_EQ(s.readAttr(r, c), 0x07) << r << "," << c;
   }
+  for (const auto& [r, c] : outside) s.setCell(r, c, 'X', 0x70);
   for (int off : {-2, -1, TextScreen::Bytes, TextScreen::Bytes + 1, 1 << 20}) {
     s.setScreenByte(off, 'X');
     EXPECT_EQ(s.screenByte(off), (off & 1) ? 0x07 : ' ') << off;

@@ -309,3 +309,19 @@ TEST(Dispatch, CursorLeftOutsideTheDrawingAreaComesBack) {
     EXPECT_EQ(rig.rowText(25, 60, 69), pos);
   }
 }
+
+// Keys that run out, even inside a dialog's own wait, end the run cleanly: status 0, no
+// message, the TraceFile closed.
+TEST(Dispatch, RunningOutOfKeysEndsCleanly) {
+  for (bool insideDialog : {false, true}) {
+    EditorRig rig;
+    rig.plat.feed(keys::Right);
+    if (insideDialog) rig.plat.feed(keys::AltX);  // the exit question waits for its answer
+    rig.ed.trace.open(rig.dir / "Logo1.Buf", false);
+    auto r = rig.run();
+    EXPECT_EQ(r.exitStatus, 0) << insideDialog;
+    EXPECT_EQ(r.message, "") << insideDialog;
+    EXPECT_FALSE(rig.ed.trace.isOpen()) << insideDialog;
+    EXPECT_EQ(rig.st().cursorCol, 2) << insideDialog;
+  }
+}
