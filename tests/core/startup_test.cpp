@@ -56,6 +56,7 @@ TEST(StartUp, MissingConfigStopsWithFileNotFoundBeforeTheStatusLine) {
   EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "File not found");
   EXPECT_NE(r.message.find("kobaltine --init"), std::string::npos);
   EXPECT_EQ(rig.rowText(25), std::string(80, ' '));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "Logo1.Buf"));  // the buffer check never ran
 }
 
 TEST(StartUp, ConfigThatCannotBeReadStopsWithFileNotFound) {
