@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ansi/trace.h"
+#include "console/popups.h"
 #include "core/main_loop.h"
 #include "test_support.h"
 
@@ -274,6 +275,63 @@ TEST(PageDownTrace, ModeOWithLimitThreeKeepsTwoStamps) {
   EXPECT_EQ(st.refCol, 5);  // behind the last erased stamp
 }
 
+TEST(PageDownTrace, ModeOWithLimit200UsesTheWholeTrail) {
+  TraceRig rig;
+  rig.trace('O');
+  auto& st = rig.st();
+  st.objectText = "#";
+  st.objectLimit = 200;
+  st.cursorRow = 1;
+  st.cursorCol = 1;
+  for (int i = 0; i < 202; ++i) rig.plat.feed(keys::PgDn);
+  rig.loop();
+  // Stamps go left to right from (1,1); the 200th erases the first, the next two the second
+  // and the third.
+  auto cell = [](int n) { return std::pair<int16_t, int16_t>{static_cast<int16_t>(1 + (n - 1) / 80), static_cast<int16_t>(1 + (n - 1) % 80)}; };
+  std::string want;
+  int records = 0;
+  auto add = [&](std::pair<int16_t, int16_t> at, const char* text) {
+    want += pos(at.first, at.second) + text;
+    if (++records % 10 == 0) want += "\r\n";
+  };
+  for (int n = 1; n <= 202; ++n) {
+    add(cell(n), "#");
+    if (n >= 200) add(cell(n - 199), " ");
+  }
+  EXPECT_EQ(rig.buf(), want);
+  EXPECT_EQ(st.objectCount, 199);
+  EXPECT_EQ(st.objectTrail[1], cell(4));
+  EXPECT_EQ(st.objectTrail[199], cell(202));
+  EXPECT_EQ(rig.rowText(1, 1, 5), "   ##");
+  EXPECT_EQ(rig.rowText(3, 40, 43), "### ");
+  EXPECT_EQ(st.cursorRow, 3);
+  EXPECT_EQ(st.cursorCol, 43);
+}
+
+// An object that runs past column 80 wraps like any written text; the cursor and the reference
+// stay on the screen and the erase record covers the same number of cells.
+TEST(PageDownTrace, ModeOObjectPastTheLastColumnWraps) {
+  TraceRig rig;
+  rig.trace('O');
+  auto& st = rig.st();
+  st.objectText = std::string(40, 'x');
+  st.objectLimit = 2;
+  st.cursorRow = 22;
+  st.cursorCol = 70;
+  rig.feedKeys({keys::PgDn, keys::PgDn});
+  rig.loop();
+  EXPECT_EQ(rig.buf(), pos(22, 70) + std::string(40, 'x') + pos(23, 30) + std::string(40, 'x') + pos(22, 70) +
+                           std::string(40, ' '));
+  EXPECT_EQ(rig.rowText(22, 70, 80), std::string(11, ' '));
+  EXPECT_EQ(rig.rowText(23, 1, 29), std::string(29, ' '));
+  EXPECT_EQ(rig.rowText(23, 30, 69), std::string(40, 'x'));
+  EXPECT_EQ(st.cursorRow, 23);
+  EXPECT_EQ(st.cursorCol, 70);
+  EXPECT_EQ(st.refRow, 23);
+  EXPECT_EQ(st.refCol, 30);
+  EXPECT_EQ(st.objectCount, 1);
+}
+
 TEST(PageDownTrace, OtherModesSoundCueOneAndRecordNothing) {
   for (char mode : {'N', 'K', 'M', 'G'}) {
     TraceRig rig;
@@ -351,6 +409,88 @@ TEST(TraceModeDialog, ShowsItsMenuAndRestoresThePicture) {
   EXPECT_EQ(rowAt(9, 3, prompt.size() + 3), prompt + "[ ]");
   EXPECT_EQ(rig.screenBytes(), before);
   EXPECT_EQ(rig.st().traceMode, 'N');
+}
+
+// Where each text of the dialog stands, in which colours, for every mode: the menu, the extra
+// questions of O and G, and the buffer question with the second question over the first.
+TEST(TraceModeDialog, EveryModeAsksAtItsOwnRows) {
+  struct Case {
+    char mode;
+    std::vector<Key> extra;  // answers before the buffer question
+    int bufferRow;
+    std::vector<std::pair<int, std::string>> shown;  // rows (from column 3) up with the question
+  };
+  const std::string grid = TraceRig().st().gridItemsText;  // the current GridStyle's characters
+  const std::string objectField = B5("動畫物件:") + "[ab" + std::string(38, ' ') + "]";
+  const std::string countField = B5("畫幾次後消失(1-200) ") + "[7  ]";
+  const Case cases[] = {
+      {'p', {}, 10, {}},
+      {'k', {}, 10, {}},
+      {'m', {}, 10, {}},
+      {'g', {}, 10, {{11, B5("目前格線型式如下; 按 ALT-S 可選擇其它種類..")}, {12, grid}}},
+      {'o', {Key::byte('a'), Key::byte('b'), keys::Enter, Key::byte('7'), keys::Enter}, 12,
+       {{10, objectField}, {11, countField}}},
+  };
+  const std::vector<std::string> menu = {
+      B5("Ｏ－物件, 按[PgDn]鍵顯示物件並存入暫存區"), B5("Ｐ－按[PgDn]鍵, 將游標所在資料存入暫存區"),
+      B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"), B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"),
+      B5("Ｋ－輸入, 輸入什麼就存什麼"),             B5("Ｎ－取消追縱功能")};
+  const std::string bufferQuestion = B5("動畫資料暫存區(1-9):") + "[ ]";
+  const std::string emptyQuestion = B5("清除原暫存資料?(y/n) ") + "[Y]";
+  auto at = [](const kob::TextScreen& s, int r, int c, size_t n) {
+    std::string out;
+    for (int i = 0; i < static_cast<int>(n) && c + i <= 80; ++i) out.push_back(static_cast<char>(s.readChar(r, c + i)));
+    return out;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mode);
+    TraceRig rig;
+    rig.st().fgBase = 6;  // drawing colours apart from the questions' green
+    rig.st().fgFlags = 8;
+    const std::string before = rig.screenBytes();
+    kob::TextScreen firstQuestion, secondQuestion;
+    bool sawFirst = false, sawSecond = false;
+    rig.plat.onPresent = [&](const kob::TextScreen& s) {
+      if (!sawFirst && at(s, k.bufferRow, 3, bufferQuestion.size()) == bufferQuestion) {
+        firstQuestion = s;
+        sawFirst = true;
+      }
+      if (!sawSecond && at(s, k.bufferRow, 3, emptyQuestion.size()) == emptyQuestion) {
+        secondQuestion = s;
+        sawSecond = true;
+      }
+    };
+    rig.feedKeys({keys::AltT, Key::byte(static_cast<uint8_t>(k.mode)), keys::Enter});
+    rig.feedKeys(k.extra);
+    rig.feedKeys({Key::byte('2'), keys::Enter, keys::Enter});
+    rig.loop();
+    ASSERT_TRUE(sawFirst);
+    ASSERT_TRUE(sawSecond);
+
+    const kob::TextScreen& s = firstQuestion;
+    const uint8_t drawing = kob::TextScreen::attributeOf(14, 0), green = kob::TextScreen::attributeOf(2, 0);
+    EXPECT_EQ(at(s, 1, 1, 2), B5("┌"));
+    EXPECT_EQ(at(s, 1, 57, 2), B5("┐"));  // 60 narrowed to the two-cell grid: corner in 57-58
+    EXPECT_EQ(at(s, 13, 57, 2), B5("┘"));
+    EXPECT_EQ(s.readAttr(1, 1), drawing);
+    EXPECT_EQ(at(s, 2, 20, B5("ANSI 畫面資料追縱").size()), B5("ANSI 畫面資料追縱"));
+    EXPECT_EQ(s.readAttr(2, 20), drawing);
+    for (size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(at(s, static_cast<int>(i) + 3, 3, menu[i].size()), menu[i]) << i;
+    const std::string choice = B5("選擇:--=>") + "[" + static_cast<char>(k.mode) + "]";
+    EXPECT_EQ(at(s, 9, 3, choice.size()), choice);
+    for (const auto& [row, text] : k.shown) {
+      EXPECT_EQ(at(s, row, 3, text.size()), text) << row;
+      EXPECT_EQ(s.readAttr(row, 3), drawing) << row;
+    }
+    EXPECT_EQ(s.readAttr(k.bufferRow, 3), green);
+    // The second question is written over the first, from the same cell.
+    EXPECT_EQ(secondQuestion.readAttr(k.bufferRow, 3), green);
+
+    EXPECT_EQ(rig.screenBytes(), before);
+    EXPECT_EQ(rig.st().traceMode, kob::upperCase(std::string(1, k.mode))[0]);
+    EXPECT_EQ(rig.st().traceBufferNo, 2);
+    EXPECT_EQ(rig.ed.con.screen().currentAttr(), drawing);
+  }
 }
 
 TEST(TraceModeDialog, EmptiesOrAppendsToTheChosenBuffer) {

@@ -13,7 +13,8 @@ BIN=$(readlink -f "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kobtrace-XXXXXX")
-TM=(tmux -L kobtrace -f "$ROOT/tmux.conf")
+# A tmux server of this run's own: runs from other build folders may go on at the same time.
+TM=(tmux -L "$(basename "$ROOT")" -f "$ROOT/tmux.conf")
 cleanup() {
   "${TM[@]}" kill-server >/dev/null 2>&1 || true
   rm -rf "$ROOT"
