@@ -80,6 +80,9 @@ int canOpenFile(Editor& ed, std::string_view name) {
 
 void emptyBufferFile(Editor& ed, std::string_view digit) {
   const std::string name = "Logo" + std::string(digit) + ".Buf";
+  // A control byte (a NUL would cut the name short at "Logo") makes no buffer name: a bad
+  // name is one of the failures that are ignored.
+  if (unusableName(name)) return;
   const std::filesystem::path p = ed.platform.resolveName(name);
   if (isOpenTraceFile(ed, p)) {
     ed.con.soundCue(1);  // the TraceFile is not cut behind the recorder's back

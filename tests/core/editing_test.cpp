@@ -110,6 +110,31 @@ TEST(TypeKey, CursorWrapsAtTheRowEndAndFromTheLastCellToTheFirst) {
   }
 }
 
+TEST(TypeKey, InsertModeWhileTracingRecordsOnlyTheTypedBytes) {
+  EditRig rig;
+  rig.fillPattern();
+  rig.trace();
+  auto& st = rig.st();
+  st.coordMode = '0';
+  st.cursorRow = 3;
+  st.cursorCol = 79;
+  st.refRow = 3;
+  st.refCol = 79;
+  st.insertMode = 1;
+  const auto rowBelow = rig.cell(4, 1);
+  rig.plat.feedText("xyz");  // x at 79 pushes 79 into 80; y overwrites 80; z on the next row
+  rig.loop();
+  EXPECT_EQ(rig.rowText(3, 79, 80), "xy");
+  EXPECT_EQ(rig.cell(4, 2), rowBelow);  // z, typed in insert mode, pushed row 4 on
+  EXPECT_EQ(rig.ed.con.readChar(4, 1), 'z');
+  // Already at the reference each time: the shifted cells are never part of the trace.
+  EXPECT_EQ(rig.buf(), "xyz");
+  EXPECT_EQ(st.refRow, 4);
+  EXPECT_EQ(st.refCol, 2);
+  EXPECT_EQ(st.cursorRow, 4);
+  EXPECT_EQ(st.cursorCol, 2);
+}
+
 TEST(TypeKey, NothingIsRecordedWhileTracingIsOff) {
   EditRig rig;
   rig.plat.feedText("ab");
@@ -326,6 +351,8 @@ TEST(ClearMenu, ShowsItsMenuAndEscOrEnterLeaveEverything) {
     const std::string before = rig.bytes(1, 24);
     rig.st().refRow = 2;
     rig.st().refCol = 3;
+    rig.st().fgBase = 4;
+    rig.st().bgColour = 2;
     TextScreen menu;
     int waits = 0;
     rig.plat.onPresent = [&](const TextScreen& s) {
@@ -340,9 +367,20 @@ TEST(ClearMenu, ShowsItsMenuAndEscOrEnterLeaveEverything) {
       return out;
     };
     EXPECT_EQ(text(1, 1, 2), B5("┌"));
-    EXPECT_EQ(text(2, 6, B5("**各種清除功能**").size()), B5("**各種清除功能**"));
-    EXPECT_EQ(text(6, 3, B5("Ｂ: .. 游標右下半畫面").size()), B5("Ｂ: .. 游標右下半畫面"));
-    EXPECT_EQ(text(10, 3, B5("選擇:-=> ").size() + 3), B5("選擇:-=> ") + "[ ]");
+    const std::pair<int, std::string> lines[] = {
+        {6, B5("**各種清除功能**")},    {3, B5("Ｒ:清除游標右側")},      {3, B5("Ｌ: .. 游標左側")},
+        {3, B5("Ｗ: .. 游標所在行")},     {3, B5("Ｂ: .. 游標右下半畫面")}, {3, B5("Ｔ: .. 游標右上半畫面")},
+        {3, B5("Ｓ: .. 整個畫面")},       {3, B5("ESC:返回前畫面")},        {3, B5("選擇:-=> ") + "[ ]"}};
+    const uint8_t drawing = TextScreen::attributeOf(4, 2);
+    for (int r = 2; r <= 10; ++r) {
+      const auto& [col, want] = lines[r - 2];
+      EXPECT_EQ(text(r, col, want.size()), want) << "row " << r;
+      for (int c = col; c < col + static_cast<int>(want.size()); ++c)
+        EXPECT_EQ(menu.readAttr(r, c), drawing) << "row " << r << " column " << c;
+      EXPECT_EQ(menu.readAttr(r, 1), drawing) << "the frame, row " << r;
+      EXPECT_EQ(menu.readAttr(r, 27), 0x02) << "the cleared column beside the frame, row " << r;
+    }
+    EXPECT_EQ(menu.readChar(12, 1), before[static_cast<size_t>(TextScreen::offsetOf(12, 1))]);
     EXPECT_EQ(rig.bytes(1, 24), before);
     EXPECT_EQ(rig.buf(), "");
     EXPECT_EQ(rig.st().refRow, 2);

@@ -53,6 +53,13 @@ TEST(CheckFile, ResultCodesOnRealFiles) {
       {"NoSuchDir/Pic.Txt", 3},   // a folder of the path is missing
       {"Pic.Txt/inner", 3},       // a file used as a folder
       {"Sub", 3},                 // a folder is no file to read
+      {"Sub/", 3},
+      {"/", 3},
+      {"sub/../PIC.TXT", 0},
+      {std::string(300, 'a'), 2},           // longer than any file name may be
+      {std::string(2100, 'a') + "/" + std::string(2100, 'b'), 2},  // a path longer than any
+      {"con", 1},  // no console device among the files here: a name like any other
+      {"CON ", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(kob::checkFile(rig.ed, c.name), c.want) << "[" << c.name << "]";
   // Nothing was created by the checks.
@@ -229,6 +236,24 @@ TEST(EmptyBufferFile, TheOpenTraceFileIsRefusedWithACue) {
   EXPECT_EQ(rig.buffer(3), "recorded");
   EXPECT_EQ(rig.plat.tones.size(), 4u);
   rig.ed.trace.close();
+}
+
+TEST(EmptyBufferFile, OtherFailuresAreIgnored) {
+  Started rig;
+  // A folder in the buffer's place cannot be cut: nothing happens, no cue, no file check.
+  fs::remove(rig.dir / "Logo4.Buf");
+  fs::create_directory(rig.dir / "Logo4.Buf");
+  fs::remove(rig.dir / "Logo8.Buf");
+  rig.plat.tones.clear();
+  kob::emptyBufferFile(rig.ed, "4");
+  EXPECT_TRUE(fs::is_directory(rig.dir / "Logo4.Buf"));
+  EXPECT_FALSE(fs::exists(rig.dir / "Logo8.Buf"));
+  EXPECT_TRUE(rig.plat.tones.empty());
+  // A NUL is no buffer digit: it must not cut the name short and empty the file "Logo".
+  writeFile(rig.dir / "Logo", "not a buffer");
+  kob::emptyBufferFile(rig.ed, std::string("\0", 1));
+  EXPECT_EQ(readFile(rig.dir / "Logo"), "not a buffer");
+  EXPECT_TRUE(rig.plat.tones.empty());
 }
 
 TEST(EmptyBufferFile, AMissingFolderRunsTheSystemCheck) {

@@ -197,6 +197,29 @@ TEST(NeighbourMask, ItemsFromAnyStyleAndFromStraddlingMatches) {
   }
 }
 
+TEST(GridTable, TheBuiltInBytesOfAllSixStyles) {
+  // Items of masks 1..15; "----" stands for the FF FF of the single-end masks.
+  const char* const want[] = {
+      "---- ---- A278 ---- A27D A27B A274 ---- A27C A27A A275 A277 A272 A273 A271",
+      "---- ---- A278 ---- A2A3 A2A1 A274 ---- A2A2 A27E A275 A277 A272 A273 A271",
+      "---- ---- F9F8 ---- F9E5 F9DF F9E2 ---- F9E3 F9DD F9E0 F9F9 F9E4 F9DE F9E1",
+      "---- ---- F9F8 ---- F9FD F9FB F9E2 ---- F9FC F9FA F9E0 F9F9 F9E4 F9DE F9E1",
+      "---- ---- A278 ---- F9EE F9E8 F9EB ---- F9EC F9E6 F9E9 F9F9 F9ED F9E7 F9EA",
+      "---- ---- F9F8 ---- F9F7 F9F1 F9F4 ---- F9F5 F9EF F9F2 A277 F9F6 F9F0 F9F3",
+  };
+  const kob::GridTable table = kob::buildGridTable();
+  for (int s = 1; s <= 6; ++s) {
+    std::string hex;
+    for (unsigned char b : table.style[static_cast<size_t>(s)]) {
+      static const char digits[] = "0123456789ABCDEF";
+      if (hex.size() % 5 == 4) hex += ' ';
+      hex += b == 0xFF ? '-' : digits[b >> 4];
+      hex += b == 0xFF ? '-' : digits[b & 15];
+    }
+    EXPECT_EQ(hex, want[s - 1]) << "style " << s;
+  }
+}
+
 TEST(NeighbourMask, MissingNeighboursAtTheEdges) {
   EditorRig rig;
   kob::startUp(rig.ed);
@@ -210,6 +233,12 @@ TEST(NeighbourMask, MissingNeighboursAtTheEdges) {
   put(rig, 5, 79, kH);
   EXPECT_EQ(kob::neighbourMask(rig.ed, 5, 3), 4);
   EXPECT_EQ(kob::neighbourMask(rig.ed, 5, 77), 8);
+  // Column 80 has no pair above or below: the byte after (9, 80) is (10, 1), not a neighbour.
+  put(rig, 9, 80, "\xA2");
+  put(rig, 10, 1, "\x78");
+  EXPECT_EQ(kob::neighbourMask(rig.ed, 10, 80), 0);
+  put(rig, 24, 10, kV);  // on the status line only the pair above counts; nothing lies below it
+  EXPECT_EQ(kob::neighbourMask(rig.ed, 25, 10), 1);
 }
 
 TEST(GridStep, RecordsOnlyInTraceModeG) {
@@ -288,12 +317,24 @@ TEST(GridStyleDialog, ChoosesAStyleAndRestoresTheScreen) {
     EXPECT_EQ(rig.ed.con.screen().foreground(), 6);
     // While open: the table from row 1, the prompt on row 10, green on black.
     ASSERT_FALSE(during.empty());
-    EXPECT_EQ(static_cast<uint8_t>(during[0]), 0xA2);  // ┌
-    EXPECT_EQ(static_cast<uint8_t>(during[1]), 0x02);
-    const std::string prompt = B5("請選擇格線型式 (ESC 結束): ");
-    std::string row10;
-    for (int c2 = 0; c2 < static_cast<int>(prompt.size()); ++c2) row10.push_back(during[9 * 160 + c2 * 2]);
-    EXPECT_EQ(row10, prompt);
+    const std::string prompt = B5("請選擇格線型式 (ESC 結束): ") + "[ ]";
+    const std::string rows[] = {
+        B5("┌──────┬───────┬────────┐"), B5("│(1) ┌─┬┐│ (2) ╭─┬╮ │(3)  ╔═╦╗   │"),
+        B5("│    ├─┼┤│     ├─┼┤ │     ╠═╬╣   │"), B5("│    └─┴┘│     ╰─┴╯ │     ╚═╩╝   │"),
+        B5("├──────┼───────┼────────┤"), B5("│(4) ╭═╦╮│ (5) ╒═╤╕ │(6)  ╓─╥╖   │"),
+        B5("│    ╠═╬╣│     ╞═╪╡ │     ╟─╫╢   │"), B5("│    ╰═╩╯│     ╘═╧╛ │     ╙─╨╜   │"),
+        B5("└──────┴───────┴────────┘"), prompt + std::string(50 - prompt.size(), ' '),
+        std::string(50, ' ')};
+    for (int r = 0; r < 11; ++r) {
+      std::string chars, attrs;
+      for (int c2 = 0; c2 < 50; ++c2) {
+        chars.push_back(during[static_cast<size_t>(r * 160 + c2 * 2)]);
+        attrs.push_back(during[static_cast<size_t>(r * 160 + c2 * 2 + 1)]);
+      }
+      EXPECT_EQ(chars, rows[r]) << "row " << r + 1;
+      EXPECT_EQ(attrs, std::string(50, '\x02')) << "row " << r + 1;  // green on black
+      EXPECT_EQ(during[static_cast<size_t>(r * 160 + 100)], ' ') << "column 51 untouched, row " << r + 1;
+    }
   }
 }
 
