@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/dos_names.h"
 
 namespace kob {
 
@@ -54,7 +55,7 @@ void listBufferFiles(Console& con) {
     struct stat sb;
     if (::stat(it->path().c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
     Entry e;
-    e.stem = dosUpper(name.substr(0, name.size() - 4));
+    e.stem = dosUpper(screenSpelling(name.substr(0, name.size() - 4)));
     e.ext = "BUF";
     e.size = static_cast<long long>(sb.st_size);
     e.mtime = sb.st_mtime;
@@ -63,7 +64,7 @@ void listBufferFiles(Console& con) {
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.stem < b.stem; });
 
   con.writeText(" Volume in drive C has no label", true);
-  con.writeText(" Directory of " + folder.string(), true);
+  con.writeText(" Directory of " + screenSpelling(folder.string()), true);
   con.writeText("", true);
   long long total = 0;
   for (const Entry& e : entries) {

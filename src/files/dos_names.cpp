@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "console/big5.h"
+
 namespace kob {
 
 namespace {
@@ -46,26 +48,89 @@ std::vector<std::string> splitParts(std::string_view name) {
   return parts;
 }
 
+bool isAscii(std::string_view s) {
+  for (char ch : s)
+    if (static_cast<uint8_t>(ch) >= 0x80) return false;
+  return true;
+}
+
+// Length of the UTF-8 character at s[i], 0 when none starts there.
+size_t utf8Length(std::string_view s, size_t i) {
+  auto b = static_cast<uint8_t>(s[i]);
+  size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k)
+    if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+bool isUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    size_t len = utf8Length(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The Big5 text of a file-system name, "" when it has none (not UTF-8, or a character without
+// a Big5 code).
+std::string big5Form(const std::string& diskName) {
+  if (isAscii(diskName)) return diskName;
+  if (!isUtf8(diskName)) return "";
+  bool ok = false;
+  std::string b5 = toBig5(diskName, &ok);
+  return ok ? b5 : "";
+}
+
+bool entryExists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
 // The entry of dir that has this name without regard to case: the exact spelling when it
 // exists, else the first match in name order (so the choice never depends on the directory's
-// order); part itself when none matches.
+// order); the file-system spelling of part when none matches.
 std::filesystem::path matchEntry(const std::filesystem::path& dir, const std::string& part) {
-  std::error_code ec;
   const std::filesystem::path base = dir.empty() ? std::filesystem::path(".") : dir;
-  if (std::filesystem::symlink_status(base / part, ec).type() != std::filesystem::file_type::not_found && !ec)
-    return dir / part;
+  const std::string disk = diskSpelling(part);
+  if (entryExists(base / disk)) return dir / disk;
+  if (disk != part && entryExists(base / part)) return dir / part;
   std::string best;
+  std::error_code ec;
   std::filesystem::directory_iterator it(base, ec);
   if (!ec) {
     for (const auto& e : it) {
       std::string n = e.path().filename().string();
-      if (sameDosName(n, part) && (best.empty() || n < best)) best = n;
+      if (!(sameDosName(n, part) || sameDosName(big5Form(n), part))) continue;
+      if (best.empty() || n < best) best = n;
     }
   }
-  return dir / (best.empty() ? part : best);
+  return dir / (best.empty() ? disk : best);
 }
 
 }  // namespace
+
+std::string diskSpelling(std::string_view big5Part) {
+  if (isAscii(big5Part)) return std::string(big5Part);
+  std::string utf8 = fromBig5(big5Part);
+  bool ok = false;
+  if (toBig5(utf8, &ok) != big5Part || !ok) return std::string(big5Part);  // no clean Big5 text
+  return utf8;
+}
+
+std::string screenSpelling(std::string_view diskName) {
+  if (isAscii(diskName) || !isUtf8(diskName)) return std::string(diskName);
+  std::string out;
+  for (size_t i = 0; i < diskName.size();) {
+    size_t len = utf8Length(diskName, i);
+    bool ok = false;
+    std::string b5 = toBig5(diskName.substr(i, len), &ok);
+    out += ok && !b5.empty() ? b5 : "?";
+    i += len;
+  }
+  return out;
+}
 
 std::string trimTrailingBlanks(std::string_view name) {
   size_t n = name.size();

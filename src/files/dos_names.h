@@ -12,6 +12,15 @@ std::string trimTrailingBlanks(std::string_view name);
 bool isConsoleName(std::string_view name);
 // Resolve a name against a folder: each part is matched without regard to letter case; an
 // existing file is reached whatever the spelling, a missing one keeps the spelling given.
+// Names are Big5 text on the editor's side and UTF-8 on the file system's: a Big5 part reaches
+// the file of the same text in UTF-8 (and a file whose name is the Big5 bytes themselves, as
+// copied from a DOS disk); a new file gets the UTF-8 name.
 std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::string_view name);
+// The file-system spelling of one part of a name: Big5 text as UTF-8; a part that is no clean
+// Big5 text stays as it is.
+std::string diskSpelling(std::string_view big5Part);
+// A name from the file system as the screen shows it: UTF-8 text as Big5, '?' for a character
+// without a Big5 code; a name that is no UTF-8 (Big5 bytes from a DOS disk) stays as it is.
+std::string screenSpelling(std::string_view diskName);
 
 }  // namespace kob

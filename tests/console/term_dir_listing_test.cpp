@@ -41,6 +41,8 @@ TEST(TermDirListing, ListsTheBufFilesOfTheWorkFolderAsDosDid) {
   kobtest::writeFile(dir / "logo2.buf", "");
   kobtest::writeFile(dir / "Copys.BUF", std::string(1000, 'y'));
   kobtest::writeFile(dir / "notes.txt", "not listed");
+  kobtest::writeFile(dir / "\xE5\x9C\x96" "a.Buf", "12");  // 圖a.Buf: shown in Big5, capitals
+  setTime(dir / "\xE5\x9C\x96" "a.Buf", 2026, 3, 4, 12, 0);
   kobtest::writeFile(dir / "Logo3.Buf.bak", "not listed");
   std::filesystem::create_directory(dir / "Old.Buf");  // a folder is no file
   setTime(dir / "Logo1.Buf", 2026, 12, 22, 16, 5);
@@ -60,9 +62,10 @@ TEST(TermDirListing, ListsTheBufFilesOfTheWorkFolderAsDosDid) {
   EXPECT_EQ(row(con, 4), "COPYS    BUF       1000 07-09-25 11:59a");
   EXPECT_EQ(row(con, 5), "LOGO1    BUF        123 12-22-26  4:05p");
   EXPECT_EQ(row(con, 6), "LOGO2    BUF          0 01-02-26 12:30a");
-  EXPECT_EQ(row(con, 7), "        3 file(s)       1123 bytes");
-  EXPECT_EQ(row(con, 8), "");
+  EXPECT_EQ(row(con, 7), "\xB9\xCF" "A      BUF          2 03-04-26 12:00p");
+  EXPECT_EQ(row(con, 8), "        4 file(s)       1125 bytes");
+  EXPECT_EQ(row(con, 9), "");
   EXPECT_EQ(con.readAttr(5, 1), 0x02);  // in the current colours
-  EXPECT_EQ(con.screenCursorRow(), 8);
+  EXPECT_EQ(con.screenCursorRow(), 9);
   EXPECT_EQ(con.screenCursorCol(), 1);
 }

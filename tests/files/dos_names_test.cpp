@@ -40,18 +40,51 @@ TEST(DosNames, NamesReachTheFileThatExists) {
       // missing files keep the spelling given
       {"NewFile.Txt", "NewFile.Txt"},
       {"Pics\\New.Ans ", "Pics/New.Ans"},
-      {"\xB3\x5C" "b.txt", "\xB3\x5C" "b.txt"},
+      // a new Big5 name is made in UTF-8, as the system's own tools show names
+      {"\xB3\x5C" "b.txt", "\xE8\xA8\xB1" "b.txt"},
+      {"\xA4\xA4\\X.ans", "\xE4\xB8\xAD/X.ans"},  // 中\X.ans: a folder and a file
+      {"x\xA4.txt", "x\xA4.txt"},  // no clean Big5 text (a lead byte before '.'): the bytes as given
   };
   for (const Case& c : cases) {
     EXPECT_EQ(resolveDosName(dir.path(), c.given), dir.path() / c.want) << c.given;
   }
 }
 
+TEST(DosNames, Big5NamesReachUtf8FilesWhateverTheCase) {
+  TempFolder dir;
+  writeFile(dir / "\xE8\xA8\xB1" "c.TXT", "x");  // 許c.TXT
+  std::filesystem::create_directory(dir / "\xE5\x9C\x96");  // 圖
+  writeFile(dir / "\xE5\x9C\x96" / "Cat.Ans", "x");
+  EXPECT_EQ(resolveDosName(dir.path(), "\xB3\x5C" "C.txt"), dir.path() / "\xE8\xA8\xB1" "c.TXT");
+  EXPECT_EQ(resolveDosName(dir.path(), "\xB9\xCF\\CAT.ANS"), dir.path() / "\xE5\x9C\x96" / "Cat.Ans");
+}
+
+TEST(DosNames, SpellingsBetweenScreenAndDisk) {
+  struct Case {
+    const char* name;
+    std::string in, want;
+  };
+  const std::vector<Case> toDisk = {
+      {"ASCII", "Logo1.Buf", "Logo1.Buf"},
+      {"Big5 text", "\xA4\xA4\xA4\xE5.ans", "\xE4\xB8\xAD\xE6\x96\x87.ans"},  // 中文.ans
+      {"lone lead byte", "a\xA4", "a\xA4"},
+      {"pair that names nothing", "\x81\x30", "\x81\x30"},
+  };
+  for (const Case& c : toDisk) EXPECT_EQ(kob::diskSpelling(c.in), c.want) << c.name;
+  const std::vector<Case> toScreen = {
+      {"ASCII", "Logo1.Buf", "Logo1.Buf"},
+      {"UTF-8 text", "\xE4\xB8\xAD\xE6\x96\x87.ans", "\xA4\xA4\xA4\xE5.ans"},
+      {"character without a Big5 code", "caf\xC3\xA9.Buf", "caf?.Buf"},
+      {"Big5 bytes from a DOS disk", "\xA4\xA4.ans", "\xA4\xA4.ans"},
+  };
+  for (const Case& c : toScreen) EXPECT_EQ(kob::screenSpelling(c.in), c.want) << c.name;
+}
+
 TEST(DosNames, Big5TrailBytesKeepTheirCase) {
   TempFolder dir;
   // A4 61 and A4 41 are two different Big5 characters; ASCII case folding must not join them.
   writeFile(dir / "\xA4\x61.txt", "x");
-  EXPECT_EQ(resolveDosName(dir.path(), "\xA4\x41.TXT"), dir.path() / "\xA4\x41.TXT");
+  EXPECT_EQ(resolveDosName(dir.path(), "\xA4\x41.TXT"), dir.path() / kob::diskSpelling("\xA4\x41.TXT"));
   EXPECT_EQ(resolveDosName(dir.path(), "\xA4\x61.TXT"), dir.path() / "\xA4\x61.txt");
 }
 
