@@ -84,8 +84,9 @@ TEST(FileMenu, EightNineAndERedrawOnlyAndOtherKeysAreRefused) {
 
   rig.menu("89xEe\x1b");
 
-  EXPECT_EQ(rig.menuPrompts(), 6);  // the first drawing and one after each of 8, 9, E, e
-  EXPECT_EQ(rig.shown.size(), 6u);  // x waits on at the same prompt
+  // Every wait shows a fresh menu: 8, 9, E and e left no echo standing, x was refused.
+  EXPECT_EQ(rig.shown.size(), 6u);
+  EXPECT_EQ(rig.menuPrompts(), 6);
   EXPECT_EQ(rig.cues(3), 1);
   EXPECT_EQ(folderListing(rig.dir.path()), files);
   EXPECT_EQ(screenBytes(rig.ed.con.screen()), before);

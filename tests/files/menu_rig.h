@@ -65,10 +65,11 @@ struct MenuRig : EditorRig {
         if (rowChars(s.screen, r).find(text) != std::string::npos) return true;
     return false;
   }
-  // How many waits showed the menu prompt on row 16 (one per menu drawing).
+  // How many waits showed a freshly drawn menu: its prompt on row 16 with no key echoed yet.
   int menuPrompts() const {
+    const std::string fresh = B5("選擇=->") + std::string(73, ' ');
     int n = 0;
-    for (const Shot& s : shown) n += rowChars(s.screen, 16).starts_with(B5("選擇=->")) ? 1 : 0;
+    for (const Shot& s : shown) n += rowChars(s.screen, 16) == fresh ? 1 : 0;
     return n;
   }
   const std::string& lastScreen() const { return shown.back().screen; }
