@@ -3,8 +3,10 @@
 // console cursor where the block began.
 #include "macros/block_macro.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "ansi/builders.h"
 #include "console/big5.h"
@@ -63,10 +65,17 @@ Key chooseBlock(Editor& ed, Block& b) {
   }
 }
 
+bool isOpenTraceFile(Editor& ed, const std::string& name) {
+  if (!ed.trace.isOpen()) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(ed.platform.resolveName(name), ed.trace.path(), ec) && !ec;
+}
+
 // Whether the block may be written to the named file: a new file yes, an existing one after
-// the overwrite question, a bad or unusable name (the console device included) no.
+// the overwrite question, a bad or unusable name (the console device included) no. The open
+// TraceFile is refused too: rewriting it would cut the recording under the recorder.
 bool mayWrite(Editor& ed, const std::string& name) {
-  const int check = isConsoleName(name) ? 2 : checkFile(ed, name);
+  const int check = isConsoleName(name) || isOpenTraceFile(ed, name) ? 2 : checkFile(ed, name);
   if (check == 1) return true;
   if (check != 0) {
     ed.con.soundCue(1);

@@ -298,3 +298,15 @@ TEST(BlockToMacro, AStampedBlockRedrawsItsCellsAndLeavesTheCursorAtItsStart) {
     EXPECT_FALSE(rig.ed.con.screen().waiting());
   }
 }
+
+TEST(BlockToMacro, TheOpenTraceFileIsNotOverwritten) {
+  BlockRig rig;
+  writeFile(rig.dir / "Logo2.Buf", "records");
+  rig.st().traceMode = 'K';
+  rig.st().traceFileName = "Logo2.Buf";
+  rig.ed.trace.open(rig.ed.platform.resolveName("Logo2.Buf"), false);
+  rig.save(1, 1, {}, "LOGO2.BUF");
+  EXPECT_EQ(readFile(rig.dir / "Logo2.Buf"), "records");
+  EXPECT_EQ(rig.cue1Count(), 1);
+  EXPECT_TRUE(rig.ed.trace.isOpen());
+}

@@ -268,3 +268,13 @@ TEST(MacroKeys, WhileTracingTheEntryIsRecordedAndTheTraceFileIsOpenExactlyOnce) 
     EXPECT_EQ(rig.cue1Count(), 0) << c.what;
   }
 }
+
+TEST(MacroDialog, AConfigurationThatCannotBeWrittenSoundsTheCueAndKeepsTheTable) {
+  MacroRig rig;
+  std::filesystem::remove(rig.dir / "Active.Cfg");
+  std::filesystem::create_symlink("/dev/full", rig.dir / "Active.Cfg");
+  rig.plat.feedText("1\r1\rx.mac\r\r\r");
+  EXPECT_NO_THROW(kob::macroDialog(rig.ed));
+  EXPECT_EQ(rig.cue1Count(), 1);
+  EXPECT_EQ(rig.ed.macros.at(1, 1), "x.mac       ");
+}
