@@ -139,9 +139,11 @@ void runItemCases(const std::vector<ItemCase>& cases) {
     }
     EXPECT_EQ(rig.cues(1), c.cue1);
     ASSERT_GE(rig.shown.size(), 3u);
-    // The chosen key stands after the prompt while the item asks; the TraceFile is closed
-    // then and open again at the next menu prompt.
-    EXPECT_EQ(rowChars(rig.shown[1].screen, 16).substr(0, 8), b5("選擇=->") + c.keys.substr(0, 1));
+    // The chosen key stands after the prompt while the item asks (the views clear the screen);
+    // the TraceFile is closed then and open again at the next menu prompt.
+    if (c.keys[0] >= '4') {
+      EXPECT_EQ(rowChars(rig.shown[1].screen, 16).substr(0, 8), b5("選擇=->") + c.keys.substr(0, 1));
+    }
     EXPECT_FALSE(rig.shown[1].traceOpen);
     EXPECT_TRUE(rig.shown.back().traceOpen);
     EXPECT_TRUE(rig.ed.trace.isOpen());
@@ -218,5 +220,13 @@ TEST(FileMenu, ItemSevenLoadsAFileIntoABuffer) {
        "檔名或磁碟有誤!!", 1},
       {"blank digit", {{"Pic.Txt", "x\r\n"}, {"Logo2.Buf", "old\r\n"}}, {}, "7Pic.Txt\r\r", {{"Logo2.Buf", "old\r\n"}},
        "", 0},
+  });
+}
+
+TEST(FileMenu, ItemsTwoAndThreeViewABufferAndComeBack) {
+  const std::string rec = "\x1b[3;3Hplayed";
+  runItemCases({
+      {"text view", {{"Logo2.Buf", rec}}, {}, "22 ", {{"Logo2.Buf", rec}}, "\x1b[3;3Hplayed", 0},
+      {"playback view", {{"Logo2.Buf", rec}}, {}, "32x", {{"Logo2.Buf", rec}}, "  played", 0},
   });
 }
