@@ -62,12 +62,15 @@ void exitPrompt(Editor& ed) {
   selectDrawingColours(ed);
 }
 
+// After the shell the notice of the file check stays up for a moment, so the user sees it flash.
+constexpr int kNoticeFlashMs = 150;
+
 void shellEscape(Editor& ed) {
   auto& con = ed.con;
   con.saveScreen("Screen2.sav");
   con.runShell("command");  // a shell that cannot start just returns here
   con.loadScreen("Screen2.sav");
-  systemFileCheck(ed);
+  systemFileCheck(ed, kNoticeFlashMs);
 }
 
 }  // namespace kob

@@ -96,8 +96,9 @@ void emptyBufferFile(Editor& ed, std::string_view digit) {
   if (errno == ENOENT) systemFileCheck(ed);
 }
 
-void systemFileCheck(Editor& ed) {
+void systemFileCheck(Editor& ed, int flashMs) {
   showMessage(ed, B5(".......系統檔案查核......."));
+  if (flashMs > 0) ed.con.pause(flashMs);
   closeTraceFile(ed);
   bool failed = false;
   for (char n = '1'; n <= '9'; ++n) {

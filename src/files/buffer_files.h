@@ -11,6 +11,7 @@ std::string bufferFileName(char digit);  // "Logo" + digit + ".Buf"
 int checkFile(Editor& ed, std::string_view name);      // 0 opens, 1 missing, 2 bad name, 3 other
 int canOpenFile(Editor& ed, std::string_view name);    // 1 opens for reading, else 0
 void emptyBufferFile(Editor& ed, std::string_view digit);
-void systemFileCheck(Editor& ed);
+// flashMs > 0 keeps the notice up for that long, so it shows on the terminal (after the shell).
+void systemFileCheck(Editor& ed, int flashMs = 0);
 
 }  // namespace kob

@@ -156,8 +156,17 @@ TEST(ShellEscape, RestoresThePictureAndRecreatesRemovedBuffers) {
       rig.ed.con.writeAt(1, 1, "C:\\>");
       return shellStarts;
     };
+    std::string shownDuringPause;
+    rig.plat.onPresent = [&](const kob::TextScreen& s) {
+      if (fs::exists(rig.dir / "Logo5.Buf")) return;  // only the frame shown before the check
+      shownDuringPause.clear();
+      for (int c = 1; c <= 80; ++c) shownDuringPause.push_back(static_cast<char>(s.readChar(10, c)));
+    };
     kob::shellEscape(rig.ed);
     EXPECT_EQ(rig.plat.shellRuns, 1);
+    // The notice flashes: it is on the screen during a short pause, then gone.
+    EXPECT_NE(shownDuringPause.find(B5("系統檔案查核")), std::string::npos) << shellStarts;
+    ASSERT_FALSE(rig.plat.pauses.empty());
     EXPECT_TRUE(bytesOf(rig.ed.con.screen()) == before) << shellStarts;
     EXPECT_TRUE(fs::is_regular_file(rig.dir / "Logo5.Buf")) << shellStarts;
     EXPECT_EQ(fs::file_size(rig.dir / "Logo5.Buf"), 0u);
