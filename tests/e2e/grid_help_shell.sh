@@ -13,7 +13,7 @@ BIN=$(readlink -f "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kobgrid-XXXXXX")
-TM=(tmux -L kobgrid -f "$WORK/tmux.conf")
+TM=(tmux -L "$(basename "$WORK")" -f "$WORK/tmux.conf")
 cleanup() {
   "${TM[@]}" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
