@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The real terminal, in tmux at 80x25: the status line at start, typing ASCII, Chinese and the
-# F1 text, Ctrl-C as a key, wrap-around moves, the Alt-Q/Alt-R/Alt-G switches, a resize below
-# 80x25 and back, Alt-X y leaving the shell's screen and terminal modes as they were, and the
-# same give-back after SIGTERM and a crash signal.
+# The real terminal, in tmux at 80x25: the command line (--help, --version, unknown options,
+# no terminal, no Active.Cfg), the status line at start, typing ASCII, Chinese and the F1 text,
+# a pasted line of mixed text in one frame, the bytes a typed key costs, Ctrl-C as a key,
+# wrap-around moves, the Alt-Q/Alt-R/Alt-G switches, box lines joined in both ambiguous widths
+# with the terminal's cursor where the editor's is, a resize below 80x25 and back, Alt-X y
+# leaving the shell's screen and terminal modes as they were, and the same give-back after
+# SIGTERM and a crash signal.
 # Usage: bash terminal.sh /path/to/kobaltine
 set -euo pipefail
 
@@ -14,29 +17,43 @@ BIN=$(readlink -f "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kobterm-XXXXXX")
-TM=(tmux -L kobtest -f "$WORK/tmux.conf")
+TM=(tmux -L "kobterm-$$" -f "$WORK/tmux.conf")  # a socket of its own, also among parallel runs
 cleanup() {
   "${TM[@]}" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
+# The command line, without a terminal.
+"$BIN" --help | grep -q '^Usage: kobaltine' || { echo "FAIL: --help"; exit 1; }
+"$BIN" --version | grep -q '^kobaltine [0-9]' || { echo "FAIL: --version"; exit 1; }
+rc=0; "$BIN" --bogus >/dev/null 2>"$WORK/opt-err" || rc=$?
+[[ $rc == 2 ]] && grep -q "unknown option '--bogus'" "$WORK/opt-err" || { echo "FAIL: unknown option gave $rc"; exit 1; }
+rc=0; "$BIN" --ambiwidth=huge >/dev/null 2>&1 || rc=$?
+[[ $rc == 2 ]] || { echo "FAIL: a bad --ambiwidth gave $rc"; exit 1; }
+rc=0; "$BIN" </dev/null >/dev/null 2>"$WORK/opt-err" || rc=$?
+[[ $rc == 1 ]] && grep -q "needs a terminal" "$WORK/opt-err" || { echo "FAIL: no terminal gave $rc"; exit 1; }
+
+mkdir "$WORK/bare"  # a folder without Active.Cfg
 (cd "$WORK" && "$BIN" --init >/dev/null)
 cat >"$WORK/tmux.conf" <<'EOF'
 set -g status off
 set -g default-shell /bin/sh
 set -sg escape-time 0
 EOF
-# Runs the editor from a plain sh: notes the terminal modes before and after, the pid and the
-# exit status. sh itself leaves the modes alone, so "after" shows what the editor gave back.
+# Runs the editor from a plain sh in the folder given first, with the options that follow:
+# notes the terminal modes before and after, the pid and the exit status. sh itself leaves the
+# modes alone, so "after" shows what the editor gave back.
 {
   echo '#!/bin/sh'
-  printf 'cd %q || exit 99\n' "$WORK"
+  echo 'cd "$1" || exit 99'
+  echo 'shift'
+  printf 'W=%q; export W\n' "$WORK"
   echo 'ulimit -c 0'
-  echo 'stty -g >modes-before'
-  printf 'sh -c %q %q\n' 'echo $$ >pid; exec "$0" 2>err' "$BIN"
-  echo 'echo $? >rc'
-  echo 'stty -g >modes-after'
+  echo 'stty -g >"$W/modes-before"'
+  printf 'sh -c %q %q "$@"\n' 'echo $$ >"$W/pid"; exec "$0" "$@" 2>"$W/err"' "$BIN"
+  echo 'echo $? >"$W/rc"'
+  echo 'stty -g >"$W/modes-after"'
 } >"$WORK/run.sh"
 chmod +x "$WORK/run.sh"
 
@@ -48,6 +65,8 @@ fail() {
   exit 1
 }
 capture() { "${TM[@]}" capture-pane -p -t kob; }
+# The terminal's cursor, as "row col" counted from 1.
+term_cursor() { "${TM[@]}" display -p -t kob '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'; }
 line() { capture | sed -n "${1}p"; }
 wait_for() { # poll for up to about five seconds
   local what=$1
@@ -64,6 +83,16 @@ row_has() { line "$1" | grep -qF -- "$2"; }
 # terminals that draw it one column wide.
 row_is() { [[ "$(line "$1" | tr -d ' ')" == "$2" ]]; }
 at() { status_has "$(printf '< %2d %2d > ' "$1" "$2")"; }
+# The editor's cursor field says r,c and the terminal's cursor stands there too.
+cursor_at() { at "$1" "$2" && [[ $(term_cursor) == "$1 $2" ]]; }
+# Bytes the editor wrote to the terminal, logged by tmux; out_mark notes the size so far.
+OUT="$WORK/out.log"
+out_mark() { # after a moment, so that what tmux still has to log of earlier frames is in
+  sleep 0.2
+  MARK=$(stat -c %s "$OUT")
+}
+out_since() { tail -c +$((MARK + 1)) "$OUT"; }
+frames_since() { out_since | grep -c $'\e\[?25h' || true; }
 key() { "${TM[@]}" send-keys -t kob "$@"; }
 alt() { "${TM[@]}" send-keys -t kob -H 1b "$(printf '%x' "'$1")"; }
 alt_screen() { [[ $("${TM[@]}" display -p -t kob '#{alternate_on}') == "$1" ]]; }
@@ -72,9 +101,14 @@ prompt_back() { capture | grep -qF "MARK-BEFORE-LAUNCH"; }
 
 # An interactive shell in the pane; the editor is started from it like a user would.
 "${TM[@]}" new-session -d -s kob -x 80 -y 25 "PS1='kobtest\$ ' /bin/sh"
+: >"$OUT"
+"${TM[@]}" pipe-pane -o -t kob "cat >>$(printf '%q' "$OUT")"
+# launch [folder [options...]]: the editor started from the shell, as a user would.
 launch() {
+  local folder=${1:-$WORK}
+  shift || true
   rm -f "$WORK/rc" "$WORK/pid" "$WORK/modes-after"
-  key "clear; echo MARK-BEFORE-LAUNCH; $(printf '%q' "$WORK/run.sh")" Enter
+  key "clear; echo MARK-BEFORE-LAUNCH; $(printf '%q ' "$WORK/run.sh" "$folder" "$@")" Enter
   started() { ended || status_has "ALT-H"; }
   wait_for "the editor to start" started
   if ended; then
@@ -90,6 +124,13 @@ check_given_back() { # $1: how the editor ended
     fail "terminal modes differ after $1: $(cat "$WORK/modes-before") / $(cat "$WORK/modes-after")"
 }
 
+# Without Active.Cfg: the editor gives the terminal back, says why and ends with status 1.
+rm -f "$WORK/rc"
+key "clear; echo MARK-BEFORE-LAUNCH; $(printf '%q ' "$WORK/run.sh" "$WORK/bare")" Enter
+check_given_back "a start without Active.Cfg"
+[[ $(cat "$WORK/rc") == 1 ]] || fail "exit status $(cat "$WORK/rc") without Active.Cfg"
+grep -qF "Active.Cfg is missing" "$WORK/err" || fail "no word of the missing Active.Cfg"
+
 launch
 alt_screen 1 || fail "the editor is not on the alternate screen"
 line 25 | grep -q '^ALT-H 操作說明 ' || fail "row 25 does not begin with the help key"
@@ -98,7 +139,13 @@ status_has "覆蓋" || fail "the status line lacks the overwrite label"
 
 # Typing: ASCII, a Chinese character as UTF-8, the F1 text (○); Ctrl-C and Ctrl-Z are keys
 # (Ctrl-C is bound to nothing; Ctrl-Z is byte 26, typed and shown as the PC's →).
-key -l "ab"
+out_mark
+key -l "a"
+wait_for "a typed" at 1 2
+sleep 0.1
+cost=$(out_since | wc -c)
+((cost > 0 && cost < 120)) || fail "a typed key cost $cost bytes"
+key -l "b"
 wait_for "ab typed" at 1 3
 row_has 1 "ab" || fail "typed ASCII not shown"
 key -l "中"
@@ -111,6 +158,19 @@ key C-c
 key C-z
 wait_for "Ctrl-Z typed as a byte" at 1 8
 row_is 1 "ab中○→" || fail "byte 26 is not shown as →"
+
+# A pasted line of mixed text: one frame for all of it; é has no Big5 code and types nothing.
+key Home Down Down
+wait_for "row 3" at 3 1
+out_mark
+"${TM[@]}" set-buffer -b mix "Hi 世界 é ─ end"
+"${TM[@]}" paste-buffer -b mix -d -t kob
+wait_for "the pasted line" at 3 16
+row_is 3 "Hi世界──end" || fail "the pasted line shows as '$(line 3)'"
+sleep 0.1
+[[ $(frames_since) == 1 ]] || fail "the paste took $(frames_since) frames"
+key Up Up Home
+wait_for "back on row 1" at 1 1
 
 # Moves: Home, then Left at 1,1 wraps to 24,80; Right wraps back; Down/Up; End.
 key Home
@@ -139,8 +199,43 @@ wait_for "grid mode after Alt-G" status_has "格線"
 key Down
 wait_for "the pen moved" at 2 1
 row_has 1 "│" || fail "grid step drew no │ on row 1"
+# A box at human speed; text typed after it lands where the terminal's cursor stands.
+draw_box() { # from the pen round a box back to the start, then one step on to close it
+  local d
+  for d in Right Right Down Left Left Up Right; do
+    key "$d"
+    sleep 0.03
+  done
+}
+for _ in 1 2 3 4; do # Alt-Down moves the pen without drawing
+  key M-Down
+  sleep 0.03
+done
+wait_for "the pen on row 6" at 6 1
+draw_box
+wait_for "the box drawn" cursor_at 6 3
+[[ "$(line 6)" == "┌───┐"* && "$(line 7)" == "└───┘"* ]] || fail "the box is not joined: '$(line 6)' / '$(line 7)'"
 alt g
 grid_off() { ! status_has "格線"; }
+wait_for "grid mode off" grid_off
+key Right Right Right Right Right Right
+key -l "xy中"
+wait_for "text after the box" cursor_at 6 13
+[[ "$(line 6)" == "┌───┐   xy中"* ]] || fail "text after the box: '$(line 6)'"
+
+# Style 4 by Alt-S: its curved corners have codes of their own and continue in ═.
+alt s
+wait_for "the style dialog" row_has 10 "請選擇格線型式"
+key 4 Enter
+wait_for "the picture after Alt-S" row_has 6 "xy中"
+key Down Down Down Home
+alt g
+wait_for "grid mode" status_has "格線"
+sleep 0.5
+draw_box
+wait_for "the style-4 box" cursor_at 9 3
+[[ "$(line 9)" == "╭═══╮"* && "$(line 10)" == "╰═══╯"* ]] || fail "style 4 box: '$(line 9)' / '$(line 10)'"
+alt g
 wait_for "grid mode off" grid_off
 
 # Too small: a notice; large again: the picture and status line come back.
@@ -149,6 +244,13 @@ wait_for "the too-small notice" row_has 1 "needs 80x25"
 "${TM[@]}" resize-window -t kob -x 80 -y 25
 wait_for "the status line after the resize" status_has "ALT-H"
 row_is 1 "│中○→" || fail "the picture did not come back after the resize"
+# Larger: the picture stays at the top left, nothing below or beside it.
+"${TM[@]}" resize-window -t kob -x 100 -y 30
+big_ok() { status_has "ALT-H" && [[ -z "$(capture | sed -n '26,30p' | tr -d ' ')" ]]; }
+wait_for "the picture in a larger terminal" big_ok
+row_is 1 "│中○→" || fail "the picture in a larger terminal: '$(line 1)'"
+"${TM[@]}" resize-window -t kob -x 80 -y 25
+wait_for "back at 80x25" status_has "ALT-H"
 
 # Alt-X then y: the program ends and the terminal is as it was.
 alt x
@@ -157,6 +259,24 @@ key y
 check_given_back "Alt-X y"
 [[ $(cat "$WORK/rc") == 0 ]] || fail "exit status $(cat "$WORK/rc") after Alt-X y"
 
+# Told that the terminal draws box lines wide when it does not: the cell beside each box
+# character is blank, never what stood there.
+launch "$WORK" --ambiwidth=double
+key -l "abcdef"
+key Home
+alt g
+wait_for "grid mode" status_has "格線"
+sleep 0.5  # the grid message has gone, so the next keys are not typed ahead
+key Right
+sleep 0.03
+key Right
+wait_for "two box steps" cursor_at 1 5
+[[ "$(line 1)" == "─ ─ ef" ]] || fail "box lines on a narrow terminal told double: '$(line 1)'"
+alt x
+wait_for "the exit question" status_has "(YN)"
+key y
+check_given_back "Alt-X y after --ambiwidth=double"
+
 # Signals from outside: the terminal is given back all the same.
 for sig in TERM HUP SEGV; do
   launch
@@ -164,4 +284,40 @@ for sig in TERM HUP SEGV; do
   check_given_back "SIG$sig"
 done
 
-echo "PASS: terminal start, typing, moves, switches, resize and every way out"
+# A terminal that draws East Asian ambiguous characters two columns wide (a locale whose
+# character widths say so; tmux takes en_US.UTF-8 first): the editor finds it out and draws
+# each box character once across its two cells.
+if command -v localedef >/dev/null && [[ -f /usr/share/i18n/charmaps/UTF-8.gz && -f /usr/share/i18n/locales/C ]]; then
+  zcat /usr/share/i18n/charmaps/UTF-8.gz |
+    sed 's/^END WIDTH$/<U2500>...<U257F> 2\n<U25A0>...<U25FF> 2\nEND WIDTH/' >"$WORK/UTF-8-wide"
+  mkdir -p "$WORK/loc"
+  if localedef -f "$WORK/UTF-8-wide" -i C "$WORK/loc/en_US.UTF-8" >/dev/null 2>&1; then
+    "${TM[@]}" kill-server >/dev/null 2>&1 || true
+    TM=(tmux -L "kobtermwide-$$" -f "$WORK/tmux.conf")
+    LOCPATH="$WORK/loc" "${TM[@]}" new-session -d -s kob -x 80 -y 25 "PS1='kobtest\$ ' /bin/sh"
+    launch
+    key Down Down
+    alt g
+    wait_for "grid mode" status_has "格線"
+    sleep 0.5
+    draw_box
+    wait_for "the box drawn" cursor_at 3 3
+    [[ "$(line 3)" == "┌─┐" && "$(line 4)" == "└─┘" ]] || fail "wide box: '$(line 3)' / '$(line 4)'"
+    alt g
+    wait_for "grid mode off" grid_off
+    key Right Right Right Right
+    key -l "○x"
+    wait_for "text after the box" cursor_at 3 10
+    [[ "$(line 3)" == "┌─┐○x" ]] || fail "wide row after typing: '$(line 3)'"
+    alt x
+    wait_for "the exit question" status_has "(YN)"
+    key y
+    check_given_back "Alt-X y in the wide terminal"
+  else
+    echo "note: no wide-ambiguous locale could be made; that part is skipped"
+  fi
+else
+  echo "note: localedef or the UTF-8 charmap missing; the wide-ambiguous part is skipped"
+fi
+
+echo "PASS: command line, terminal start, typing, paste, box lines in both widths, moves, switches, resize and every way out"
