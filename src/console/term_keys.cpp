@@ -406,19 +406,11 @@ KeyDecoder::Step KeyDecoder::utf8(size_t at, bool settle) {
   }
   bool ok = false;
   std::string b5 = toBig5(std::string_view(pending_).substr(at, len), &ok);
+  consume(at + len);
   if (!ok || b5.empty()) {
-    // A terminal that sends Alt by setting the eighth bit (xterm's default) sends Alt-h as the
-    // Latin-1 letter 0xE8 in UTF-8. Such letters have no Big5 code, so they are Alt keys.
-    uint32_t cp = len == 2 ? ((b & 0x1Fu) << 6) | (static_cast<uint8_t>(pending_[at + 1]) & 0x3Fu) : 0;
-    consume(at + len);
-    if ((cp >= 0xC1 && cp <= 0xDA) || (cp >= 0xE1 && cp <= 0xFA)) {
-      push(altLetter(static_cast<int>(cp - 0x80)));
-    } else {
-      ++unmapped_;
-    }
+    ++unmapped_;
     return Step::Done;
   }
-  consume(at + len);
   for (char ch : b5) push(Key::byte(static_cast<uint8_t>(ch)));
   return Step::Done;
 }

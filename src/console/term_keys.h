@@ -3,8 +3,7 @@
 //
 // Understood: the xterm/VTE/kitty forms (CSI A, CSI 1;3A, SS3 P, CSI 15;2~, CSI u), the VT220
 // and rxvt forms (CSI 11~, CSI 7~, CSI 2$, CSI 11^), the Linux console (CSI [A for F1), Alt as a
-// modifier parameter, as an Esc prefix or as the eighth bit of a letter (which reaches us as a
-// Latin-1 letter in UTF-8), and UTF-8 text, which becomes Big5 bytes.
+// modifier parameter or as an Esc prefix, and UTF-8 text, which becomes Big5 bytes.
 // Shift-F1..F10 and Ctrl-F1..F10 deliver Alt-F1..Alt-F10, for desktops that keep Alt-Fn.
 #pragma once
 #include <cstdint>

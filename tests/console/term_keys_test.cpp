@@ -121,10 +121,6 @@ TEST(TermKeys, SequencesOfTheCommonTerminals) {
       {"Alt-g kitty CSI u", "\x1b[103;3u", {keys::AltG}},
       {"Alt-5 modifyOtherKeys", "\x1b[27;3;53~", {keys::AltDigit(5)}},
       {"Esc kitty CSI u", "\x1b[27u", {keys::Esc}},
-      {"Alt-h as the eighth bit (xterm), in UTF-8", "\xC3\xA8", {keys::AltH}},
-      {"Alt-X as the eighth bit", "\xC3\x98", {keys::AltX}},
-      {"Alt-a and Alt-z as the eighth bit", "\xC3\xA1\xC3\xBA", {keys::AltA, keys::AltZ}},
-      {"eighth-bit w is the Big5 character it also is", "\xC3\xB7", {Key::byte(0xA1), Key::byte(0xD2)}},  // ÷
       // plain keys
       {"Backspace DEL", "\x7f", {keys::Backspace}},
       {"Backspace BS", "\x08", {keys::Backspace}},
