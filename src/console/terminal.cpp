@@ -44,6 +44,10 @@ void rawWrite(const char* p, size_t n) {
     ssize_t w = ::write(STDOUT_FILENO, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {  // a terminal left non-blocking by another program: wait, never drop
+        struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&out, 1, 1000) >= 0) continue;
+      }
       return;
     }
     p += w;

@@ -200,6 +200,9 @@ TEST(TermKeys, Utf8TextBecomesBig5Bytes) {
   EXPECT_EQ(show(decodeAll(d, "x\xF0\x9F\x98\x80y")), show({Key::byte('x'), Key::byte('y')}));
   EXPECT_EQ(d.takeUnmapped(), 1);
   EXPECT_EQ(d.takeUnmapped(), 0);
+  // Latin-1 letters are text, never Alt keys, even where a terminal would send Alt so.
+  EXPECT_EQ(show(decodeAll(d, "caf\xC3\xA9 \xC3\x98")), show({Key::byte('c'), Key::byte('a'), Key::byte('f'), Key::byte(' ')}));
+  EXPECT_EQ(d.takeUnmapped(), 2);
   // Broken UTF-8 types nothing either.
   EXPECT_EQ(show(decodeAll(d, "\xC3q\xFF")), show({Key::byte('q')}));
   EXPECT_EQ(d.takeUnmapped(), 2);
