@@ -25,6 +25,11 @@ Key Console::nextFromPlatform(bool wait) {
     } else if (!platform_.pollKey(k)) {
       return Key{};
     }
+    if (k == keys::Untypable) {
+      soundCue(3);  // a character without a Big5 code types nothing
+      if (!wait) return Key{};
+      continue;
+    }
     if (k.extended() && k.scan() >= 59 && k.scan() <= 68) {
       // A function key types its text; an empty text delivers nothing.
       pendingFkey_ = fkeyText_[static_cast<size_t>(k.scan() - 59)];

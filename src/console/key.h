@@ -43,6 +43,9 @@ constexpr Key Ins = Key::ext(82), Del = Key::ext(83), Home = Key::ext(71), End =
 constexpr Key Up = Key::ext(72), Down = Key::ext(80), Left = Key::ext(75), Right = Key::ext(77);
 constexpr Key AltUp = Key::ext(152), AltDown = Key::ext(160), AltLeft = Key::ext(155),
               AltRight = Key::ext(157);
+// What the platform delivers for a typed character that has no Big5 code: it types nothing
+// and the editor answers with its refusal cue.
+constexpr Key Untypable = Key::ext(0);
 constexpr Key Backspace = Key::byte(8), Tab = Key::byte(9), Enter = Key::byte(13), Esc = Key::byte(27);
 // F1..F10 are scan codes 59..68; Alt-F1..Alt-F10 104..113; Alt-1..Alt-0 120..129.
 constexpr Key F(int n) { return Key::ext(static_cast<uint8_t>(58 + n)); }

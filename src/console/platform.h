@@ -21,6 +21,7 @@ class Platform {
   virtual void present(const TextScreen& screen) = 0;
 
   // A key already waiting, without waiting for one. False when none is waiting.
+  // Both may deliver keys::Untypable for a typed character without a Big5 code.
   virtual bool pollKey(Key& key) = 0;
   // Wait for the next key (blocking; no CPU while idle).
   virtual Key waitKey() = 0;

@@ -134,9 +134,15 @@ class TerminalPlatform final : public Platform {
   bool detectWideAmbiguous();
   void useAmbiguousWidth(bool wide);
   void bell();
-  void bellForUnmapped() {
-    if (dec_.takeUnmapped() > 0) bell();
+  // Typed characters without a Big5 code come out as keys::Untypable, one each.
+  void bellForUnmapped() { untypable_ += dec_.takeUnmapped(); }
+  bool takeUntypable(Key& key) {
+    if (untypable_ == 0) return false;
+    --untypable_;
+    key = keys::Untypable;
+    return true;
   }
+  int untypable_ = 0;
 
   TerminalOptions opt_;
   std::filesystem::path folder_;
@@ -322,7 +328,7 @@ bool TerminalPlatform::pollKey(Key& key) {
   if (!inputGone_ && !readInput(0)) inputGone_ = true;
   bool got = !tooSmall_ && dec_.next(key, nowMs());
   bellForUnmapped();
-  return got;
+  return got || takeUntypable(key);
 }
 
 Key TerminalPlatform::waitKey() {
@@ -334,6 +340,7 @@ Key TerminalPlatform::waitKey() {
       return k;
     }
     bellForUnmapped();
+    if (takeUntypable(k)) return k;
     if (inputGone_) throw ScriptEnded{};  // the terminal went away: end as after the last key
     if (!looked) {
       looked = true;

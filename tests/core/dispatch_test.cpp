@@ -325,3 +325,17 @@ TEST(Dispatch, RunningOutOfKeysEndsCleanly) {
     EXPECT_EQ(rig.st().cursorCol, 2) << insideDialog;
   }
 }
+
+TEST(Dispatch, ACharacterWithoutBig5CodeTypesNothingAndGivesTheRefusalCue) {
+  for (bool soundOn : {true, false}) {
+    EditorRig rig;
+    if (!soundOn) rig.plat.feed(keys::AltQ);
+    rig.plat.feed(keys::Untypable);
+    rig.plat.feedText("a");
+    rig.run();
+    EXPECT_EQ(rig.rowText(1, 1, 2), "a ");
+    EXPECT_EQ(rig.st().cursorCol, 2);
+    // Cue 3 is six tones of 1000 and 1100 Hz; nothing sounds while the sound is off.
+    EXPECT_EQ(rig.plat.tones.size(), soundOn ? 6u : 0u);
+  }
+}
