@@ -30,7 +30,8 @@ void usage(FILE* out) {
       "Keys: Alt-H shows the key help inside the editor; Alt-X ends it.\n"
       "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
       "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
-      "work as they are.\n",
+      "work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
+      "The status line's Free figure is the disk space left for the buffers, in MiB.\n",
       out);
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -374,11 +375,13 @@ void TerminalPlatform::pause(int milliseconds) {
   }
 }
 
+// The space left for the editor's text files: free space on the work folder's disk, in MiB
+// (six positions hold up to 999999 MiB).
 long TerminalPlatform::freeTextMemory() {
-  long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || size <= 0) return 0;
-  long long bytes = static_cast<long long>(pages) * size;
-  return bytes > 999999 ? 999999 : static_cast<long>(bytes);
+  struct statvfs fs {};
+  if (::statvfs(folder_.c_str(), &fs) != 0) return 0;
+  unsigned long long mib = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize / (1024 * 1024);
+  return mib > 999999 ? 999999 : static_cast<long>(mib);
 }
 
 bool TerminalPlatform::runShell() {

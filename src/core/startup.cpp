@@ -46,7 +46,7 @@ void readActiveConfig(Editor& ed) {
   if (!in.is_open()) {
     if (!exists)
       throw FatalStop{"File not found",
-                      "Active.Cfg is missing from this folder; run 'kobaltine --init' here to create it."};
+                      "Active.Cfg is missing here; 'kobaltine --init' creates it in this folder."};
     throw FatalStop{"File not found", "Active.Cfg in this folder cannot be read."};
   }
   readMacroRecords(in, ed.macros);
