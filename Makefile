@@ -1,7 +1,7 @@
 # Two entry points: `make run` and `make test`. Both install missing packages first.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-PKGS  := cmake g++ make libgtest-dev clang tmux locales
+PKGS  := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils
 WORK  ?= work
 
 .PHONY: deps build run test test-sanitize fuzz bench clean
