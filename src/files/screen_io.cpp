@@ -17,6 +17,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "files/text_lines.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
 #include "macros/playback.h"
@@ -149,29 +150,6 @@ std::vector<int> scanSequence(char order) {
   return seq;
 }
 
-// One line of a text file without its line end (LF, a CR before it dropped). Only the first
-// 80 bytes are kept; the rest of a longer line is read past. False at the end of the file.
-bool readScreenLine(std::istream& in, std::string& line) {
-  line.clear();
-  bool any = false, cut = false;
-  std::streambuf* buf = in.rdbuf();
-  for (;;) {
-    const int ch = buf->sbumpc();
-    if (ch == std::char_traits<char>::eof()) break;
-    any = true;
-    if (ch == '\n') break;
-    // One byte past the width is kept so that the CR of a line end can still be seen.
-    if (line.size() <= static_cast<size_t>(kLineBytes)) {
-      line.push_back(static_cast<char>(ch));
-    } else {
-      cut = true;
-    }
-  }
-  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > static_cast<size_t>(kLineBytes)) line.resize(kLineBytes);
-  return any;
-}
-
 // Ask for a source name in a 12-wide field, on a new line.
 std::string askSourceName(Editor& ed) {
   newLine(ed);
@@ -263,7 +241,7 @@ void importScreenText(Editor& ed) {
     std::ifstream in(ed.platform.resolveName(source), std::ios::binary);
     std::string line;
     // At most 25 lines: the 25th lands on row 25.
-    for (int i = 1; i <= 25 && in && readScreenLine(in, line); ++i) {
+    for (int i = 1; i <= 25 && in && readCutLine(in, line, static_cast<size_t>(kLineBytes)); ++i) {
       con.setCursor(i, 1);
       con.writeText(line, true);
     }

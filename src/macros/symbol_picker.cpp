@@ -10,6 +10,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "files/text_lines.h"
 
 namespace kob {
 
@@ -18,37 +19,13 @@ namespace {
 constexpr int kTableLines = 25;
 constexpr size_t kLineBytes = 80;
 
-// One line of the file without its line end, at most 80 bytes kept; the rest of a longer line
-// is read past without being stored. False at the end of the file or on a read error.
-bool readTableLine(std::istream& in, std::string& line) {
-  line.clear();
-  bool any = false;
-  bool cut = false;
-  std::streambuf* buf = in.rdbuf();
-  for (;;) {
-    const int ch = buf->sbumpc();
-    if (ch == std::char_traits<char>::eof()) break;
-    any = true;
-    if (ch == '\n') break;
-    // One byte more than the width is kept, so that a CR of the line end can still be seen.
-    if (line.size() <= kLineBytes) {
-      line.push_back(static_cast<char>(ch));
-    } else {
-      cut = true;
-    }
-  }
-  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kLineBytes) line.resize(kLineBytes);
-  return any;
-}
-
 // Shows the table on rows 1..25; false when the file cannot be opened or read.
 bool showTable(Editor& ed) {
   std::ifstream in(ed.platform.resolveName("Special.Tab"), std::ios::binary);
   if (!in.is_open()) return false;
   std::string line;
   try {
-    for (int i = 1; i <= kTableLines && readTableLine(in, line); ++i) {
+    for (int i = 1; i <= kTableLines && readCutLine(in, line, kLineBytes); ++i) {
       ed.con.setCursor(i, 1);
       ed.con.writeText(line, true);
     }

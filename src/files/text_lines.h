@@ -1,0 +1,13 @@
+// Reading text files by lines, as the screen import and the symbol table do.
+#pragma once
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace kob {
+
+// One line without its line end (LF, and a CR right before it). At most maxBytes bytes are
+// kept; the rest of a longer line is read past without being stored. False at the end.
+bool readCutLine(std::istream& in, std::string& line, size_t maxBytes);
+
+}  // namespace kob
