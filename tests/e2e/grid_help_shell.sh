@@ -4,23 +4,10 @@
 # the same picture.
 # Usage: bash grid_help_shell.sh /path/to/kobaltine
 set -euo pipefail
+# shellcheck source=lib/harness.bash source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib/harness.bash"
 
-if [[ $# -ne 1 ]]; then
-  echo "usage: bash $0 /path/to/kobaltine" >&2
-  exit 2
-fi
-BIN=$(readlink -f "$1")
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kobgrid-XXXXXX")
-TM=(tmux -L "$(basename "$WORK")" -f "$WORK/tmux.conf")
-cleanup() {
-  "${TM[@]}" kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# The work folder, the stand-in shell and the launcher.
+# The work folder and the stand-in shell.
 (cd "$WORK" && "$BIN" --init >/dev/null)
 cat >"$WORK/fake-shell" <<EOF
 #!/bin/sh
@@ -29,58 +16,11 @@ touch $(printf '%q' "$WORK/shell-ran")
 exit 0
 EOF
 chmod +x "$WORK/fake-shell"
-{
-  echo '#!/bin/sh'
-  printf 'cd %q || exit 99\n' "$WORK"
-  printf 'SHELL=%q %q 2>%q\n' "$WORK/fake-shell" "$BIN" "$WORK/err"
-  printf 'echo $? >%q\n' "$WORK/rc"
-} >"$WORK/run.sh"
-chmod +x "$WORK/run.sh"
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g status off
-set -g remain-on-exit on
-set -g default-shell /bin/sh
-set -sg escape-time 0
-EOF
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  capture || true
-  [[ -s "$WORK/err" ]] && { echo "--- stderr ---"; cat "$WORK/err"; }
-  exit 1
-}
-capture() { "${TM[@]}" capture-pane -p -t kob -S 0 -E 24; }
-line() { capture | sed -n "${1}p"; }
-picture() { capture | sed -n '1,24p'; }
 # The whole screen, the free-memory figure masked (it may change between captures).
 snapshot() { capture | sed -E 's/Free: *[0-9]+/Free: #/'; }
-# Poll a condition for up to about ten seconds.
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 1 200); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
-status_has() { line 25 | grep -qF -- "$1"; }
-at() { status_has "$(printf '< %2d %2d > ' "$1" "$2")"; }
-key() { "${TM[@]}" send-keys -t kob "$@"; }
-alt() { "${TM[@]}" send-keys -t kob -H 1b "$(printf '%x' "'$1")"; }
 
-"${TM[@]}" new-session -d -s kob -x 80 -y 25 "$WORK/run.sh"
-
-started() { [[ -f "$WORK/rc" ]] || status_has "ALT-H"; }
-wait_for "the editor to start" started
-if [[ -f "$WORK/rc" ]]; then
-  if grep -q "needs a terminal" "$WORK/err" 2>/dev/null; then
-    echo "SKIP: kobaltine reports it needs a terminal: $(head -n1 "$WORK/err")"
-    exit 0
-  fi
-  fail "kobaltine ended at start with status $(cat "$WORK/rc")"
-fi
+EDITOR_ENV=("SHELL=$WORK/fake-shell")
+start_in_pane "$WORK"
 
 # Move the pen to row 5, column 10 without drawing, one key at a time (in grid mode the editor
 # drops a second key that is already waiting, so every key waits for its effect).
@@ -91,7 +31,7 @@ while ((r < 5)); do key Down; r=$((r + 1)); wait_for "the cursor at $r,$c" at "$
 while ((c < 10)); do key Right; c=$((c + 1)); wait_for "the cursor at $r,$c" at "$r" "$c"; done
 
 alt g
-grid_on() { status_has "格線" && ! picture | grep -qF "格線功能"; }
+grid_on() { status_has "格線" && screen_lacks "格線功能"; }
 wait_for "grid mode on and its notice gone" grid_on
 
 # Right x3, Down x2, Left x3, Up x2 and one more Right to turn the first corner.
@@ -132,9 +72,8 @@ q_bot=${bot%%┘*}
 # Alt-H: the help page; any key brings back exactly the same screen.
 before=$(snapshot)
 alt h
-help_shown() { picture | grep -qF "Shell to DOS"; }
-wait_for "the help page" help_shown
-picture | grep -qF "功能鍵說明" || fail "the help page lacks its title line"
+wait_for "the help page" screen_has "Shell to DOS"
+screen_has "功能鍵說明" || fail "the help page lacks its title line"
 key q
 same_as_before() { [[ "$(snapshot)" == "$before" ]]; }
 wait_for "the picture back after the help page" same_as_before
@@ -149,10 +88,6 @@ for n in 1 2 3 4 5 6 7 8 9; do
 done
 
 # Alt-X, y: the program ends normally.
-alt x
-wait_for "the exit question" status_has "(YN)"
-key y
-ended() { [[ -f "$WORK/rc" ]]; }
-wait_for "the editor to end" ended
-[[ $(cat "$WORK/rc") == 0 ]] || fail "exit status $(cat "$WORK/rc")"
+quit_editor
+expect_exit 0
 echo "PASS: box drawn and joined; help page and shell return to the same picture"

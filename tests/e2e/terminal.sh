@@ -8,21 +8,8 @@
 # SIGTERM and a crash signal.
 # Usage: bash terminal.sh /path/to/kobaltine
 set -euo pipefail
-
-if [[ $# -ne 1 ]]; then
-  echo "usage: bash $0 /path/to/kobaltine" >&2
-  exit 2
-fi
-BIN=$(readlink -f "$1")
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kobterm-XXXXXX")
-TM=(tmux -L "kobterm-$$" -f "$WORK/tmux.conf")  # a socket of its own, also among parallel runs
-cleanup() {
-  "${TM[@]}" kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+# shellcheck source=lib/harness.bash source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib/harness.bash"
 
 # The command line, without a terminal.
 "$BIN" --help | grep -q '^Usage: kobaltine' || { echo "FAIL: --help"; exit 1; }
@@ -36,53 +23,12 @@ rc=0; "$BIN" </dev/null >/dev/null 2>"$WORK/opt-err" || rc=$?
 
 mkdir "$WORK/bare"  # a folder without Active.Cfg
 (cd "$WORK" && "$BIN" --init >/dev/null)
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g status off
-set -g default-shell /bin/sh
-set -sg escape-time 0
-EOF
-# Runs the editor from a plain sh in the folder given first, with the options that follow:
-# notes the terminal modes before and after, the pid and the exit status. sh itself leaves the
-# modes alone, so "after" shows what the editor gave back.
-{
-  echo '#!/bin/sh'
-  echo 'cd "$1" || exit 99'
-  echo 'shift'
-  printf 'W=%q; export W\n' "$WORK"
-  echo 'ulimit -c 0'
-  echo 'stty -g >"$W/modes-before"'
-  printf 'sh -c %q %q "$@"\n' 'echo $$ >"$W/pid"; exec "$0" "$@" 2>"$W/err"' "$BIN"
-  echo 'echo $? >"$W/rc"'
-  echo 'stty -g >"$W/modes-after"'
-} >"$WORK/run.sh"
-chmod +x "$WORK/run.sh"
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  capture || true
-  [[ -s "$WORK/err" ]] && { echo "--- stderr ---"; cat "$WORK/err"; }
-  exit 1
-}
-capture() { "${TM[@]}" capture-pane -p -t kob; }
 # The terminal's cursor, as "row col" counted from 1.
 term_cursor() { "${TM[@]}" display -p -t kob '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1}'; }
-line() { capture | sed -n "${1}p"; }
-wait_for() { # poll for up to about five seconds
-  local what=$1
-  shift
-  for _ in $(seq 1 100); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
-status_has() { line 25 | grep -qF -- "$1"; }
-row_has() { line "$1" | grep -qF -- "$2"; }
 # Row text without blanks: an ambiguous glyph such as ○ is followed by a blank filler on
 # terminals that draw it one column wide.
 row_is() { [[ "$(line "$1" | tr -d ' ')" == "$2" ]]; }
-at() { status_has "$(printf '< %2d %2d > ' "$1" "$2")"; }
 # The editor's cursor field says r,c and the terminal's cursor stands there too.
 cursor_at() { at "$1" "$2" && [[ $(term_cursor) == "$1 $2" ]]; }
 # Bytes the editor wrote to the terminal, logged by tmux; out_mark notes the size so far.
@@ -93,10 +39,7 @@ out_mark() { # after a moment, so that what tmux still has to log of earlier fra
 }
 out_since() { tail -c +$((MARK + 1)) "$OUT"; }
 frames_since() { out_since | grep -c $'\e\[?25h' || true; }
-key() { "${TM[@]}" send-keys -t kob "$@"; }
-alt() { "${TM[@]}" send-keys -t kob -H 1b "$(printf '%x' "'$1")"; }
 alt_screen() { [[ $("${TM[@]}" display -p -t kob '#{alternate_on}') == "$1" ]]; }
-ended() { [[ -f "$WORK/rc" ]]; }
 prompt_back() { capture | grep -qF "MARK-BEFORE-LAUNCH"; }
 
 # An interactive shell in the pane; the editor is started from it like a user would.
@@ -108,11 +51,10 @@ launch() {
   local folder=${1:-$WORK}
   shift || true
   rm -f "$WORK/rc" "$WORK/pid" "$WORK/modes-after"
-  key "clear; echo MARK-BEFORE-LAUNCH; $(printf '%q ' "$WORK/run.sh" "$folder" "$@")" Enter
-  started() { ended || status_has "ALT-H"; }
+  key "clear; echo MARK-BEFORE-LAUNCH; $(launch_command "$folder" "$@")" Enter
   wait_for "the editor to start" started
   if ended; then
-    fail "kobaltine ended at start with status $(cat "$WORK/rc")"
+    fail "kobaltine ended at start with status $(exit_status)"
   fi
 }
 check_given_back() { # $1: how the editor ended
@@ -126,7 +68,7 @@ check_given_back() { # $1: how the editor ended
 
 # Without Active.Cfg: the editor gives the terminal back, says why and ends with status 1.
 rm -f "$WORK/rc"
-key "clear; echo MARK-BEFORE-LAUNCH; $(printf '%q ' "$WORK/run.sh" "$WORK/bare")" Enter
+key "clear; echo MARK-BEFORE-LAUNCH; $(launch_command "$WORK/bare")" Enter
 check_given_back "a start without Active.Cfg"
 [[ $(cat "$WORK/rc") == 1 ]] || fail "exit status $(cat "$WORK/rc") without Active.Cfg"
 grep -qF "Active.Cfg is missing" "$WORK/err" || fail "no word of the missing Active.Cfg"
@@ -272,9 +214,7 @@ sleep 0.03
 key Right
 wait_for "two box steps" cursor_at 1 5
 [[ "$(line 1)" == "─ ─ ef" ]] || fail "box lines on a narrow terminal told double: '$(line 1)'"
-alt x
-wait_for "the exit question" status_has "(YN)"
-key y
+quit_editor
 check_given_back "Alt-X y after --ambiwidth=double"
 
 # Signals from outside: the terminal is given back all the same.
@@ -292,8 +232,8 @@ if command -v localedef >/dev/null && [[ -f /usr/share/i18n/charmaps/UTF-8.gz &&
     sed 's/^END WIDTH$/<U2500>...<U257F> 2\n<U25A0>...<U25FF> 2\nEND WIDTH/' >"$WORK/UTF-8-wide"
   mkdir -p "$WORK/loc"
   if localedef -f "$WORK/UTF-8-wide" -i C "$WORK/loc/en_US.UTF-8" >/dev/null 2>&1; then
-    "${TM[@]}" kill-server >/dev/null 2>&1 || true
-    TM=(tmux -L "kobtermwide-$$" -f "$WORK/tmux.conf")
+    stop_server
+    use_server -wide
     LOCPATH="$WORK/loc" "${TM[@]}" new-session -d -s kob -x 80 -y 25 "PS1='kobtest\$ ' /bin/sh"
     launch
     key Down Down
@@ -309,9 +249,7 @@ if command -v localedef >/dev/null && [[ -f /usr/share/i18n/charmaps/UTF-8.gz &&
     key -l "○x"
     wait_for "text after the box" cursor_at 3 10
     [[ "$(line 3)" == "┌─┐○x" ]] || fail "wide row after typing: '$(line 3)'"
-    alt x
-    wait_for "the exit question" status_has "(YN)"
-    key y
+    quit_editor
     check_given_back "Alt-X y in the wide terminal"
   else
     echo "note: no wide-ambiguous locale could be made; that part is skipped"

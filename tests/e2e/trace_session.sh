@@ -4,93 +4,17 @@
 # records, once with absolute codes and once in relative mode (Alt-R before typing).
 # Usage: bash trace_session.sh /path/to/kobaltine
 set -euo pipefail
+# shellcheck source=lib/harness.bash source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib/harness.bash"
 
-if [[ $# -ne 1 ]]; then
-  echo "usage: bash $0 /path/to/kobaltine" >&2
-  exit 2
-fi
-BIN=$(readlink -f "$1")
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kobtrace-XXXXXX")
-# A tmux server of this run's own: runs from other build folders may go on at the same time.
-TM=(tmux -L "$(basename "$ROOT")" -f "$ROOT/tmux.conf")
-cleanup() {
-  "${TM[@]}" kill-server >/dev/null 2>&1 || true
-  rm -rf "$ROOT"
-}
-trap cleanup EXIT
-
-cat >"$ROOT/tmux.conf" <<'EOF'
-set -g status off
-set -g remain-on-exit on
-set -g default-shell /bin/sh
-set -sg escape-time 0
-EOF
-
-WORK=
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  capture || true
-  [[ -n $WORK && -s "$WORK/err" ]] && { echo "--- stderr ---"; cat "$WORK/err"; }
-  exit 1
-}
-capture() { "${TM[@]}" capture-pane -p -t kob -S 0 -E 24; }
-line() { capture | sed -n "${1}p"; }
-picture() { capture | sed -n '1,24p'; }
-# Poll a condition for up to about ten seconds.
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 1 200); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
-status_has() { line 25 | grep -qF -- "$1"; }
-screen_has() { picture | grep -qF -- "$1"; }
-screen_lacks() { ! picture | grep -qF -- "$1"; }
-at() { status_has "$(printf '< %2d %2d > ' "$1" "$2")"; }
-key() { "${TM[@]}" send-keys -t kob "$@"; }
-text() { "${TM[@]}" send-keys -t kob -l -- "$1"; }
-alt() { "${TM[@]}" send-keys -t kob -H 1b "$(printf '%x' "'$1")"; }
-# The editor has ended: its exit status was written, or (killed mode) its process is gone.
-ended() { [[ -f "$WORK/rc" ]] || { [[ -f "$WORK/pid" ]] && ! kill -0 "$(cat "$WORK/pid")" 2>/dev/null; }; }
-
-# One editor run in a fresh work folder; $1 is "absolute", "relative" or "killed" (absolute
+# One editor run in a fresh folder DIR; $1 is "absolute", "relative" or "killed" (absolute
 # codes, and the editor is killed right after the last key instead of ending with Alt-X).
 session() {
   local mode=$1
-  WORK="$ROOT/$mode"
-  mkdir -p "$WORK"
-  (cd "$WORK" && "$BIN" --init >/dev/null)
-  {
-    echo '#!/bin/sh'
-    printf 'cd %q || exit 99\n' "$WORK"
-    if [[ $mode == killed ]]; then
-      # The editor takes over this process, so the recorded id is the editor's own.
-      printf 'echo $$ >%q\n' "$WORK/pid"
-      printf 'exec %q 2>%q\n' "$BIN" "$WORK/err"
-    else
-      printf '%q 2>%q\n' "$BIN" "$WORK/err"
-      printf 'echo $? >%q\n' "$WORK/rc"
-    fi
-  } >"$WORK/run.sh"
-  chmod +x "$WORK/run.sh"
-
-  "${TM[@]}" kill-server >/dev/null 2>&1 || true
-  "${TM[@]}" new-session -d -s kob -x 80 -y 25 "$WORK/run.sh"
-  started() { ended || status_has "ALT-H"; }
-  wait_for "the editor to start" started
-  if ended; then
-    if grep -q "needs a terminal" "$WORK/err" 2>/dev/null; then
-      echo "SKIP: kobaltine reports it needs a terminal: $(head -n1 "$WORK/err")"
-      exit 0
-    fi
-    fail "kobaltine ended at start with status $(cat "$WORK/rc" 2>/dev/null || echo unknown)"
-  fi
+  DIR="$WORK/$mode"
+  mkdir -p "$DIR"
+  (cd "$DIR" && "$BIN" --init >/dev/null)
+  start_in_pane "$DIR"
   wait_for "the cursor at 1,1" at 1 1
 
   # Alt-T, K, buffer 1, Y: every field ends on Enter.
@@ -117,23 +41,18 @@ session() {
   [[ $(line 1) == "AB中"* ]] || fail "row 1 does not begin with AB中: '$(line 1)'"
 
   if [[ $mode == killed ]]; then
-    local pid
-    pid=$(cat "$WORK/pid")
-    kill -KILL "$pid"
+    kill -KILL "$(cat "$WORK/pid")"
     wait_for "the editor to be gone" ended
     return
   fi
 
-  alt x
-  wait_for "the exit question" status_has "(YN)"
-  key y
-  wait_for "the editor to end" ended
-  [[ $(cat "$WORK/rc") == 0 ]] || fail "kobaltine ended with status $(cat "$WORK/rc")"
+  quit_editor
+  expect_exit 0
 }
 
 check_buffer() {
   local want=$1 got
-  got=$(od -An -tx1 -v "$WORK/Logo1.Buf" | tr -s ' \n' ' ')
+  got=$(od -An -tx1 -v "$DIR/Logo1.Buf" | tr -s ' \n' ' ')
   want=$(printf '%b' "$want" | od -An -tx1 -v | tr -s ' \n' ' ')
   [[ $got == "$want" ]] || fail "Logo1.Buf holds [$got], expected [$want]"
 }
