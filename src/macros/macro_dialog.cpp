@@ -56,7 +56,11 @@ void editSet(Editor& ed, int s) {
       con.soundCue(1);
       continue;
     }
-    con.writeAt(row + 1, 1, B5("改成:"));
+    // The next row, scrolling the dialog's rows 1..24 when long entries have pushed the
+    // question down to row 24 (row 25 is the status line).
+    con.setCursor(row, 1);
+    con.writeText("", true);
+    con.writeText(B5("改成:"));
     // Enter gives the 12 blank-padded characters of the field; Esc the old text unchanged.
     std::string text = ed.macros.at(s, e);
     fieldEditor(ed, 12, "", text);

@@ -137,6 +137,24 @@ TEST(MacroDialog, ListsTheSetAndKeepsOrCutsALongText) {
   }
 }
 
+TEST(MacroDialog, ListLongerThanTheScreenScrollsAndTheChangeFieldStaysOffTheStatusLine) {
+  std::string cfg;
+  for (int e = 1; e <= 10; ++e) cfg += " 2  " + std::to_string(e) + " " + std::string(255, 'A') + "\r\n";
+  MacroRig rig(cfg);
+  const std::string status = rig.rowText(25);
+  rig.watch();
+  rig.plat.feedText("2\r3\r");
+  rig.keysIn({keys::Esc});
+  rig.plat.feedText("\r\r");
+  kob::macroDialog(rig.ed);
+  ASSERT_GE(rig.seen.size(), 5u);
+  const kob::TextScreen& change = rig.seen[4];  // the change field of entry 3
+  EXPECT_EQ(rowOf(change, 23).substr(0, 28), B5("輸入欲修改子巨集代號(1-10): "));
+  EXPECT_EQ(rowOf(change, 24).substr(0, 19), B5("改成:") + "[" + std::string(12, 'A') + "]");
+  EXPECT_EQ(rowOf(change, 25), status);
+  EXPECT_EQ(rig.ed.macros.at(2, 3), std::string(255, 'A'));
+}
+
 TEST(MacroDialog, ABlankedEntryIsListedWrittenWithBlanksAndEmptyNextTime) {
   MacroRig rig;
   rig.plat.feedText("1\r4\r\r\r\r");  // Enter on the empty change field: 12 blanks
