@@ -1,6 +1,5 @@
 #include "macros/function_keys.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "console/big5.h"
@@ -37,17 +36,28 @@ int fieldValue(std::string_view text) {
 
 constexpr size_t kMaxKeyText = 15;
 
-// "Function Key - ", the number right-aligned in two places, a blank and the text. The text is
-// padded to its full width so that a shorter new text leaves nothing of the old one behind.
+// "Function Key - ", the number right-aligned in two places, a blank and the text.
 std::string listLine(int n, const std::string& text) {
   std::string line = "Function Key - ";
   if (n < 10) line.push_back(' ');
   line += numberText(n);
   line.push_back(' ');
   line += text.substr(0, kMaxKeyText);
-  line.resize(line.size() + (kMaxKeyText - std::min(text.size(), kMaxKeyText)), ' ');
   return line;
 }
+
+// Blanks in the green of the cleared rectangle, so that a shorter text leaves nothing of a longer
+// one behind and the row looks as freshly cleared; the drawing colours are selected again.
+void clearBehind(Editor& ed, int row, int fromCol, int toCol) {
+  if (toCol < fromCol) return;
+  ed.con.setColours(2, 0);
+  ed.con.writeAt(row, fromCol, std::string(static_cast<size_t>(toCol - fromCol + 1), ' '));
+  selectDrawingColours(ed);
+}
+
+// The list and the prompts keep inside the frame: columns 3 to 36.
+constexpr int kTextLeft = 3;
+constexpr int kTextRight = 36;
 
 }  // namespace
 
@@ -59,15 +69,18 @@ void functionKeyDialog(Editor& ed) {
   clearRect(ed, 1, 1, 14, 40);
   drawFrame(ed, 1, 1, 14, 40);
   for (;;) {
-    for (int i = 1; i <= 10; ++i)
-      con.writeAt(i + 1, 3, listLine(i, ed.functionKeys.text[static_cast<size_t>(i)]));
+    for (int i = 1; i <= 10; ++i) {
+      const std::string line = listLine(i, ed.functionKeys.text[static_cast<size_t>(i)]);
+      con.writeAt(i + 1, kTextLeft, line);
+      clearBehind(ed, i + 1, kTextLeft + static_cast<int>(line.size()), kTextRight);
+    }
     con.writeAt(12, 3, B5("您要修改那個功能鍵:  "));
     std::string number = "0";
     const int k = fieldValue(fieldEditor(ed, 2, "0123456789", number));
     if (k == 0) break;
     if (k > 10) continue;  // no such key: ask again, without a sound
-    con.writeAt(13, 3, std::string(34, ' '));  // nothing left of a longer earlier prompt
-    con.writeAt(13, 3, B5("新定義 -") + " " + numberText(k) + "= ");
+    clearBehind(ed, 13, kTextLeft, kTextRight);  // nothing left of a longer earlier prompt
+    con.writeAt(13, kTextLeft, B5("新定義 -") + " " + numberText(k) + "= ");
     std::string text;
     fieldEditor(ed, static_cast<int>(kMaxKeyText), "", text);
     while (!text.empty() && text.back() == ' ') text.pop_back();

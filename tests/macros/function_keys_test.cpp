@@ -133,3 +133,32 @@ TEST(FunctionKeys, KeysTypeTheirTextsAfterTheDialog) {
   EXPECT_EQ(rig.rowText(1, 1, 8), B5("星雲") + "XY" + B5("○"));
   EXPECT_EQ(rig.st().cursorCol, 9);
 }
+
+TEST(FunctionKeyDialog, TextsInTheDrawingColoursTheRestOfTheBoxStaysClearedGreen) {
+  FkeyRig rig;
+  rig.st().fgBase = 1;
+  rig.st().bgColour = 7;
+  const uint8_t drawing = kob::TextScreen::attributeOf(1, 7), green = kob::TextScreen::attributeOf(2, 0);
+  std::vector<kob::TextScreen> shots;
+  rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
+  rig.plat.feedText("10\rlong text\r3\r");  // a longer prompt, then a shorter one
+  rig.plat.feedText("\r\r");                 // F3 emptied, then leave
+  kob::functionKeyDialog(rig.ed);
+  ASSERT_GE(shots.size(), 3u);
+
+  const kob::TextScreen& first = shots.front();
+  EXPECT_EQ(first.readAttr(2, 3), drawing);
+  EXPECT_EQ(first.readAttr(2, 22), drawing);  // the second byte of the default symbol
+  for (int c = 23; c <= 36; ++c) EXPECT_EQ(first.readAttr(2, c), green) << c;
+  EXPECT_EQ(first.readAttr(12, 3), drawing);
+
+  // The prompt for key 3 after the one for key 10: nothing of the longer one, no coloured bar.
+  const kob::TextScreen* askThree = nullptr;
+  for (const auto& s : shots)
+    if (cells(s, 13, 3, 12) == B5("新定義 -") + " 3= ") askThree = &s;
+  ASSERT_NE(askThree, nullptr);
+  EXPECT_EQ(cells(*askThree, 13, 15, 22), "[" + std::string(15, ' ') + "]" + std::string(5, ' '));
+  for (int c = 32; c <= 36; ++c) EXPECT_EQ(askThree->readAttr(13, c), green) << c;
+  EXPECT_EQ(cells(*askThree, 11, 3, 27), "Function Key - 10 long text");
+  for (int c = 30; c <= 36; ++c) EXPECT_EQ(askThree->readAttr(11, c), green) << c;
+}
