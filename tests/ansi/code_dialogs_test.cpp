@@ -363,3 +363,59 @@ TEST(CodeDialogs, ReachedThroughAltCAndAltJInTheEditor) {
   EXPECT_EQ(rig.ed.con.readChar(3, 1), 'a');
   EXPECT_EQ(rig.ed.con.readAttr(3, 1), kob::TextScreen::attributeOf(10, 1));
 }
+
+TEST(CursorCodeDialog, BoxPromptsAndMessagesStandOnTheirRows) {
+  DialogRig rig;
+  std::vector<kob::TextScreen> shots;  // one per key read
+  rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
+  rig.st().cursorRow = 4;
+  rig.st().cursorCol = 3;
+  rig.plat.feedText("5\r9\r1\r");       // left 9 refused, then 1
+  rig.plat.feedText("1\r30\r5\r\r");    // set position: row 30 refused, row 5, column kept
+  rig.plat.feedText("7\rx");            // pop from the empty stack, a key answers
+  rig.plat.feedText("\r");
+  kob::cursorCodeDialog(rig.ed);
+  ASSERT_EQ(shots.size(), 18u);
+  auto row = [](const kob::TextScreen& s, int r, int len = 28) {
+    std::string t;
+    for (int c = 1; c <= len; ++c) t.push_back(static_cast<char>(s.readChar(r, c)));
+    return t;
+  };
+  auto at = [](const kob::TextScreen& s, int r, int c) { return s.cursorRow() == r && s.cursorCol() == c; };
+  const std::string blanks(28, ' ');
+  auto padded = [&](const std::string& t) { return t + blanks.substr(t.size()); };
+
+  const kob::TextScreen& choice = shots[0];
+  EXPECT_EQ(row(choice, 1), B5(" ╭═══════════╮ "));
+  EXPECT_EQ(row(choice, 4), B5(" ║1.重設游標位置:       ║ "));
+  EXPECT_EQ(row(choice, 16), B5(" ╰═══════════╯ "));
+  EXPECT_EQ(row(choice, 17), padded(B5("選擇-->") + "[ ]"));
+  for (int r = 18; r <= 23; ++r) EXPECT_EQ(row(choice, r), blanks) << r;
+  EXPECT_TRUE(at(choice, 17, 9));
+
+  const kob::TextScreen& count = shots[2];
+  EXPECT_EQ(row(count, 18), padded(B5("游標左移")));
+  EXPECT_EQ(row(count, 19), padded(B5("目前列位置在:") + " 3"));
+  EXPECT_EQ(row(count, 20), padded(B5("左移行數: ") + "[  ]"));
+  EXPECT_EQ(row(count, 21), blanks);
+  EXPECT_TRUE(at(count, 20, 12));
+  const kob::TextScreen& again = shots[4];
+  EXPECT_EQ(row(again, 20), padded(B5("左移行數: ") + "[  ]"));
+  EXPECT_EQ(row(again, 21), padded(B5("超出螢幕範圍!!")));
+  EXPECT_TRUE(at(again, 20, 12));
+
+  EXPECT_EQ(row(shots[6], 18), blanks);  // the dialog drawn afresh
+  const kob::TextScreen& rowAsk = shots[8];
+  EXPECT_EQ(row(rowAsk, 18), padded(B5("重設游位置")));
+  EXPECT_EQ(row(rowAsk, 19), padded(B5("列位置(1-24): ") + "[4 ]"));
+  EXPECT_TRUE(at(rowAsk, 19, 16));
+  EXPECT_TRUE(at(shots[11], 19, 16));  // the row asked again at the same place
+  EXPECT_EQ(row(shots[13], 20), padded(B5("行位置(1-80): ") + "[2 ]"));
+  EXPECT_TRUE(at(shots[13], 20, 16));
+
+  const kob::TextScreen& pop = shots[16];
+  EXPECT_EQ(row(pop, 18), padded(B5("游標堆疊無資料")));
+  EXPECT_EQ(row(pop, 19, 13), B5("按任意鍵繼續:"));
+  EXPECT_EQ(rig.st().cursorRow, 5);
+  EXPECT_EQ(rig.st().cursorCol, 2);
+}
