@@ -340,6 +340,8 @@ TEST(TextView, ShowsTheCodesAsTextAndThenRestores) {
   rig.plat.feedText("5 ");
   kob::textView(rig.ed);
   ASSERT_EQ(rig.seen.size(), 2u);
+  EXPECT_EQ(rowOf(rig.seen[0], 25).substr(0, 45), B5("以本文模式顯示暫存區資料, 動畫資料暫存區(1-9)"));
+  EXPECT_EQ(rowOf(rig.seen[0], 1), std::string(80, ' '));
   EXPECT_EQ(rowOf(rig.seen[1], 1).substr(0, 10), "\x1b[1;1HABCD");
   EXPECT_EQ(rowOf(rig.seen[1], 3).substr(0, 13), B5("按任意鍵繼續:"));
   EXPECT_EQ(rig.seen[1].readAttr(1, 1), kob::TextScreen::attributeOf(rig.st().drawingForeground(), 0));
