@@ -60,10 +60,28 @@ TEST(FileMenu, EscAtOnceRestoresScreenColoursAndTraceFile) {
   ASSERT_EQ(rig.shown.size(), 1u);
   const std::string& menu = rig.shown[0].screen;
   EXPECT_FALSE(rig.shown[0].traceOpen);
-  EXPECT_EQ(rowChars(menu, 1), b5("┌────────────┐┌────────────┐") + std::string(24, ' '));
-  EXPECT_EQ(rowChars(menu, 7), b5("│ 4.儲存暫存區資料       ││ D.載入ANSI檔           │") + std::string(24, ' '));
-  EXPECT_EQ(rowChars(menu, 14), b5("│ ESC.結束               ││                        │") + std::string(24, ' '));
-  EXPECT_EQ(rowChars(menu, 15), b5("└────────────┘└────────────┘") + std::string(24, ' '));
+  const char* const picture[15] = {
+      "┌────────────┐┌────────────┐",
+      "│     暫存區資料處理     ││     畫面資料處理       │",
+      "├────────────┤├────────────┤",
+      "│ 1.查看暫存區狀況 dir   ││ A.儲存畫面成文書檔     │",
+      "│ 2.列示暫存區資料 PE型式││ B.儲存畫面成ANSI檔     │",
+      "│ 3.顯示暫存區資料       ││ C.載入文書檔           │",
+      "│ 4.儲存暫存區資料       ││ D.載入ANSI檔           │",
+      "│ 5.清除暫存區資料       ││                        │",
+      "│ 6.複製暫存區資料       ││                        │",
+      "│ 7.載入暫存區資料       ││                        │",
+      "│ 8.                     ││                        │",
+      "│ 9.                     ││                        │",
+      "│                        ││                        │",
+      "│ ESC.結束               ││                        │",
+      "└────────────┘└────────────┘",
+  };
+  for (int r = 1; r <= 15; ++r) {
+    const std::string line = b5(picture[r - 1]);
+    EXPECT_EQ(line.size(), 56u) << r;  // both boxes fit the first 56 columns, row by row
+    EXPECT_EQ(rowChars(menu, r), line + std::string(80 - line.size(), ' ')) << r;
+  }
   EXPECT_EQ(rowChars(menu, 16), b5("選擇=->") + std::string(73, ' '));
   EXPECT_EQ(rowChars(menu, 17), std::string(80, ' '));
   EXPECT_EQ(static_cast<uint8_t>(menu[1]), 0x02);  // the menu in green
@@ -229,4 +247,45 @@ TEST(FileMenu, ItemsTwoAndThreeViewABufferAndComeBack) {
       {"text view", {{"Logo2.Buf", rec}}, {}, "22 ", {{"Logo2.Buf", rec}}, "\x1b[3;3Hplayed", 0},
       {"playback view", {{"Logo2.Buf", rec}}, {}, "32x", {{"Logo2.Buf", rec}}, "  played", 0},
   });
+}
+
+// Where each question and message of the buffer items lands: the first on row 17, right below
+// the prompt with its echoed key, every further one on its own row below, with the fields of
+// their widths and initial texts. Shown is the last wait before the menu comes back.
+TEST(FileMenu, ItemDialogueRows) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string keys;
+    std::vector<const char*> rows;  // UTF-8, from row 16 on
+  };
+  const std::string rec = "L\r\n";
+  const std::vector<Case> cases = {
+      {"4, existing target", {{"Logo3.Buf", rec}, {"Out.Txt", rec}}, "43\rOut.Txt\rn",
+       {"選擇=->4", "儲存暫存區號: [3]", "儲存至:[Out.Txt     ]",
+        "Out.Txt已存在 (A)儲存至尾端  (R)清除後複製  (N)放棄不存", ""}},
+      {"4, missing buffer", {}, "4\r ", {"選擇=->4", "儲存暫存區號: [ ]", "無暫存區資料!!", "按任意鍵繼續:", ""}},
+      // The failed copy is told at the cursor, which the name field left behind the name.
+      {"4, copy fails", {{"Logo3.Buf", rec}}, "43\rcon\r ",
+       {"選擇=->4", "儲存暫存區號: [3]", "儲存至:[con儲存錯誤!]", "按任意鍵繼續:", ""}},
+      {"5, asked", {{"Logo4.Buf", rec}}, "54\rn", {"選擇=->5", "清除暫存區號: [4]", "確定清除 Logo4.Buf(y/n)", ""}},
+      {"5, missing buffer", {}, "5\x1b ",
+       {"選擇=->5", "清除暫存區號: [ ]", "暫存區Logo.Buf 不存在!!", "", "按任意鍵繼續:", ""}},
+      {"6", {{"Logo3.Buf", rec}}, "63\r5\r\r\r",
+       {"選擇=->6", "來源暫存區號 [3]", "目的暫存區號:[5]", "A-資料存於尾端 R-清除後複製..[R]", "複製次數:[0  ]", ""}},
+      {"7", {{"In.Txt", rec}}, "7In.Txt\r2\r\r",
+       {"選擇=->7", "輸入來源檔案名稱:[In.Txt      ]", "載入到暫存區[2]", "A-資料存於尾端 R-清除後複製..[R]", ""}},
+      {"7, missing source", {}, "7\r ",
+       {"選擇=->7", "輸入來源檔案名稱:[            ]", "檔名或磁碟有誤!!", "", "按任意鍵繼續:", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuRig rig;
+    for (const auto& [name, bytes] : c.files) kobtest::writeFile(rig.dir / name, bytes);
+    fs::remove(rig.dir / "Logo .Buf");
+    rig.menu(c.keys + "\x1b");
+    std::vector<std::string> want;
+    for (const char* r : c.rows) want.push_back(b5(r));
+    EXPECT_EQ(rig.lastDialogue(15 + static_cast<int>(want.size())), want);
+  }
 }

@@ -73,6 +73,20 @@ struct MenuRig : EditorRig {
     return n;
   }
   const std::string& lastScreen() const { return shown.back().screen; }
+
+  // The dialogue rows of the last wait before the menu came back for the closing Esc, each
+  // without its trailing blanks, from row 16 (the prompt with the echoed key) down to row to.
+  std::vector<std::string> lastDialogue(int to) const {
+    std::vector<std::string> rows;
+    if (shown.size() < 2) return rows;
+    const std::string& s = shown[shown.size() - 2].screen;
+    for (int r = 16; r <= to; ++r) {
+      std::string t = rowChars(s, r);
+      t.erase(t.find_last_not_of(' ') + 1);
+      rows.push_back(t);
+    }
+    return rows;
+  }
 };
 
 }  // namespace kobtest

@@ -349,3 +349,36 @@ TEST(ImportAnsi, WhileTracingTheFileIsDrawnAndRecorded) {
   EXPECT_EQ(rig.st().cursorRow, 3);
   EXPECT_EQ(rig.st().cursorCol, 7);
 }
+
+// Where the questions and messages of A to C land, from the echoed key on row 16 down; shown
+// is the last wait before the menu comes back.
+TEST(ScreenIo, DialogueRows) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> rows;  // Big5, from row 16 on
+  };
+  const std::vector<Case> cases = {
+      {"A, existing target", "AOut.Txt\rA\r",
+       {B5("選擇=->A"), B5("存至何檔名? [Out.Txt     ]"), B5("A-資料存於檔尾 R-清除後複製..[A]"), ""}},
+      // The message follows the name at the cursor, then the pause's own line break.
+      {"A, unusable target", "ANoDir/x\r ",
+       {B5("選擇=->A"), B5("存至何檔名? [NoDir/x檔名錯誤或磁碟錯誤"), "", B5("按任意鍵繼續:"), ""}},
+      {"B, existing target", "BOut.Txt\r\r3\r",
+       {B5("選擇=->B"), B5("存至何檔名? [Out.Txt     ]"), B5("A-資料存於檔尾 R-清除後複製..[R]"),
+        B5("┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐"),
+        B5("│1 ↓  ││2 ↑  ││3 ↓  ││4 ↑  ││5     ││6     ││7     ││8     │"),
+        B5("│  ↓  ││  ↑  ││  ↑  ││  ↓  ││ →→ ││ ←← ││ →← ││ ←→ │"),
+        B5("└───┘└───┘└───┘└───┘└───┘└───┘└───┘└───┘"), B5("請選擇畫面儲存型式: [3]"), ""}},
+      {"C", "CIn.Txt\r", {B5("選擇=->C"), B5("輸入檔名:[In.Txt      ]"), ""}},
+  };
+  for (int i = 3; i <= 6; ++i) EXPECT_EQ(cases[2].rows[static_cast<size_t>(i)].size(), 80u);  // full rows
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuRig rig;
+    kobtest::writeFile(rig.dir / "Out.Txt", "old" + CRLF);
+    kobtest::writeFile(rig.dir / "In.Txt", "new" + CRLF);
+    rig.menu(c.keys + "\x1b");
+    EXPECT_EQ(rig.lastDialogue(15 + static_cast<int>(c.rows.size())), c.rows);
+  }
+}
