@@ -11,49 +11,19 @@
 
 using kob::Key;
 namespace keys = kob::keys;
-using kobtest::readFile;
+using kobtest::cells;
+using kobtest::pos;
 
 namespace {
 
-std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
-
-struct DialogRig : kobtest::EditorRig {
-  DialogRig() { kob::startUp(ed); }
-
-  // Tracing on in mode K into an emptied Logo1.Buf.
-  void trace() {
-    st().traceMode = 'K';
-    st().traceBufferNo = 1;
-    st().traceFileName = "Logo1.Buf";
-    ed.trace.open(ed.platform.resolveName("Logo1.Buf"), true);
-  }
-  std::string buf() { return readFile(ed.platform.resolveName("Logo1.Buf")); }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), 24 * 160);
-  }
-  int tonesAt(double hz) const {
-    int n = 0;
-    for (const auto& t : plat.tones) n += t.first == hz ? 1 : 0;
-    return n;
-  }
-  int cue1Count() const { return tonesAt(1900); }
-  int cue3Count() const { return tonesAt(1000) / 3; }
-  // Every text seen on the screen at any wait, row by row.
-  void watch() {
-    plat.onPresent = [this](const kob::TextScreen& s) {
-      for (int r = 1; r <= 25; ++r) {
-        std::string row;
-        for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(s.readChar(r, c)));
-        seen.push_back(row);
-      }
-    };
-  }
+struct DialogRig : kobtest::StartedRig {
+  // Whether a text stood within one row of a screen seen at any wait.
   bool sawText(const std::string& text) const {
-    for (const auto& row : seen)
-      if (row.find(text) != std::string::npos) return true;
+    for (const auto& s : seen)
+      for (int r = 1; r <= 25; ++r)
+        if (kobtest::cells(s, r).find(text) != std::string::npos) return true;
     return false;
   }
-  std::vector<std::string> seen;
 };
 
 }  // namespace
@@ -95,7 +65,7 @@ TEST(AttributeDialog, RecordsTheChosenCodeAndKeepsTheColours) {
     DialogRig rig;
     rig.trace();
     rig.ed.con.writeAt(3, 5, "picture");
-    const std::string before = rig.screenBytes();
+    const std::string before = rig.pictureBytes();
     rig.plat.feedText(c.keys);
     kob::attributeDialog(rig.ed);
     EXPECT_EQ(rig.buf(), c.record) << c.keys;
@@ -103,7 +73,7 @@ TEST(AttributeDialog, RecordsTheChosenCodeAndKeepsTheColours) {
     EXPECT_EQ(rig.st().drawingForeground(), c.fg) << c.keys;
     EXPECT_EQ(rig.st().bgColour, c.bg) << c.keys;
     EXPECT_EQ(rig.ed.con.screen().currentAttr(), kob::TextScreen::attributeOf(c.fg, c.bg)) << c.keys;
-    EXPECT_EQ(rig.screenBytes(), before) << c.keys;
+    EXPECT_EQ(rig.pictureBytes(), before) << c.keys;
     EXPECT_EQ(rig.st().refRow, 0) << c.keys;
     EXPECT_EQ(rig.st().refCol, 0) << c.keys;
   }
@@ -152,25 +122,20 @@ TEST(AttributeDialog, ShowsTheBoxTheChosenDigitsAndTheSampleInTheNewColours) {
   ASSERT_EQ(shots.size(), 3u);
 
   const kob::TextScreen& first = shots[0];
-  auto rowOf = [](const kob::TextScreen& s, int r, int from, int len) {
-    std::string t;
-    for (int c = from; c < from + len; ++c) t.push_back(static_cast<char>(s.readChar(r, c)));
-    return t;
-  };
-  EXPECT_EQ(rowOf(first, 1, 1, 28), B5("╔════════════╗"));
-  EXPECT_EQ(rowOf(first, 11, 1, 28), B5("║ ESC.結束  Enter:設定   ║"));
-  EXPECT_EQ(rowOf(first, 13, 1, 28), " " + B5("選擇-->") + std::string(20, ' '));
+  EXPECT_EQ(cells(first, 1, 1, 28), B5("╔════════════╗"));
+  EXPECT_EQ(cells(first, 11, 1, 28), B5("║ ESC.結束  Enter:設定   ║"));
+  EXPECT_EQ(cells(first, 13, 1, 28), " " + B5("選擇-->") + std::string(20, ' '));
   EXPECT_EQ(first.cursorRow(), 13);
   EXPECT_EQ(first.cursorCol(), 10);
   // The sample starts in the drawing colours of start-up (2 on 0), the box text in 2 on 0 too.
-  EXPECT_EQ(rowOf(first, 8, 16, 10), " AB  CD   ");
+  EXPECT_EQ(cells(first, 8, 16, 10), " AB  CD   ");
   EXPECT_EQ(first.readAttr(8, 17), kob::TextScreen::attributeOf(2, 0));
 
   const kob::TextScreen& third = shots[2];
-  EXPECT_EQ(rowOf(third, 13, 10, 2), "71");
+  EXPECT_EQ(cells(third, 13, 10, 2), "71");
   EXPECT_EQ(third.readAttr(13, 10), kob::TextScreen::attributeOf(2, 0));
   EXPECT_EQ(third.cursorCol(), 12);
-  EXPECT_EQ(rowOf(third, 9, 16, 10), "   12  34 ");
+  EXPECT_EQ(cells(third, 9, 16, 10), "   12  34 ");
   EXPECT_EQ(third.readAttr(9, 19), kob::TextScreen::attributeOf(8, 7));
 }
 
@@ -336,14 +301,14 @@ TEST(CursorCodeDialog, ClearScreenKeepsTheCursorAndClearToLineEndKeepsTheLeft) {
 TEST(CursorCodeDialog, WithoutTracingActsButRecordsNothingAndGivesTheScreenBack) {
   DialogRig rig;
   rig.ed.con.writeAt(3, 3, "keep me");
-  const std::string before = rig.screenBytes();
+  const std::string before = rig.pictureBytes();
   rig.st().cursorRow = 10;
   rig.st().cursorCol = 10;
   rig.plat.feedText("2\r3\r6\r\x1b");  // up 3, push, then Esc at the choice
   kob::cursorCodeDialog(rig.ed);
   EXPECT_EQ(rig.st().cursorRow, 7);
   EXPECT_EQ(rig.st().recordCount, 0);
-  EXPECT_EQ(rig.screenBytes(), before);
+  EXPECT_EQ(rig.pictureBytes(), before);
   EXPECT_EQ(rig.ed.con.screen().currentAttr(), kob::TextScreen::attributeOf(2, 0));
 }
 
@@ -355,10 +320,7 @@ TEST(CodeDialogs, ReachedThroughAltCAndAltJInTheEditor) {
   rig.plat.feed(keys::AltJ);
   rig.plat.feedText("3\r2\r\r");
   rig.plat.feedText("a");
-  try {
-    kob::mainLoop(rig.ed);
-  } catch (const kob::ScriptEnded&) {
-  }
+  rig.loop();
   EXPECT_EQ(rig.buf(), "\x1b[0;1m\x1b[2B" + pos(3, 1) + "a");
   EXPECT_EQ(rig.ed.con.readChar(3, 1), 'a');
   EXPECT_EQ(rig.ed.con.readAttr(3, 1), kob::TextScreen::attributeOf(10, 1));

@@ -46,23 +46,16 @@ TEST(TraceReplay, PlayedBackTheBufferRedrawsTheTypedPicture) {
       text("@") + text("wrapped to the top");
   const Session sessions[] = {{'1', 'K', drawing}, {'0', 'K', drawing}, {'0', 'M', drawing}};
   for (const auto& s : sessions) {
-    kobtest::EditorRig rig;
-    kob::startUp(rig.ed);
+    kobtest::StartedRig rig;
     auto& st = rig.st();
     st.cursorRow = 3;
     st.cursorCol = 7;
     st.coordMode = s.coordMode;
     st.refRow = 3;
     st.refCol = 7;
-    st.traceMode = s.traceMode;
-    st.traceBufferNo = 1;
-    st.traceFileName = "Logo1.Buf";
-    rig.ed.trace.open(rig.ed.platform.resolveName("Logo1.Buf"), true);
-    for (Key k : s.keys) rig.plat.feed(k);
-    try {
-      kob::mainLoop(rig.ed);
-    } catch (const kob::ScriptEnded&) {
-    }
+    rig.trace(s.traceMode);
+    rig.feedKeys(s.keys);
+    rig.loop();
     rig.ed.trace.close();
     const std::string buffer = kobtest::readFile(rig.dir / "Logo1.Buf");
     ASSERT_FALSE(buffer.empty());

@@ -14,52 +14,18 @@
 
 using kob::Key;
 namespace keys = kob::keys;
+using kobtest::pos;
 using kobtest::readFile;
 using kobtest::writeFile;
 
 namespace {
 
-std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
-
 const std::string& zhong() { return B5("中"); }  // A4 A4
 
-// An editor after start-up, in its temporary folder.
-struct TraceRig : kobtest::EditorRig {
-  TraceRig() { kob::startUp(ed); }
-
-  std::string bufName(char digit) const { return std::string("Logo") + digit + ".Buf"; }
-  // Tracing on in the given mode, the buffer emptied, as the dialog leaves it.
-  void trace(char mode, char digit = '1') {
-    st().traceMode = mode;
-    st().traceBufferNo = static_cast<int16_t>(digit - '0');
-    st().traceFileName = bufName(digit);
-    ed.trace.open(ed.platform.resolveName(bufName(digit)), true);
-  }
-  std::string buf(char digit = '1') { return readFile(ed.platform.resolveName(bufName(digit))); }
-  void loop() {
-    try {
-      kob::mainLoop(ed);
-    } catch (const kob::ScriptEnded&) {
-    }
-  }
-  void feedKeys(const std::vector<Key>& ks) {
-    for (Key k : ks) plat.feed(k);
-  }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), 24 * 160);
-  }
-  // Sound cue 1 begins with a 1900 Hz tone; no other cue uses it.
-  int cue1Count() const {
-    int n = 0;
-    for (const auto& t : plat.tones) n += t.first == 1900 ? 1 : 0;
-    return n;
-  }
-};
+using TraceRig = kobtest::StartedRig;
 
 bool rowHolds(const kob::TextScreen& s, int r, const std::string& text) {
-  std::string row;
-  for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(s.readChar(r, c)));
-  return row.find(text) != std::string::npos;
+  return kobtest::cells(s, r).find(text) != std::string::npos;
 }
 
 }  // namespace
@@ -124,25 +90,25 @@ TEST(MarkPosition, AbsoluteCodeEvenInRelativeModeAndNothingWhenOff) {
     st.cursorRow = 5;
     st.cursorCol = 12;
     st.recordCount = 9;  // would break the line next in absolute mode; Alt-W sets it to 6
-    const std::string before = rig.screenBytes();
+    const std::string before = rig.pictureBytes();
     kob::markPosition(rig.ed);
     EXPECT_EQ(rig.buf(), pos(5, 12));
     EXPECT_EQ(st.recordCount, 6);
     EXPECT_EQ(st.coordMode, '0');
     EXPECT_EQ(st.refRow, 2);
     EXPECT_EQ(st.refCol, 3);
-    EXPECT_EQ(rig.screenBytes(), before);
+    EXPECT_EQ(rig.pictureBytes(), before);
     EXPECT_EQ(rig.ed.con.screenCursorRow(), 5);
     EXPECT_EQ(rig.ed.con.screenCursorCol(), 12);
   }
   {
     TraceRig rig;
     rig.st().recordCount = 3;
-    const std::string before = rig.screenBytes();
+    const std::string before = rig.pictureBytes();
     kob::markPosition(rig.ed);
     EXPECT_EQ(rig.st().recordCount, 3);
     EXPECT_TRUE(rig.plat.pauses.empty());
-    EXPECT_EQ(rig.screenBytes(), before);
+    EXPECT_EQ(rig.pictureBytes(), before);
   }
 }
 
@@ -337,13 +303,13 @@ TEST(PageDownTrace, OtherModesSoundCueOneAndRecordNothing) {
     TraceRig rig;
     if (mode != 'N') rig.trace(mode);
     rig.plat.tones.clear();
-    const std::string before = rig.screenBytes();
+    const std::string before = rig.pictureBytes();
     rig.plat.feed(keys::PgDn);
     rig.loop();
     EXPECT_EQ(rig.cue1Count(), 1) << mode;
     EXPECT_EQ(rig.st().recordCount, 0) << mode;
     EXPECT_EQ(rig.buf(), "") << mode;
-    EXPECT_EQ(rig.screenBytes().substr(0, 23 * 160), before.substr(0, 23 * 160)) << mode;
+    EXPECT_EQ(rig.pictureBytes().substr(0, 23 * 160), before.substr(0, 23 * 160)) << mode;
   }
 }
 
@@ -388,7 +354,7 @@ TEST(RecordMoveStep, RelativeStepsMoveFromTheLastWrittenCell) {
 TEST(TraceModeDialog, ShowsItsMenuAndRestoresThePicture) {
   TraceRig rig;
   rig.ed.con.writeAt(3, 3, "picture under the menu");
-  const std::string before = rig.screenBytes();
+  const std::string before = rig.pictureBytes();
   // The second wait is the mode question (the first is the main loop's, before Alt-T).
   kob::TextScreen menu;
   int waits = 0;
@@ -407,7 +373,7 @@ TEST(TraceModeDialog, ShowsItsMenuAndRestoresThePicture) {
   EXPECT_EQ(rowAt(7, 3, B5("Ｋ－輸入, 輸入什麼就存什麼").size()), B5("Ｋ－輸入, 輸入什麼就存什麼"));
   const std::string& prompt = B5("選擇:--=>");
   EXPECT_EQ(rowAt(9, 3, prompt.size() + 3), prompt + "[ ]");
-  EXPECT_EQ(rig.screenBytes(), before);
+  EXPECT_EQ(rig.pictureBytes(), before);
   EXPECT_EQ(rig.st().traceMode, 'N');
 }
 
@@ -447,7 +413,7 @@ TEST(TraceModeDialog, EveryModeAsksAtItsOwnRows) {
     TraceRig rig;
     rig.st().fgBase = 6;  // drawing colours apart from the questions' green
     rig.st().fgFlags = 8;
-    const std::string before = rig.screenBytes();
+    const std::string before = rig.pictureBytes();
     kob::TextScreen firstQuestion, secondQuestion;
     bool sawFirst = false, sawSecond = false;
     rig.plat.onPresent = [&](const kob::TextScreen& s) {
@@ -486,7 +452,7 @@ TEST(TraceModeDialog, EveryModeAsksAtItsOwnRows) {
     // The second question is written over the first, from the same cell.
     EXPECT_EQ(secondQuestion.readAttr(k.bufferRow, 3), green);
 
-    EXPECT_EQ(rig.screenBytes(), before);
+    EXPECT_EQ(rig.pictureBytes(), before);
     EXPECT_EQ(rig.st().traceMode, kob::upperCase(std::string(1, k.mode))[0]);
     EXPECT_EQ(rig.st().traceBufferNo, 2);
     EXPECT_EQ(rig.ed.con.screen().currentAttr(), drawing);
@@ -508,11 +474,11 @@ TEST(TraceModeDialog, EmptiesOrAppendsToTheChosenBuffer) {
   for (const auto& c : cases) {
     TraceRig rig;
     writeFile(rig.ed.platform.resolveName("Logo3.Buf"), "old");
-    const std::string before = rig.screenBytes();
+    const std::string before = rig.pictureBytes();
     rig.feedKeys({keys::AltT, Key::byte('k'), keys::Enter, Key::byte('3'), keys::Enter});
     rig.feedKeys(c.answer);
     rig.loop();
-    EXPECT_EQ(rig.screenBytes(), before);
+    EXPECT_EQ(rig.pictureBytes(), before);
     EXPECT_EQ(rig.st().traceMode, 'K');
     EXPECT_EQ(rig.st().traceBufferNo, 3);
     EXPECT_EQ(rig.st().traceFileName, "Logo3.Buf");
@@ -667,26 +633,19 @@ TEST(TraceWriteFailure, TellsOnceAndTheEditorGoesOn) {
       if (now && !shown) ++messages;
       shown = now;
     };
-    for (Key k : {keys::AltT, Key::byte('k'), keys::Enter, Key::byte('1'), keys::Enter, keys::Enter})
-      rig.plat.feed(k);
-    const std::string before(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
+    rig.feedKeys({keys::AltT, Key::byte('k'), keys::Enter, Key::byte('1'), keys::Enter, keys::Enter});
+    const std::string before = rig.pictureBytes();
     rig.plat.tones.clear();
     rig.plat.feedText("abc");
-    try {
-      kob::mainLoop(rig.ed);
-    } catch (const kob::ScriptEnded&) {
-    }
+    rig.loop();
     EXPECT_EQ(rig.rowText(1, 1, 3), "abc");
     EXPECT_EQ(rig.st().cursorCol, 4);
     EXPECT_EQ(rig.st().traceMode, 'K');
     EXPECT_EQ(rig.st().recordCount, 3);
     EXPECT_EQ(messages, 1);
-    int cues = 0;
-    for (const auto& t : rig.plat.tones) cues += t.first == 1900 ? 1 : 0;
-    EXPECT_EQ(cues, 1);
+    EXPECT_EQ(rig.cue1Count(), 1);
     // Apart from the typed cells the picture is as before: the message is gone.
-    const std::string after(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
-    EXPECT_EQ(after.substr(6), before.substr(6));
+    EXPECT_EQ(rig.pictureBytes().substr(6), before.substr(6));
 
     // Once the buffer can take records again, they arrive.
     std::filesystem::remove_all(rig.dir / "Logo1.Buf");
@@ -694,10 +653,7 @@ TEST(TraceWriteFailure, TellsOnceAndTheEditorGoesOn) {
     kob::closeTraceFile(rig.ed);
     kob::reopenTraceFile(rig.ed);
     rig.plat.feedText("d");
-    try {
-      kob::mainLoop(rig.ed);
-    } catch (const kob::ScriptEnded&) {
-    }
+    rig.loop();
     EXPECT_EQ(readFile(rig.dir / "Logo1.Buf"), pos(1, 4) + "d");
   }
 }
@@ -716,10 +672,9 @@ TEST(TraceWriteFailure, MessageLeavesACallersPopUpAndCursorIntact) {
     rig.ed.trace.open(rig.ed.platform.resolveName("Logo1.Buf"), true);
     st.cursorRow = 6;
     st.cursorCol = 7;
-    const std::string before(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 4000);
+    const std::string before = rig.screenBytes();
     kob::markPosition(rig.ed);
-    const std::string after(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 4000);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(rig.screenBytes(), before);
     EXPECT_EQ(rig.plat.pauses.size(), 2u);
     EXPECT_EQ(rig.ed.con.screenCursorRow(), 6);
     EXPECT_EQ(rig.ed.con.screenCursorCol(), 7);
@@ -738,10 +693,7 @@ TEST(TraceWriteFailure, MessageLeavesACallersPopUpAndCursorIntact) {
     st.cursorCol = 1;
     rig.plat.feed(keys::AltE);
     rig.plat.feedText("r\r");
-    try {
-      kob::mainLoop(rig.ed);
-    } catch (const kob::ScriptEnded&) {
-    }
+    rig.loop();
     EXPECT_EQ(st.refRow, 4);
     EXPECT_EQ(st.refCol, 1);
   }

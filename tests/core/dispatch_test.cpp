@@ -20,10 +20,7 @@ namespace {
 void runFrom(EditorRig& rig, const std::function<void(kob::EditorState&)>& setup) {
   kob::startUp(rig.ed);
   setup(rig.ed.st);
-  try {
-    kob::mainLoop(rig.ed);
-  } catch (const kob::ScriptEnded&) {
-  }
+  rig.loop();
 }
 
 }  // namespace
@@ -61,13 +58,9 @@ TEST(Dispatch, EnterNeverRecordsAndUnboundKeysDoNothing) {
     rig.plat.feed(k);
   rig.plat.feed(keys::Enter);
   kob::startUp(rig.ed);
-  const std::string before(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
-  try {
-    kob::mainLoop(rig.ed);
-  } catch (const kob::ScriptEnded&) {
-  }
-  const std::string after(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
-  EXPECT_EQ(before, after);
+  const std::string before = rig.pictureBytes();
+  rig.loop();
+  EXPECT_EQ(before, rig.pictureBytes());
   EXPECT_EQ(rig.st().cursorRow, 2);
   EXPECT_EQ(rig.st().cursorCol, 1);
   EXPECT_EQ(rig.st().recordCount, 0);
@@ -249,7 +242,7 @@ TEST(Dispatch, SwitchMessagesShowDuringThePauseOnly) {
     runFrom(rig, [&](kob::EditorState& st) {
       st.gridMode = c.gridMode;
       st.coordMode = c.coordMode;
-      picture.assign(reinterpret_cast<const char*>(rig.ed.con.screen().data()), 24 * 160);
+      picture = rig.pictureBytes();
       rig.plat.onPresent = [&](const kob::TextScreen& s) {
         shown.emplace_back(reinterpret_cast<const char*>(s.data()), 24 * 160);
       };

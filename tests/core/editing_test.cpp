@@ -18,36 +18,17 @@
 using kob::Key;
 namespace keys = kob::keys;
 using kob::TextScreen;
+using kobtest::pos;
 
 namespace {
 
-std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
-
-struct EditRig : kobtest::EditorRig {
-  EditRig() { kob::startUp(ed); }
+struct EditRig : kobtest::StartedRig {
   TextScreen& scr() { return ed.con.screen(); }
-  void loop() {
-    try {
-      kob::mainLoop(ed);
-    } catch (const kob::ScriptEnded&) {
-    }
-  }
-  void trace() {
-    st().traceMode = 'K';
-    st().traceBufferNo = 1;
-    st().traceFileName = "Logo1.Buf";
-    ed.trace.open(ed.platform.resolveName("Logo1.Buf"), true);
-  }
-  std::string buf() { return kobtest::readFile(ed.platform.resolveName("Logo1.Buf")); }
   // Every cell of rows 1..24 gets a character and attribute that tell it apart.
   void fillPattern() {
     for (int r = 1; r <= 24; ++r)
       for (int c = 1; c <= 80; ++c)
         scr().setCell(r, c, static_cast<uint8_t>('!' + (r * 7 + c) % 90), static_cast<uint8_t>(0x10 + (c % 7)));
-  }
-  std::string bytes(int fromRow = 1, int toRow = 25) const {
-    const auto* p = reinterpret_cast<const char*>(ed.con.screen().data());
-    return std::string(p + (fromRow - 1) * 160, static_cast<size_t>((toRow - fromRow + 1) * 160));
   }
   std::pair<uint8_t, uint8_t> cell(int r, int c) const { return {ed.con.readChar(r, c), ed.con.readAttr(r, c)}; }
 };
@@ -85,13 +66,13 @@ TEST(TypeKey, OverwriteAndColumnEightyTouchOnlyTheCursorCell) {
     st.cursorRow = 7;
     st.cursorCol = col;
     st.insertMode = insert;
-    std::string want = rig.bytes(1, 24);
+    std::string want = rig.screenBytes(1, 24);
     const size_t off = static_cast<size_t>(TextScreen::offsetOf(7, col));
     want[off] = 'x';
     want[off + 1] = static_cast<char>(TextScreen::attributeOf(st.drawingForeground(), st.bgColour));
     rig.plat.feedText("x");
     rig.loop();
-    EXPECT_EQ(rig.bytes(1, 24), want) << "insert " << insert << " col " << col;
+    EXPECT_EQ(rig.screenBytes(1, 24), want) << "insert " << insert << " col " << col;
   }
 }
 
@@ -169,7 +150,7 @@ TEST(BackspaceAndDel, ShiftTheRowLeftAndBlankColumnEighty) {
     st.bgColour = 4;  // a blank is light grey on black whatever the drawing colours
     st.cursorRow = 9;
     st.cursorCol = c.col;
-    std::string want = rig.bytes(1, 24);
+    std::string want = rig.screenBytes(1, 24);
     if (c.firstMoved != 0) {
       const size_t row = static_cast<size_t>(TextScreen::offsetOf(9, 1));
       for (size_t k = static_cast<size_t>(c.firstMoved - 1) * 2; k < 158; ++k) want[row + k] = want[row + k + 2];
@@ -178,7 +159,7 @@ TEST(BackspaceAndDel, ShiftTheRowLeftAndBlankColumnEighty) {
     }
     rig.plat.feed(c.key);
     rig.loop();
-    EXPECT_EQ(rig.bytes(1, 24), want) << c.name;
+    EXPECT_EQ(rig.screenBytes(1, 24), want) << c.name;
     EXPECT_EQ(st.cursorCol, c.wantCol) << c.name;
     EXPECT_EQ(st.cursorRow, 9) << c.name;
   }
@@ -207,7 +188,7 @@ TEST(Rows, InsertAndDeleteMoveWholeRowsAndNeverTouchTheStatusLine) {
     rig.fillPattern();
     rig.scr().setCursor(25, 1);
     rig.scr().writeText("status line", false);
-    const std::string before = rig.bytes();
+    const std::string before = rig.screenBytes();
     rig.st().cursorRow = c.row;
     rig.st().cursorCol = 33;
     c.op(rig.ed);
@@ -226,7 +207,7 @@ TEST(Rows, InsertAndDeleteMoveWholeRowsAndNeverTouchTheStatusLine) {
       for (int r = c.row; r < 24; ++r) setRow(r, rowOf(before, r + 1));
       setRow(24, blankRow);
     }
-    EXPECT_EQ(rig.bytes(), want) << c.name;
+    EXPECT_EQ(rig.screenBytes(), want) << c.name;
     EXPECT_EQ(rig.st().cursorRow, c.row) << c.name;
     EXPECT_EQ(rig.st().cursorCol, 33) << c.name;
   }
@@ -300,7 +281,7 @@ TEST(ClearMenu, EachFunctionClearsItsCellsAndRecordsItsCodes) {
   for (const auto& c : cases) {
     EditRig rig;
     rig.fillPattern();
-    const std::string before = rig.bytes(1, 24);
+    const std::string before = rig.screenBytes(1, 24);
     if (c.tracing) rig.trace();
     auto& st = rig.st();
     st.fgBase = 4;
@@ -348,7 +329,7 @@ TEST(ClearMenu, ShowsItsMenuAndEscOrEnterLeaveEverything) {
     EditRig rig;
     rig.fillPattern();
     rig.trace();
-    const std::string before = rig.bytes(1, 24);
+    const std::string before = rig.screenBytes(1, 24);
     rig.st().refRow = 2;
     rig.st().refCol = 3;
     rig.st().fgBase = 4;
@@ -381,7 +362,7 @@ TEST(ClearMenu, ShowsItsMenuAndEscOrEnterLeaveEverything) {
       EXPECT_EQ(menu.readAttr(r, 27), 0x02) << "the cleared column beside the frame, row " << r;
     }
     EXPECT_EQ(menu.readChar(12, 1), before[static_cast<size_t>(TextScreen::offsetOf(12, 1))]);
-    EXPECT_EQ(rig.bytes(1, 24), before);
+    EXPECT_EQ(rig.screenBytes(1, 24), before);
     EXPECT_EQ(rig.buf(), "");
     EXPECT_EQ(rig.st().refRow, 2);
     EXPECT_EQ(rig.st().refCol, 3);

@@ -43,12 +43,6 @@ struct PictureRig : EditorRig {
     kob::drawStatusLine(ed);
     plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back(bytesOf(s)); };
   }
-  void loop() {
-    try {
-      kob::mainLoop(ed);
-    } catch (const kob::ScriptEnded&) {
-    }
-  }
 };
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "files/buffer_files.h"
 #include "test_support.h"
 
-using kobtest::EditorRig;
 using kobtest::readFile;
 using kobtest::writeFile;
 namespace fs = std::filesystem;
@@ -19,14 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // An editor that has started up: the nine buffers exist, empty.
-struct Started : EditorRig {
-  Started() { kob::startUp(ed); }
+struct Started : kobtest::StartedRig {
   std::string buffer(int n) { return readFile(dir / ("Logo" + std::to_string(n) + ".Buf")); }
 };
-
-std::string screenBytes(const kob::Editor& ed) {
-  return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), kob::TextScreen::Bytes);
-}
 
 }  // namespace
 
@@ -97,7 +91,7 @@ TEST(SystemFileCheck, CreatesExactlyTheMissingBuffers) {
   fs::remove(rig.dir / "Logo3.Buf");
   fs::remove(rig.dir / "Logo7.Buf");
   rig.ed.con.writeAt(10, 30, "under the notice");
-  const std::string before = screenBytes(rig.ed);
+  const std::string before = rig.screenBytes();
   rig.plat.tones.clear();
 
   kob::systemFileCheck(rig.ed);
@@ -114,7 +108,7 @@ TEST(SystemFileCheck, CreatesExactlyTheMissingBuffers) {
   for (const auto& e : fs::directory_iterator(rig.dir.path()))
     if (e.path().extension() == ".Buf") ++files;
   EXPECT_EQ(files, 9u);
-  EXPECT_TRUE(screenBytes(rig.ed) == before);  // the notice is gone, the cells are back
+  EXPECT_TRUE(rig.screenBytes() == before);  // the notice is gone, the cells are back
   EXPECT_TRUE(rig.plat.tones.empty());
 }
 

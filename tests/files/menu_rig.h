@@ -23,7 +23,7 @@ inline std::string rowChars(const std::string& screen, int r) {
   return t;
 }
 
-struct MenuRig : EditorRig {
+struct MenuRig : StartedRig {
   struct Shot {
     std::string screen;
     bool traceOpen;
@@ -31,9 +31,8 @@ struct MenuRig : EditorRig {
   std::vector<Shot> shown;
 
   MenuRig() {
-    kob::startUp(ed);
     plat.tones.clear();
-    plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back({screenBytes(s), ed.trace.isOpen()}); };
+    plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back({kobtest::screenBytes(s), ed.trace.isOpen()}); };
   }
 
   // Open the menu with these keys waiting; every key must be used and none be missing.
@@ -52,11 +51,7 @@ struct MenuRig : EditorRig {
   void setBuffer(int n, const std::string& bytes) { writeFile(dir / ("Logo" + std::to_string(n) + ".Buf"), bytes); }
 
   // Sound cues heard so far, told apart by their first tone.
-  int cues(int n) const {
-    int count = 0;
-    for (const auto& t : plat.tones) count += t.first == (n == 1 ? 1900 : 1000) ? 1 : 0;
-    return n == 1 ? count : count / 3;  // cue 3 holds three tones of 1000 Hz
-  }
+  int cues(int n) const { return n == 1 ? cue1Count() : cue3Count(); }
 
   // True when some shown screen holds the text within one of its rows.
   bool saw(const std::string& text) const {

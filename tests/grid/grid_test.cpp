@@ -44,11 +44,8 @@ void drawKeys(EditorRig& rig, int row, int col, std::initializer_list<Key> ks,
   rig.st().cursorRow = static_cast<int16_t>(row);
   rig.st().cursorCol = static_cast<int16_t>(col);
   if (setup) setup(rig);
-  for (Key k : ks) rig.plat.feed(k);
-  try {
-    kob::mainLoop(rig.ed);
-  } catch (const kob::ScriptEnded&) {
-  }
+  rig.feedKeys(ks);
+  rig.loop();
 }
 
 }  // namespace
@@ -300,8 +297,7 @@ TEST(GridStyleDialog, ChoosesAStyleAndRestoresTheScreen) {
     kob::startUp(rig.ed);
     rig.ed.con.writeAt(3, 5, "picture");
     rig.st().fgBase = 6;
-    const std::string before(reinterpret_cast<const char*>(rig.ed.con.screen().data()),
-                             kob::TextScreen::Bytes);
+    const std::string before = rig.screenBytes();
     std::string during;
     rig.plat.onPresent = [&](const kob::TextScreen& s) {
       if (during.empty()) during = std::string(reinterpret_cast<const char*>(s.data()), 160 * 11);
@@ -311,9 +307,7 @@ TEST(GridStyleDialog, ChoosesAStyleAndRestoresTheScreen) {
     EXPECT_EQ(rig.st().gridItems[10], c.wantCorner);
     EXPECT_EQ(rig.st().gridItemsText.size(), 30u);
     EXPECT_EQ(rig.st().gridItemsText.substr(18, 2), c.wantCorner);
-    const std::string after(reinterpret_cast<const char*>(rig.ed.con.screen().data()),
-                            kob::TextScreen::Bytes);
-    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(rig.screenBytes() == before);
     EXPECT_EQ(rig.ed.con.screen().foreground(), 6);
     // While open: the table from row 1, the prompt on row 10, green on black.
     ASSERT_FALSE(during.empty());

@@ -22,10 +22,9 @@ std::string code(uint8_t a) { return kob::attributeCode(a); }
 std::string back(int w) { return "\x1b[" + std::to_string(w) + "D\x1b[1B"; }
 std::string up(int h) { return "\x1b[" + std::to_string(h) + "A"; }
 
-struct BlockRig : kobtest::EditorRig {
+struct BlockRig : kobtest::StartedRig {
   // A plain picture area: blanks in attribute 0x07 on rows 1 to 24.
   BlockRig() {
-    kob::startUp(ed);
     for (int r = 1; r <= 24; ++r)
       for (int c = 1; c <= 80; ++c) cell(r, c, ' ', 0x07);
   }
@@ -42,7 +41,7 @@ struct BlockRig : kobtest::EditorRig {
   // Alt-D from (r, c): the moving keys, Enter, the name and Enter.
   void save(int r, int c, const std::vector<Key>& moves, const std::string& name = "b.mac") {
     at(r, c);
-    for (Key k : moves) plat.feed(k);
+    feedKeys(moves);
     plat.feed(keys::Enter);
     plat.feedText(name);
     plat.feed(keys::Enter);
@@ -50,18 +49,6 @@ struct BlockRig : kobtest::EditorRig {
   }
   std::string macro(const std::string& name = "b.mac") { return readFile(dir / name); }
   bool exists(const std::string& name) { return std::filesystem::exists(dir / name); }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), kob::TextScreen::Bytes);
-  }
-  int cue1Count() const {
-    int n = 0;
-    for (const auto& t : plat.tones) n += t.first == 1900 ? 1 : 0;
-    return n;
-  }
-  std::vector<kob::TextScreen> seen;
-  void watch() {
-    plat.onPresent = [this](const kob::TextScreen& s) { seen.push_back(s); };
-  }
 };
 
 std::vector<Key> times(int n, Key k) { return std::vector<Key>(static_cast<size_t>(n), k); }

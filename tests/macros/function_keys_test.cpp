@@ -11,28 +11,8 @@
 
 namespace keys = kob::keys;
 
-namespace {
-
-struct FkeyRig : kobtest::EditorRig {
-  FkeyRig() { kob::startUp(ed); }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), 25 * 160);
-  }
-  void loop() {
-    try {
-      kob::mainLoop(ed);
-    } catch (const kob::ScriptEnded&) {
-    }
-  }
-};
-
-std::string cells(const kob::TextScreen& s, int r, int from, int len) {
-  std::string t;
-  for (int c = from; c < from + len; ++c) t.push_back(static_cast<char>(s.readChar(r, c)));
-  return t;
-}
-
-}  // namespace
+using kobtest::cells;
+using FkeyRig = kobtest::StartedRig;
 
 TEST(FunctionKeyDialog, NewTextReplacesTheOldOneWithoutItsTrailingBlanks) {
   struct Case {

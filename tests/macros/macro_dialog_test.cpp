@@ -13,37 +13,18 @@
 
 using kob::Key;
 namespace keys = kob::keys;
+using kobtest::cells;
+using kobtest::pos;
 using kobtest::readFile;
 using kobtest::writeFile;
 
 namespace {
 
-std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
-
 // An editor started on the given configuration file.
-struct MacroRig : kobtest::EditorRig {
-  explicit MacroRig(const std::string& cfg = "") {
-    writeFile(dir / "Active.Cfg", cfg);
-    kob::startUp(ed);
-  }
+struct MacroRig : kobtest::StartedRig {
+  explicit MacroRig(const std::string& cfg = "") : StartedRig(cfg) {}
   std::string cfg() { return readFile(dir / "Active.Cfg"); }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), kob::TextScreen::Bytes);
-  }
-  int cue1Count() const {
-    int n = 0;
-    for (const auto& t : plat.tones) n += t.first == 1900 ? 1 : 0;
-    return n;
-  }
-  void keysIn(const std::vector<Key>& ks) {
-    for (Key k : ks) plat.feed(k);
-  }
-  void loop() {
-    try {
-      kob::mainLoop(ed);
-    } catch (const kob::ScriptEnded&) {
-    }
-  }
+  // Tracing on in mode K into the named file, emptied.
   void trace(const std::string& name) {
     st().traceMode = 'K';
     st().traceFileName = name;
@@ -60,17 +41,7 @@ struct MacroRig : kobtest::EditorRig {
     }
     return n;
   }
-  std::vector<kob::TextScreen> seen;
-  void watch() {
-    plat.onPresent = [this](const kob::TextScreen& s) { seen.push_back(s); };
-  }
 };
-
-std::string rowOf(const kob::TextScreen& s, int r) {
-  std::string row;
-  for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(s.readChar(r, c)));
-  return row;
-}
 
 }  // namespace
 
@@ -101,7 +72,7 @@ TEST(MacroDialog, LeavingAtOnceStillRewritesTheFile) {
       {keys::Esc}, {keys::Enter}, {Key::byte('0'), keys::Enter}};
   for (const auto& way : ways) {
     MacroRig rig("3,1,\"old.mac\"\r\n7 , 2 , x.y  \r\n");
-    rig.keysIn(way);
+    rig.feedKeys(way);
     kob::macroDialog(rig.ed);
     EXPECT_EQ(rig.cfg(), " 3  1 OLD.MAC\r\n 7  2 X.Y\r\n");
   }
@@ -114,16 +85,16 @@ TEST(MacroDialog, ListsTheSetAndKeepsOrCutsALongText) {
     MacroRig rig(" 2  5 " + longName + "\r\n");
     rig.watch();
     rig.plat.feedText("2\r5\r");
-    rig.keysIn({keys::Esc});
+    rig.feedKeys({keys::Esc});
     rig.plat.feedText("\r\r");
     kob::macroDialog(rig.ed);
     ASSERT_GE(rig.seen.size(), 3u);
     const kob::TextScreen& list = rig.seen[2];  // the entry question, list shown
-    EXPECT_EQ(rowOf(list, 1).substr(0, 10), B5("巨集鍵設定"));
-    EXPECT_EQ(rowOf(list, 5).substr(0, 7), "No. 1= ");
-    EXPECT_EQ(rowOf(list, 9).substr(0, 6 + longName.size()), "No. 5=" + longName);
-    EXPECT_EQ(rowOf(list, 14).substr(0, 7), "No. 10=");
-    EXPECT_EQ(rowOf(list, 16).substr(0, 28), B5("輸入欲修改子巨集代號(1-10): "));
+    EXPECT_EQ(cells(list, 1).substr(0, 10), B5("巨集鍵設定"));
+    EXPECT_EQ(cells(list, 5).substr(0, 7), "No. 1= ");
+    EXPECT_EQ(cells(list, 9).substr(0, 6 + longName.size()), "No. 5=" + longName);
+    EXPECT_EQ(cells(list, 14).substr(0, 7), "No. 10=");
+    EXPECT_EQ(cells(list, 16).substr(0, 28), B5("輸入欲修改子巨集代號(1-10): "));
     EXPECT_EQ(rig.ed.macros.at(2, 5), longName);
     EXPECT_EQ(rig.cfg(), " 2  5 " + longName + "\r\n");
   }
@@ -144,14 +115,14 @@ TEST(MacroDialog, ListLongerThanTheScreenScrollsAndTheChangeFieldStaysOffTheStat
   const std::string status = rig.rowText(25);
   rig.watch();
   rig.plat.feedText("2\r3\r");
-  rig.keysIn({keys::Esc});
+  rig.feedKeys({keys::Esc});
   rig.plat.feedText("\r\r");
   kob::macroDialog(rig.ed);
   ASSERT_GE(rig.seen.size(), 5u);
   const kob::TextScreen& change = rig.seen[4];  // the change field of entry 3
-  EXPECT_EQ(rowOf(change, 23).substr(0, 28), B5("輸入欲修改子巨集代號(1-10): "));
-  EXPECT_EQ(rowOf(change, 24).substr(0, 19), B5("改成:") + "[" + std::string(12, 'A') + "]");
-  EXPECT_EQ(rowOf(change, 25), status);
+  EXPECT_EQ(cells(change, 23).substr(0, 28), B5("輸入欲修改子巨集代號(1-10): "));
+  EXPECT_EQ(cells(change, 24).substr(0, 19), B5("改成:") + "[" + std::string(12, 'A') + "]");
+  EXPECT_EQ(cells(change, 25), status);
   EXPECT_EQ(rig.ed.macros.at(2, 3), std::string(255, 'A'));
 }
 
@@ -163,7 +134,7 @@ TEST(MacroDialog, ABlankedEntryIsListedWrittenWithBlanksAndEmptyNextTime) {
 
   // The Alt-F1 prompt still offers it.
   rig.st().lastKey = keys::AltFn(1);
-  rig.keysIn({keys::Esc});
+  rig.feedKeys({keys::Esc});
   kob::macroSetKey(rig.ed);
   EXPECT_EQ(rig.rowText(25, 1, 14), std::string(" 1 ") + B5("請選擇") + " 4-->");
 
@@ -191,11 +162,11 @@ TEST(MacroSetKey, AltF3ThenEscChoosesTheSetAndPlaysNothing) {
   writeFile(rig.dir / "A.MAC", "A");
   const std::string before = rig.screenBytes().substr(0, 24 * 160);
   rig.watch();
-  rig.keysIn({keys::AltFn(3), keys::Esc});
+  rig.feedKeys({keys::AltFn(3), keys::Esc});
   rig.loop();
   ASSERT_GE(rig.seen.size(), 2u);
   const std::string prompt = std::string(" 3 ") + B5("請選擇") + " 1 2 10-->";
-  EXPECT_EQ(rowOf(rig.seen[1], 25).substr(0, 79), prompt + std::string(79 - prompt.size(), ' '));
+  EXPECT_EQ(cells(rig.seen[1], 25).substr(0, 79), prompt + std::string(79 - prompt.size(), ' '));
   EXPECT_EQ(rig.st().macroSet, 3);
   EXPECT_EQ(rig.screenBytes().substr(0, 24 * 160), before);
   EXPECT_NE(rig.rowText(25).find("( 3)"), std::string::npos);  // the status line shows the set

@@ -12,46 +12,25 @@
 
 using kob::Key;
 namespace keys = kob::keys;
+using kobtest::cells;
+using kobtest::pos;
 using kobtest::readFile;
 using kobtest::writeFile;
 
 namespace {
 
-std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
-
-struct PlayRig : kobtest::EditorRig {
-  PlayRig() { kob::startUp(ed); }
-
+struct PlayRig : kobtest::StartedRig {
   std::filesystem::path file(const std::string& name) { return ed.platform.resolveName(name); }
   void put(const std::string& name, const std::string& bytes) { writeFile(dir / name, bytes); }
   std::string get(const std::string& name) { return readFile(file(name)); }
-  // Tracing on in mode K into the given buffer, as the TraceMode dialog leaves it.
+  // Tracing on in mode K into the given buffer holding content, appended to.
   void trace(const std::string& name, const std::string& content = "") {
     put(name, content);
     st().traceMode = 'K';
     st().traceFileName = name;
     ed.trace.open(file(name), false);
   }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), kob::TextScreen::Bytes);
-  }
-  int cue1Count() const {
-    int n = 0;
-    for (const auto& t : plat.tones) n += t.first == 1900 ? 1 : 0;
-    return n;
-  }
-  // Every screen the user sees while waiting for a key.
-  std::vector<kob::TextScreen> seen;
-  void watch() {
-    plat.onPresent = [this](const kob::TextScreen& s) { seen.push_back(s); };
-  }
 };
-
-std::string rowOf(const kob::TextScreen& s, int r) {
-  std::string row;
-  for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(s.readChar(r, c)));
-  return row;
-}
 
 }  // namespace
 
@@ -305,8 +284,8 @@ TEST(PlaybackView, AFirstKeyThatIsNoDigitRestoresTheScreenAtOnce) {
   kob::playbackView(rig.ed);
   EXPECT_EQ(rig.screenBytes(), before);
   ASSERT_EQ(rig.seen.size(), 1u);
-  EXPECT_EQ(rowOf(rig.seen[0], 4), std::string(80, ' '));  // the view's cleared screen
-  EXPECT_NE(rowOf(rig.seen[0], 25).find(B5("暫存區ANSI顯示效果, 動畫資料暫存區(1-9)")), std::string::npos);
+  EXPECT_EQ(cells(rig.seen[0], 4), std::string(80, ' '));  // the view's cleared screen
+  EXPECT_NE(cells(rig.seen[0], 25).find(B5("暫存區ANSI顯示效果, 動畫資料暫存區(1-9)")), std::string::npos);
   EXPECT_TRUE(rig.ed.trace.isOpen());
 }
 
@@ -320,11 +299,11 @@ TEST(PlaybackView, PlaysBuffersOneAfterAnotherOnAClearedScreen) {
   rig.plat.feedText("23x");
   kob::playbackView(rig.ed);
   ASSERT_EQ(rig.seen.size(), 3u);
-  EXPECT_EQ(rowOf(rig.seen[1], 5).substr(0, 10), "    Hello ");
-  EXPECT_EQ(rowOf(rig.seen[1], 6).substr(4, 5), "World");
+  EXPECT_EQ(cells(rig.seen[1], 5).substr(0, 10), "    Hello ");
+  EXPECT_EQ(cells(rig.seen[1], 6).substr(4, 5), "World");
   // The second buffer plays on a cleared screen.
-  EXPECT_EQ(rowOf(rig.seen[2], 2).substr(0, 5), "Other");
-  EXPECT_EQ(rowOf(rig.seen[2], 5), std::string(80, ' '));
+  EXPECT_EQ(cells(rig.seen[2], 2).substr(0, 5), "Other");
+  EXPECT_EQ(cells(rig.seen[2], 5), std::string(80, ' '));
   EXPECT_EQ(rig.screenBytes(), before);
   EXPECT_EQ(rig.ed.con.screen().foreground(), rig.st().drawingForeground());
 }
@@ -340,10 +319,10 @@ TEST(TextView, ShowsTheCodesAsTextAndThenRestores) {
   rig.plat.feedText("5 ");
   kob::textView(rig.ed);
   ASSERT_EQ(rig.seen.size(), 2u);
-  EXPECT_EQ(rowOf(rig.seen[0], 25).substr(0, 45), B5("以本文模式顯示暫存區資料, 動畫資料暫存區(1-9)"));
-  EXPECT_EQ(rowOf(rig.seen[0], 1), std::string(80, ' '));
-  EXPECT_EQ(rowOf(rig.seen[1], 1).substr(0, 10), "\x1b[1;1HABCD");
-  EXPECT_EQ(rowOf(rig.seen[1], 3).substr(0, 13), B5("按任意鍵繼續:"));
+  EXPECT_EQ(cells(rig.seen[0], 25).substr(0, 45), B5("以本文模式顯示暫存區資料, 動畫資料暫存區(1-9)"));
+  EXPECT_EQ(cells(rig.seen[0], 1), std::string(80, ' '));
+  EXPECT_EQ(cells(rig.seen[1], 1).substr(0, 10), "\x1b[1;1HABCD");
+  EXPECT_EQ(cells(rig.seen[1], 3).substr(0, 13), B5("按任意鍵繼續:"));
   EXPECT_EQ(rig.seen[1].readAttr(1, 1), kob::TextScreen::attributeOf(rig.st().drawingForeground(), 0));
   EXPECT_EQ(rig.screenBytes(), before);
   EXPECT_TRUE(rig.ed.trace.isOpen());
@@ -362,10 +341,10 @@ TEST(TextView, TextPastRow24ScrollsAndOnlyItsEndRemains) {
   kob::textView(rig.ed);
   ASSERT_EQ(rig.seen.size(), 2u);
   // 30 full rows, the closing newline and the pause's own new row: lines 9..30 on rows 1..22.
-  EXPECT_EQ(rowOf(rig.seen[1], 1).substr(0, 4), "L109");
-  EXPECT_EQ(rowOf(rig.seen[1], 22).substr(0, 4), "L130");
-  EXPECT_EQ(rowOf(rig.seen[1], 23), std::string(80, ' '));
-  EXPECT_EQ(rowOf(rig.seen[1], 24).substr(0, 13), B5("按任意鍵繼續:"));
+  EXPECT_EQ(cells(rig.seen[1], 1).substr(0, 4), "L109");
+  EXPECT_EQ(cells(rig.seen[1], 22).substr(0, 4), "L130");
+  EXPECT_EQ(cells(rig.seen[1], 23), std::string(80, ' '));
+  EXPECT_EQ(cells(rig.seen[1], 24).substr(0, 13), B5("按任意鍵繼續:"));
 }
 
 TEST(TextView, AnEmptyBufferShowsAnEmptyPageAndThePause) {
@@ -375,8 +354,8 @@ TEST(TextView, AnEmptyBufferShowsAnEmptyPageAndThePause) {
   rig.plat.feedText("7 ");
   kob::textView(rig.ed);
   ASSERT_EQ(rig.seen.size(), 2u);
-  EXPECT_EQ(rowOf(rig.seen[1], 1), std::string(80, ' '));
-  EXPECT_EQ(rowOf(rig.seen[1], 2).substr(0, 13), B5("按任意鍵繼續:"));
+  EXPECT_EQ(cells(rig.seen[1], 1), std::string(80, ' '));
+  EXPECT_EQ(cells(rig.seen[1], 2).substr(0, 13), B5("按任意鍵繼續:"));
   EXPECT_EQ(rig.cue1Count(), 1);
 }
 

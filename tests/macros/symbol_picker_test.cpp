@@ -12,48 +12,25 @@
 
 using kob::Key;
 namespace keys = kob::keys;
-using kobtest::readFile;
+using kobtest::cells;
+using kobtest::pos;
 using kobtest::writeFile;
 
 namespace {
 
-std::string pos(int r, int c) { return "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H"; }
-
 const std::string& zhong() { return B5("中"); }  // A4 A4
 const std::string& wen() { return B5("文"); }    // A4 E5
 
-struct PickerRig : kobtest::EditorRig {
-  PickerRig() { kob::startUp(ed); }
-
+struct PickerRig : kobtest::StartedRig {
   void table(const std::string& bytes, const std::string& name = "Special.Tab") {
     writeFile(dir / name, bytes);
   }
+  // Tracing on in mode K into an emptied Logo1.Buf, in the given coordinate mode.
   void trace(char coordMode) {
-    st().traceMode = 'K';
-    st().traceBufferNo = 1;
-    st().traceFileName = "Logo1.Buf";
     st().coordMode = coordMode;
-    ed.trace.open(ed.platform.resolveName("Logo1.Buf"), true);
-  }
-  std::string buf() { return readFile(ed.platform.resolveName("Logo1.Buf")); }
-  std::string screenBytes() const {
-    return std::string(reinterpret_cast<const char*>(ed.con.screen().data()), 25 * 160);
-  }
-  void feedKeys(const std::vector<Key>& ks) {
-    for (Key k : ks) plat.feed(k);
-  }
-  int cue1Count() const {
-    int n = 0;
-    for (const auto& t : plat.tones) n += t.first == 1900 ? 1 : 0;
-    return n;
+    StartedRig::trace();
   }
 };
-
-std::string cells(const kob::TextScreen& s, int r, int from, int len) {
-  std::string t;
-  for (int c = from; c < from + len; ++c) t.push_back(static_cast<char>(s.readChar(r, c)));
-  return t;
-}
 
 std::string lines(int from, int to) {
   std::string s;
@@ -297,10 +274,7 @@ TEST(InsertSymbol, AltZInTheEditorLeavesNoEnterBehind) {
   rig.plat.feed(keys::AltZ);
   rig.feedKeys({keys::Enter});
   rig.plat.feedText("b");
-  try {
-    kob::mainLoop(rig.ed);
-  } catch (const kob::ScriptEnded&) {
-  }
+  rig.loop();
   EXPECT_EQ(rig.rowText(1, 1, 3), zhong() + "b");
   EXPECT_EQ(rig.st().cursorRow, 1);
   EXPECT_EQ(rig.st().cursorCol, 4);
