@@ -123,3 +123,13 @@ expect_exit() {
   wait_for "the editor to end" ended
   [[ $(exit_status) == "$1" ]] || fail "kobaltine ended with status $(exit_status)"
 }
+
+# The terminal's own cursor (not the status line's field) stands at row $1, column $2.
+cursor_at() { [[ $("${TM[@]}" display-message -p -t kob '#{cursor_y} #{cursor_x}') == "$(($1 - 1)) $(($2 - 1))" ]]; }
+# File $1 holds exactly the bytes of the printf %b text $2.
+expect_bytes() {
+  local got want
+  got=$(od -An -tx1 -v "$1" | tr -s ' \n' ' ')
+  want=$(printf '%b' "$2" | od -An -tx1 -v | tr -s ' \n' ' ')
+  [[ $got == "$want" ]] || fail "$(basename "$1") holds [$got], expected [$want]"
+}
