@@ -80,3 +80,31 @@ TEST(TraceReplay, PlayedBackTheBufferRedrawsTheTypedPicture) {
             << "mode " << s.coordMode << s.traceMode << " cell " << r << "," << c;
   }
 }
+
+// A row erased in relative mode right after a character typed in column 80: the code to the
+// cursor is empty, so playback erases from the row its cursor went on to.
+TEST(TraceReplay, EraseAfterAFullRowClearsTheNextRowOnPlayback) {
+  for (char clear : {'W', 'R', 'B'}) {
+    kobtest::StartedRig rig;
+    auto& st = rig.st();
+    st.cursorRow = 14;
+    st.cursorCol = 1;
+    st.coordMode = '0';
+    st.refRow = 14;
+    st.refCol = 1;
+    rig.trace('K');
+    rig.feedKeys(text("abc") + std::vector<Key>{keys::Up, keys::End} + text("p") +
+                 std::vector<Key>{keys::AltE, Key::byte(static_cast<uint8_t>(clear)), keys::Enter} + text("z"));
+    rig.loop();
+    rig.ed.trace.close();
+    kob::TextScreen play;
+    kob::AnsiConsole ansi(play);
+    play.setCursor(14, 1);
+    ansi.open();
+    ansi.write(rig.buf());
+    EXPECT_EQ(kobtest::cells(play, 14, 1, 4), "z   ") << clear;
+    for (int r = 1; r <= 24; ++r)
+      for (int c = 1; c <= 80; ++c)
+        ASSERT_EQ(play.readChar(r, c), rig.ed.con.readChar(r, c)) << clear << " cell " << r << "," << c;
+  }
+}

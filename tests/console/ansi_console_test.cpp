@@ -336,10 +336,18 @@ TEST(AnsiErase, KClearsToTheEndOfTheLineAndStays) {
   EXPECT_EQ(ch.scr.readAttr(3, 70), 0x0C);
   EXPECT_EQ(ch.scr.readAttr(3, 80), 0x0C);
   EXPECT_EQ(ch.row(4, 1, 80), std::string(80, '#'));
-  // Waiting after column 80 the cursor is past the row's end: nothing is erased.
+  // Waiting after column 80 the cursor has gone on to the next row: that row is erased, the
+  // full row stays.
+  for (int c = 1; c <= 80; ++c) ch.scr.setCell(5, c, '#', 0x07);
   ch.play(esc("4;80H") + "!" + esc("K"));
   EXPECT_EQ(ch.row(4, 79, 80), "#!");
-  EXPECT_EQ(ch.row(5, 1, 1), " ");
+  EXPECT_EQ(ch.row(5, 1, 80), std::string(80, ' '));
+  ch.play("x");
+  EXPECT_EQ(ch.row(5, 1, 2), "x ");
+  // On row 24 there is no picture row below: nothing is erased.
+  for (int c = 1; c <= 80; ++c) ch.scr.setCell(24, c, '#', 0x07);
+  ch.play(esc("24;80H") + "!" + esc("K"));
+  EXPECT_EQ(ch.row(24, 1, 80), std::string(79, '#') + "!");
 }
 
 // ---- Parser robustness ------------------------------------------------------------------------
