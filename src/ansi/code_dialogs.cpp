@@ -25,15 +25,6 @@ void recordCode(Editor& ed, std::string code) {
   appendRecord(ed);
 }
 
-// The value of a number field: its digits in decimal, blanks ignored, empty as 0.
-int fieldValue(std::string_view text) {
-  int v = 0;
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
-  }
-  return v;
-}
-
 // ---- Alt-C ----
 
 const std::string* attributeBox() {
@@ -107,7 +98,7 @@ int askInRange(Editor& ed, int row, std::string_view prompt, int initial, int lo
   for (;;) {
     ed.con.writeAt(row, 1, prompt);
     std::string text = numberText(initial);
-    const int v = fieldValue(fieldEditor(ed, 2, "0123456789", text));
+    const int v = fieldNumber(fieldEditor(ed, 2, "0123456789", text));
     if (v >= lo && v <= hi) return v;
   }
 }
@@ -139,7 +130,7 @@ void moveCursorBy(Editor& ed, const Move& m) {
   for (;;) {
     ed.con.writeAt(kActionRow + 2, 1, m.prompt);
     std::string text;
-    n = fieldValue(fieldEditor(ed, 2, "0123456789", text));
+    n = fieldNumber(fieldEditor(ed, 2, "0123456789", text));
     const int target = vertical ? st.cursorRow + m.rowStep * n : st.cursorCol + m.colStep * n;
     if (target >= 1 && target <= (vertical ? 24 : 80)) break;
     ed.con.writeAt(kActionRow + 3, 1, B5("超出螢幕範圍!!"));
@@ -261,7 +252,7 @@ void cursorCodeDialog(Editor& ed) {
     drawCursorDialog(ed);
     con.writeAt(17, 1, B5("選擇-->"));
     std::string choice;
-    const int v = fieldValue(fieldEditor(ed, 1, "123456789", choice));
+    const int v = fieldNumber(fieldEditor(ed, 1, "123456789", choice));
     if (v == 0) break;
     switch (v) {
       case 1:

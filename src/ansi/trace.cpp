@@ -10,6 +10,9 @@
 #include "ansi/builders.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "core/status_line.h"
+#include "files/buffer_files.h"
+#include "files/dos_names.h"
 
 namespace kob {
 
@@ -79,17 +82,6 @@ void warnWriteFailure(Editor& ed) {
   if (waiting) scr.putByte(scr.readChar(row, col), scr.readAttr(row, col));  // same cell again
 }
 
-// cellText and cellFirstByte of the cursor cell: its byte, and the next cell's byte when the
-// first is above 128 and the cursor is left of column 80.
-void readCellText(Editor& ed) {
-  auto& st = ed.st;
-  const uint8_t c = ed.con.readChar(st.cursorRow, st.cursorCol);
-  st.cellText.assign(1, static_cast<char>(c));
-  if (c > 128 && st.cursorCol < 80)
-    st.cellText.push_back(static_cast<char>(ed.con.readChar(st.cursorRow, st.cursorCol + 1)));
-  st.cellFirstByte = c;
-}
-
 void setRefToScreenCursor(Editor& ed) {
   ed.st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
   ed.st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
@@ -99,20 +91,6 @@ void setRecord(Editor& ed, int row, int col, std::string_view payload) {
   auto& st = ed.st;
   st.ansiRecord = cursorPositionCode(st, row, col);
   st.ansiRecord += payload;
-}
-
-// The trimmed digits of a number field as their integer value (blanks are ignored).
-int fieldNumber(std::string_view text) {
-  int v = 0;
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
-  }
-  return v;
-}
-
-std::string withoutTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // Places the cursor and asks for the trace buffer until one is chosen.
@@ -128,7 +106,7 @@ void askObject(Editor& ed) {
     ed.con.writeAt(10, 3, B5("動畫物件:"));
     std::string text;
     fieldEditor(ed, 40, "", text);
-    st.objectText = withoutTrailingBlanks(text);
+    st.objectText = trimTrailingBlanks(text);
     if (!st.objectText.empty()) break;
     ed.con.soundCue(1);
   }
@@ -227,7 +205,7 @@ bool chooseTraceBuffer(Editor& ed) {
     selectDrawingColours(ed);
     return false;
   }
-  const std::string name = "Logo" + digit + ".Buf";
+  const std::string name = bufferFileName(digit);
   con.setCursor(row, col);
   con.writeText(B5("清除原暫存資料?(y/n) "));
   std::string answer = "Y";

@@ -193,13 +193,9 @@ void AnsiConsole::finishSequence(uint8_t final) {
       // After a full row the DOS cursor had already gone on to column 1 of the next row, the
       // cell relative traces take as the reference, so that row is erased; on rows 24 and 25
       // a waiting cursor stands past the end of the picture and nothing is erased.
-      int eraseRow = row, from = col;
-      if (screen_.waiting()) {
-        eraseRow = waitRow(row) == row ? 0 : waitRow(row);
-        from = 1;
-      }
-      if (eraseRow > 0)
-        for (int c = from; c <= TextScreen::Cols; ++c) screen_.setCell(eraseRow, c, ' ', attr_);
+      if (screen_.waiting() && row >= 24) break;
+      const int eraseRow = screen_.waiting() ? row + 1 : row;
+      for (int c = waitCol(col); c <= TextScreen::Cols; ++c) screen_.setCell(eraseRow, c, ' ', attr_);
       break;
     }
     case 'm':

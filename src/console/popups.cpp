@@ -255,6 +255,13 @@ void pressAnyKey(Editor& ed) {
 
 std::string numberText(int n) { return std::to_string(n); }
 
+int fieldNumber(std::string_view text) {
+  int v = 0;
+  for (char ch : text)
+    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
+  return v;
+}
+
 std::string upperCase(std::string_view text) {
   std::string s(text);
   for (char& c : s) {

@@ -48,6 +48,8 @@ std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::s
 uint8_t waitKeyIn(Editor& ed, std::string_view allowedKeys);
 void pressAnyKey(Editor& ed);
 std::string numberText(int n);
+// The value of a digits field: its digits in decimal, blanks ignored, no digit at all as 0.
+int fieldNumber(std::string_view text);
 std::string upperCase(std::string_view text);
 // Select the editor's drawing colours (foreground fgBase + fgFlags, background bgColour).
 void selectDrawingColours(Editor& ed);

@@ -136,14 +136,13 @@ class TerminalPlatform final : public Platform {
   void useAmbiguousWidth(bool wide);
   void bell();
   // Typed characters without a Big5 code come out as keys::Untypable, one each.
-  void bellForUnmapped() { untypable_ += dec_.takeUnmapped(); }
+  void collectUntypable() { untypable_ += dec_.takeUnmapped(); }
   bool takeUntypable(Key& key) {
     if (untypable_ == 0) return false;
     --untypable_;
     key = keys::Untypable;
     return true;
   }
-  int untypable_ = 0;
 
   TerminalOptions opt_;
   std::filesystem::path folder_;
@@ -159,6 +158,10 @@ class TerminalPlatform final : public Platform {
   int wakeRead_ = -1;
   int64_t lastToneMs_ = -1000000;
   int64_t lateReplyUntilMs_ = 0;
+  int untypable_ = 0;
+  // The status line asks after every key; the disk is asked at most once a second.
+  long freeMib_ = 0;
+  int64_t freeAtMs_ = -1000000;
 };
 
 bool TerminalPlatform::start() {
@@ -328,7 +331,7 @@ bool TerminalPlatform::readInput(int timeoutMs) {
 bool TerminalPlatform::pollKey(Key& key) {
   if (!inputGone_ && !readInput(0)) inputGone_ = true;
   bool got = !tooSmall_ && dec_.next(key, nowMs());
-  bellForUnmapped();
+  collectUntypable();
   return got || takeUntypable(key);
 }
 
@@ -337,10 +340,10 @@ Key TerminalPlatform::waitKey() {
   for (;;) {
     Key k;
     if (!tooSmall_ && dec_.next(k, nowMs())) {
-      bellForUnmapped();
+      collectUntypable();
       return k;
     }
-    bellForUnmapped();
+    collectUntypable();
     if (takeUntypable(k)) return k;
     if (inputGone_) throw ScriptEnded{};  // the terminal went away: end as after the last key
     if (!looked) {
@@ -378,10 +381,13 @@ void TerminalPlatform::pause(int milliseconds) {
 // The space left for the editor's text files: free space on the work folder's disk, in MiB
 // (six positions hold up to 999999 MiB).
 long TerminalPlatform::freeTextMemory() {
+  const int64_t now = nowMs();
+  if (now - freeAtMs_ < 1000) return freeMib_;
+  freeAtMs_ = now;
   struct statvfs fs {};
-  if (::statvfs(folder_.c_str(), &fs) != 0) return 0;
+  if (::statvfs(folder_.c_str(), &fs) != 0) return freeMib_ = 0;
   unsigned long long mib = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize / (1024 * 1024);
-  return mib > 999999 ? 999999 : static_cast<long>(mib);
+  return freeMib_ = mib > 999999 ? 999999 : static_cast<long>(mib);
 }
 
 bool TerminalPlatform::runShell() {

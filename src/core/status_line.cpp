@@ -15,6 +15,15 @@ std::string_view rightAligned(char* buf, size_t size, long n, int width) {
 }
 }  // namespace
 
+void readCellText(Editor& ed) {
+  auto& st = ed.st;
+  const uint8_t c = ed.con.readChar(st.cursorRow, st.cursorCol);
+  st.cellText.assign(1, static_cast<char>(c));
+  if (c > 128 && st.cursorCol < 80)
+    st.cellText.push_back(static_cast<char>(ed.con.readChar(st.cursorRow, st.cursorCol + 1)));
+  st.cellFirstByte = c;
+}
+
 void drawStatusLine(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
@@ -23,10 +32,7 @@ void drawStatusLine(Editor& ed) {
   con.setColours(2, 0);
   con.writeAt(25, 1, B5("ALT-H 操作說明 "));
 
-  uint8_t c = con.readChar(st.cursorRow, st.cursorCol);
-  st.cellText.assign(1, static_cast<char>(c));
-  if (c > 128 && st.cursorCol < 80)
-    st.cellText.push_back(static_cast<char>(con.readChar(st.cursorRow, st.cursorCol + 1)));
+  readCellText(ed);
 
   long freeMem = con.freeTextMemory();
   if (freeMem > 999999) freeMem = 999999;
@@ -46,7 +52,6 @@ void drawStatusLine(Editor& ed) {
 
   con.writeAt(25, 47, "   ");
   con.writeAt(25, 47, st.cellText);
-  st.cellFirstByte = static_cast<uint8_t>(st.cellText[0]);
 
   con.writeAt(25, 50, B5("記錄: "));
   len = std::snprintf(buf, sizeof buf, "%c %1d ", st.traceMode, st.traceBufferNo);

@@ -51,7 +51,7 @@ bool folderExists(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string bufferFileName(char digit) { return std::string("Logo") + digit + ".Buf"; }
+std::string bufferFileName(std::string_view digit) { return "Logo" + std::string(digit) + ".Buf"; }
 
 int checkFile(Editor& ed, std::string_view name) {
   if (unusableName(name)) return 2;
@@ -79,7 +79,7 @@ int canOpenFile(Editor& ed, std::string_view name) {
 }
 
 void emptyBufferFile(Editor& ed, std::string_view digit) {
-  const std::string name = "Logo" + std::string(digit) + ".Buf";
+  const std::string name = bufferFileName(digit);
   // A control byte (a NUL would cut the name short at "Logo") makes no buffer name: a bad
   // name is one of the failures that are ignored.
   if (unusableName(name)) return;

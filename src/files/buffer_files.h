@@ -7,7 +7,9 @@ namespace kob {
 
 struct Editor;
 
-std::string bufferFileName(char digit);  // "Logo" + digit + ".Buf"
+// "Logo" + digit + ".Buf"; the digit text may be what an answer field gave (empty, a blank).
+std::string bufferFileName(std::string_view digit);
+inline std::string bufferFileName(char digit) { return bufferFileName(std::string_view(&digit, 1)); }
 int checkFile(Editor& ed, std::string_view name);      // 0 opens, 1 missing, 2 bad name, 3 other
 int canOpenFile(Editor& ed, std::string_view name);    // 1 opens for reading, else 0
 void emptyBufferFile(Editor& ed, std::string_view digit);

@@ -122,7 +122,7 @@ void clearBuffer(Editor& ed) {
   closeTraceFile(ed);
   newLine(ed);
   con.writeText(B5("清除暫存區號: "));
-  const std::string name = "Logo" + askDigit(ed) + ".Buf";
+  const std::string name = bufferFileName(askDigit(ed));
   char answer = 'Y';
   newLine(ed);
   // A buffer that does not open is not asked about: the failed deletion reports it.
@@ -142,14 +142,6 @@ void clearBuffer(Editor& ed) {
     }
   }
   reopenTraceFile(ed);
-}
-
-// The whole number in a digit field; blanks do not count, no digit at all gives 0.
-int countOf(const std::string& field) {
-  int n = 0;
-  for (char ch : field)
-    if (ch >= '0' && ch <= '9') n = n * 10 + (ch - '0');
-  return n;
 }
 
 void copyBuffer(Editor& ed) {
@@ -176,7 +168,7 @@ void copyBuffer(Editor& ed) {
       con.writeText(B5("複製次數:"));
       std::string count = "0";
       fieldEditor(ed, 3, "0123456789", count);
-      for (int i = countOf(count); i > 0; --i) {
+      for (int i = fieldNumber(count); i > 0; --i) {
         std::string copy = "Copys.Buf";
         copyLines(ed, copy, destination, "A");
       }
@@ -206,7 +198,7 @@ void loadFileToBuffer(Editor& ed) {
       con.writeText(B5("A-資料存於尾端 R-清除後複製.."));
       std::string mode = "R";
       fieldEditor(ed, 1, "aArR", mode);
-      copyLines(ed, source, "Logo" + digit + ".Buf", mode);
+      copyLines(ed, source, bufferFileName(digit), mode);
     }
   }
   reopenTraceFile(ed);

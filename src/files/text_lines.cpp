@@ -24,4 +24,10 @@ bool readCutLine(std::istream& in, std::string& line, size_t maxBytes) {
   return any;
 }
 
+bool readLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 }  // namespace kob

@@ -9,5 +9,8 @@ namespace kob {
 // One line without its line end (LF, and a CR right before it). At most maxBytes bytes are
 // kept; the rest of a longer line is read past without being stored. False at the end.
 bool readCutLine(std::istream& in, std::string& line, size_t maxBytes);
+// One whole line without its line end: it ends at CR LF or a lone LF; a CR not followed by LF
+// belongs to the line; a last line without a line end counts. False when no line is left.
+bool readLine(std::istream& in, std::string& line);
 
 }  // namespace kob

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/big5.h"
+#include "files/dos_names.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -24,15 +25,6 @@ std::string defaultFunctionKeyText(int n) {
 }
 
 namespace {
-
-// The value of a number field: its digits in decimal, blanks ignored, empty as 0.
-int fieldValue(std::string_view text) {
-  int v = 0;
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
-  }
-  return v;
-}
 
 constexpr size_t kMaxKeyText = 15;
 
@@ -76,14 +68,14 @@ void functionKeyDialog(Editor& ed) {
     }
     con.writeAt(12, 3, B5("您要修改那個功能鍵:  "));
     std::string number = "0";
-    const int k = fieldValue(fieldEditor(ed, 2, "0123456789", number));
+    const int k = fieldNumber(fieldEditor(ed, 2, "0123456789", number));
     if (k == 0) break;
     if (k > 10) continue;  // no such key: ask again, without a sound
     clearBehind(ed, 13, kTextLeft, kTextRight);  // nothing left of a longer earlier prompt
     con.writeAt(13, kTextLeft, B5("新定義 -") + " " + numberText(k) + "= ");
     std::string text;
     fieldEditor(ed, static_cast<int>(kMaxKeyText), "", text);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text = trimTrailingBlanks(text);
     ed.functionKeys.text[static_cast<size_t>(k)] = text;
     con.setFunctionKeyText(k, text);
   }

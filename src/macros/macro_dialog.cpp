@@ -14,14 +14,6 @@ namespace kob {
 
 namespace {
 
-// The value of a digits field; blanks anywhere in it are ignored, an empty field gives 0.
-int fieldValue(std::string_view text) {
-  int v = 0;
-  for (char ch : text)
-    if (ch >= '0' && ch <= '9' && v < 10000) v = v * 10 + (ch - '0');
-  return v;
-}
-
 // One line per non-empty entry, sets 1..10 then entries 1..10: blank, set, blank, blank,
 // entry, blank, the text as held, CR LF. False when the file could not be written.
 bool writeActiveConfig(Editor& ed) {
@@ -50,7 +42,7 @@ void editSet(Editor& ed, int s) {
     const int row = con.screenCursorRow();
     con.writeText(B5("輸入欲修改子巨集代號(1-10): "));
     std::string field = "0";
-    const int e = fieldValue(fieldEditor(ed, 2, "0123456789", field));
+    const int e = fieldNumber(fieldEditor(ed, 2, "0123456789", field));
     if (e == 0) return;
     if (e > 10) {
       con.soundCue(1);
@@ -79,7 +71,7 @@ void macroDialog(Editor& ed) {
     con.writeAt(1, 1, B5("巨集鍵設定"));
     con.writeAt(3, 1, B5("請輸入間接巨集代號(1-10): "));
     std::string field = "0 ";
-    const int s = fieldValue(fieldEditor(ed, 2, "0123456789", field));
+    const int s = fieldNumber(fieldEditor(ed, 2, "0123456789", field));
     if (s == 0) break;
     if (s > 10) {
       con.soundCue(1);

@@ -68,5 +68,4 @@ void readMacroRecords(std::istream& in, MacroTable& table) {
   }
 }
 
-
 }  // namespace kob

@@ -12,20 +12,13 @@
 #include "core/editor.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
+#include "files/text_lines.h"
 
 namespace kob {
 
 namespace {
 
 constexpr const char* kTempName = "@temp@.@@@";
-
-// One line without its line end. A line ends at CR LF or at a lone LF; a CR not followed by LF
-// belongs to the line. A last line without a line end counts. False when no line is left.
-bool readLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
 
 bool isDirectory(const std::filesystem::path& p) {
   std::error_code ec;
