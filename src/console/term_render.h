@@ -1,21 +1,7 @@
 // Turns the TextScreen into the bytes a UTF-8 terminal needs: only the cells changed since the
 // last frame, Big5 pairs as Unicode, control bytes as the PC's glyphs. No I/O of its own.
 //
-// How cells are shown:
-// - A byte 0x81..0xFE followed by a trail byte (0x40..0x7E, 0xA1..0xFE) that together name a
-//   CP950 character is drawn across both cells; every other byte is a cell of its own.
-// - Ideographs and full-width forms take their two columns. East Asian "ambiguous" characters
-//   (box lines, circles, blocks, Greek ...) are one column in most UTF-8 terminals: then the
-//   glyph goes in the first cell and a filler that continues it in the second (a horizontal
-//   stroke for box characters with a right arm, the block again for blocks, else a blank).
-//   On a terminal that draws them two columns wide the glyph stands alone, on both cells
-//   erased first (so a terminal that draws it narrow after all shows a blank beside it).
-// - Bytes 1..31 and 127 show as the PC's glyphs (ESC as a left arrow), byte 0 as a blank; a
-//   byte >= 0x80 that forms no character shows as '?' in black on yellow (reverse in mono).
-// - A Big5 character whose halves carry different attributes: a wide glyph takes the first
-//   half's attribute; in the narrow form each half keeps its own.
-// - Colours follow the 16-colour PC palette; the mono form shows the monochrome qualities
-//   (invisible, reverse, underline, bright, blink).
+// How cells are shown is the business of console/cell_glyphs.h; this adds only the frames.
 // The terminal's cursor is placed with an absolute position before each run of cells and after
 // every glyph that is not plain ASCII or a sure two-column character, so it never drifts.
 #pragma once
@@ -23,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cell_glyphs.h"
 #include "console/text_screen.h"
 
 namespace kob {
@@ -32,12 +19,6 @@ struct RenderOptions {
   bool mono = false;
   bool linuxConsole = false;  // cursor shapes by the Linux console's own CSI ? n c
 };
-
-// The Unicode character of a CP950 pair, or 0 when the pair names none (user-defined and
-// private-use codes count as none). Built once from glibc's iconv.
-uint32_t big5PairChar(uint8_t lead, uint8_t trail);
-// The PC glyph of a control byte (0..31, 127) as Unicode; 0 shows as a blank.
-uint32_t controlGlyph(uint8_t b);
 
 class TermRenderer {
  public:
@@ -55,7 +36,6 @@ class TermRenderer {
   const RenderOptions& options() const { return opt_; }
 
  private:
-  enum Kind : uint8_t { Single = 1, Lead = 2, Trail = 3 };
   void drawSingle(int r, int c, uint8_t ch, uint8_t attr);
   // The pair whose four screen bytes (lead, attribute, trail, attribute) start at cells.
   void drawPair(int r, int c, const uint8_t* cells);
@@ -64,6 +44,7 @@ class TermRenderer {
   void putGlyph(uint32_t cp, bool sureWidth, int width);
 
   RenderOptions opt_;
+  CellOptions cells_;
   std::array<std::string, 257> sgr_;  // 256 = the placeholder look
   std::array<uint8_t, TextScreen::Bytes> prev_{};
   std::array<uint8_t, TextScreen::Rows * TextScreen::Cols> prevKind_{};

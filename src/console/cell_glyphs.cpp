@@ -1,0 +1,237 @@
+#include "console/cell_glyphs.h"
+
+#include <iconv.h>
+
+#include <vector>
+
+namespace kob {
+
+namespace {
+
+constexpr int kTrails = 157;  // 0x40..0x7E and 0xA1..0xFE
+
+int trailIndex(uint8_t t) {
+  if (t >= 0x40 && t <= 0x7E) return t - 0x40;
+  if (t >= 0xA1 && t <= 0xFE) return 63 + (t - 0xA1);
+  return -1;
+}
+
+std::vector<uint32_t> buildBig5Table() {
+  std::vector<uint32_t> table(static_cast<size_t>(126 * kTrails), 0);
+  iconv_t cd = iconv_open("UTF-32LE", "CP950");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int t = 0x40; t <= 0xFE; ++t) {
+      int ti = trailIndex(static_cast<uint8_t>(t));
+      if (ti < 0) continue;
+      char in[2] = {static_cast<char>(lead), static_cast<char>(t)};
+      unsigned char out[8];
+      char* ip = in;
+      char* op = reinterpret_cast<char*>(out);
+      size_t il = 2, ol = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      size_t r = iconv(cd, &ip, &il, &op, &ol);
+      if (r == static_cast<size_t>(-1) || il != 0 || sizeof out - ol != 4) continue;
+      uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+      if (cp >= 0xE000 && cp <= 0xF8FF) continue;  // private use: no glyph anywhere
+      table[static_cast<size_t>((lead - 0x81) * kTrails + ti)] = cp;
+    }
+  }
+  iconv_close(cd);
+  return table;
+}
+
+constexpr uint32_t kDelGlyph = 0x2302;  // 127
+
+}  // namespace
+
+bool isWideChar(uint32_t cp) {
+  static constexpr uint32_t kRanges[][2] = {
+      {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+      {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE10, 0xFE19}, {0xFE30, 0xFE6F},
+      {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD}};
+  for (const auto& r : kRanges)
+    if (cp >= r[0] && cp <= r[1]) return true;
+  return false;
+}
+
+bool isNeutralChar(uint32_t cp) { return cp == 0x00AF || cp == 0x2574; }
+
+namespace {
+
+// The PC's glyphs for 0..31 and their one-column stand-ins on a terminal that draws ambiguous
+// characters two columns wide (halfwidth forms where Unicode has them, else ASCII).
+struct ControlGlyph {
+  uint32_t glyph;
+  bool ambiguous;
+  uint32_t narrow;
+};
+constexpr ControlGlyph kControl[32] = {
+    {' ', false, ' '},       {0x263A, false, 0},      {0x263B, false, 0},      {0x2665, true, '*'},
+    {0x2666, false, 0},      {0x2663, true, '*'},     {0x2660, true, '*'},     {0x2022, true, 0xFF65},
+    {0x25D8, false, 0},      {0x25CB, true, 0xFFEE},  {0x25D9, false, 0},      {0x2642, true, 'm'},
+    {0x2640, true, 'f'},     {0x266A, true, 'd'},     {0x266B, false, 0},      {0x263C, false, 0},
+    {0x25BA, false, 0},      {0x25C4, false, 0},      {0x2195, true, '|'},     {0x203C, false, 0},
+    {0x00B6, true, 'P'},     {0x00A7, true, 'S'},     {0x25AC, false, 0},      {0x21A8, false, 0},
+    {0x2191, true, 0xFFEA},  {0x2193, true, 0xFFEC},  {0x2192, true, 0xFFEB},  {0x2190, true, 0xFFE9},
+    {0x221F, true, 'L'},     {0x2194, true, '-'},     {0x25B2, true, '^'},     {0x25BC, true, 'v'},
+};
+}  // namespace
+
+// The Big5 code tells the double-line curved corners
+// (F9 FA, F9 FC) from the single ones: Unicode has one glyph for both.
+void narrowHalves(uint32_t cp, uint8_t lead, uint8_t trail, uint32_t& first, uint32_t& second) {
+  first = cp;
+  second = ' ';
+  if (lead == 0xF9 && (trail == 0xFA || trail == 0xFC)) {
+    second = 0x2550;
+    return;
+  }
+  switch (cp) {
+    // single horizontal arm to the right
+    case 0x2500: case 0x250C: case 0x2514: case 0x251C: case 0x252C: case 0x2534: case 0x253C:
+    case 0x256D: case 0x2570: case 0x2553: case 0x2559: case 0x255F: case 0x2565: case 0x2568:
+    case 0x256B:
+      second = 0x2500;
+      return;
+    // double horizontal arm to the right
+    case 0x2550: case 0x2554: case 0x255A: case 0x2560: case 0x2566: case 0x2569: case 0x256C:
+    case 0x2552: case 0x2558: case 0x255E: case 0x2564: case 0x2567: case 0x256A:
+      second = 0x2550;
+      return;
+    // blocks that fill the width repeat
+    case 0x2588: case 0x2581: case 0x2582: case 0x2583: case 0x2584: case 0x2585: case 0x2586:
+    case 0x2587: case 0x2594: case 0x2591: case 0x2592: case 0x2593:
+      second = cp;
+      return;
+    // left blocks: the fraction of two cells spread over the two
+    case 0x2589: first = 0x2588; second = 0x258A; return;  // 7/8
+    case 0x258A: first = 0x2588; second = 0x258C; return;  // 6/8
+    case 0x258B: first = 0x2588; second = 0x258E; return;  // 5/8
+    case 0x258C: first = 0x2588; return;                   // 4/8
+    case 0x258D: first = 0x258A; return;                   // 3/8
+    case 0x258E: first = 0x258C; return;                   // 2/8
+    case 0x258F: first = 0x258E; return;                   // 1/8
+    case 0x2595: first = ' '; second = 0x2595; return;     // right 1/8
+    default:
+      return;
+  }
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+namespace {
+
+void appendNumber(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out.push_back(buf[--len]);
+}
+
+}  // namespace
+
+uint32_t big5PairChar(uint8_t lead, uint8_t trail) {
+  static const std::vector<uint32_t> table = buildBig5Table();
+  if (lead < 0x81 || lead > 0xFE) return 0;
+  int ti = trailIndex(trail);
+  if (ti < 0) return 0;
+  return table[static_cast<size_t>((lead - 0x81) * kTrails + ti)];
+}
+
+uint32_t controlGlyph(uint8_t b) {
+  if (b == 127) return kDelGlyph;
+  return b < 32 ? kControl[b].glyph : b;
+}
+
+void pairRow(const uint8_t* row, int cols, uint8_t* kinds) {
+  for (int c = 0; c < cols; ++c) {
+    uint8_t ch = row[c * 2];
+    if (c + 1 < cols && ch >= 0x81 && ch <= 0xFE && big5PairChar(ch, row[(c + 1) * 2]) != 0) {
+      kinds[c] = kLeadCell;
+      kinds[c + 1] = kTrailCell;
+      ++c;
+    } else {
+      kinds[c] = kSingleCell;
+    }
+  }
+}
+
+CellGlyph singleGlyph(uint8_t ch, uint8_t attr, const CellOptions& opt) {
+  if (opt.mono && monoInvisible(attr)) return {' ', attr, true};
+  if (ch >= 0x80) return {'?', kPlaceholderLook, true};  // a byte that forms no character
+  if (ch >= 32 && ch < 127) return {ch, attr, true};
+  if (ch == 127) return {kDelGlyph, attr, false};
+  const ControlGlyph& g = kControl[ch];
+  uint32_t cp = (g.ambiguous && opt.wideAmbiguous) ? g.narrow : g.glyph;
+  return {cp, attr, cp < 0x80};
+}
+
+PairGlyphs pairGlyphs(uint8_t lead, uint8_t attr1, uint8_t trail, uint8_t attr2,
+                      const CellOptions& opt) {
+  const uint32_t cp = big5PairChar(lead, trail);
+  if (opt.mono && monoInvisible(attr1)) return {PairGlyphs::Blank, ' ', ' ', attr1, attr1};
+  if (isWideChar(cp)) return {PairGlyphs::Wide, cp, 0, attr1, attr1};
+  if (opt.wideAmbiguous && !isNeutralChar(cp)) return {PairGlyphs::Alone, cp, 0, attr1, attr1};
+  PairGlyphs g{PairGlyphs::Halves, cp, ' ', attr1, attr2};
+  narrowHalves(cp, lead, trail, g.first, g.second);
+  // A second half invisible in mono keeps the first half's look.
+  if (opt.mono && monoInvisible(attr2)) g.look2 = attr1;
+  return g;
+}
+
+void appendSgr(std::string& out, int look, bool mono) {
+  static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (look == kPlaceholderLook) {
+    out += mono ? "\x1b[0;4;7m" : "\x1b[0;30;43m";
+    return;
+  }
+  const int a = look & 0xFF;
+  out += "\x1b[0";
+  if (mono) {
+    if (!monoInvisible(static_cast<uint8_t>(a))) {
+      if (a & 0x08) out += ";1";
+      if ((a & 0x07) == 1) out += ";4";
+      if (a & 0x80) out += ";5";
+      if ((a & 0x70) == 0x70) out += ";7";
+    }
+  } else {
+    int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+    out += ';';
+    appendNumber(out, fg < 8 ? 30 + kPcToAnsi[fg] : 90 + kPcToAnsi[fg - 8]);
+    out += ';';
+    appendNumber(out, 40 + kPcToAnsi[bg]);
+    if (a & 0x80) out += ";5";
+  }
+  out += 'm';
+}
+
+const uint32_t kPcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+CellColours lookColours(int look) {
+  if (look == kPlaceholderLook) return {0, 6, false};
+  return {look & 0x0F, (look >> 4) & 0x07, (look & 0x80) != 0};
+}
+
+}  // namespace kob
