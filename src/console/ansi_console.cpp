@@ -4,6 +4,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kob {
 
 namespace {
@@ -17,6 +21,56 @@ constexpr std::array<bool, 256> makeSpecial() {
   return t;
 }
 constexpr std::array<bool, 256> Special = makeSpecial();
+
+// The first byte at or after p that is not simply drawn, or end. Sixteen bytes at a time pass
+// when none of them is below 32, the only place a special byte can be.
+inline const uint8_t* findSpecial(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+    while (low != 0) {
+      const int i = __builtin_ctz(low);
+      if (Special[p[i]]) return p + i;
+      low &= low - 1;
+    }
+    p += 16;
+  }
+#endif
+  while (p < end && !Special[*p]) ++p;
+  return p;
+}
+
+// Stores n characters with one attribute into consecutive cells.
+inline void storeCells(uint8_t* cell, const uint8_t* p, size_t n, uint8_t a) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i av = _mm_set1_epi8(static_cast<char>(a));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(v, av));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16), _mm_unpackhi_epi8(v, av));
+  }
+#endif
+  for (; i < n; ++i) {
+    cell[2 * i] = p[i];
+    cell[2 * i + 1] = a;
+  }
+}
+
+// What each byte does inside a control sequence.
+enum CsiClass : uint8_t { Breaks, Digit, Semicolon, Quote, Marker, Final };
+constexpr std::array<uint8_t, 256> makeCsiClass() {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0x20; b <= 0x3F; ++b) t[static_cast<size_t>(b)] = Marker;  // '?', '=', '<', '>', intermediates
+  for (int b = '0'; b <= '9'; ++b) t[static_cast<size_t>(b)] = Digit;
+  t[';'] = Semicolon;
+  t['"'] = Quote;
+  for (int b = 0x40; b <= 0x7E; ++b) t[static_cast<size_t>(b)] = Final;
+  return t;
+}
+constexpr std::array<uint8_t, 256> CsiClasses = makeCsiClass();
 
 struct SgrRule {
   uint8_t mask, value;
@@ -88,16 +142,15 @@ void AnsiConsole::putRun(const uint8_t* p, size_t n) {
     const size_t direct = reachesEnd ? m - 1 : m;
     uint8_t* cell = screen_.data() + TextScreen::offsetOf(row, col);
     const uint8_t a = attr_;
-    for (size_t i = 0; i < direct; ++i) {
-      cell[2 * i] = p[i];
-      cell[2 * i + 1] = a;
-    }
+    storeCells(cell, p, direct, a);
     screen_.setCursor(row, col + static_cast<int>(direct));
     if (reachesEnd) screen_.putByte(p[direct], a);  // column 80: the cursor now waits
     p += m;
     n -= m;
   }
 }
+
+void AnsiConsole::eraseRow(int row, int fromCol) { screen_.blankRow(row, fromCol, attr_); }
 
 void AnsiConsole::control(uint8_t ch) {
   // A line feed or tab after a byte in column 80 acts from where the next byte would go, as on
@@ -185,8 +238,7 @@ void AnsiConsole::finishSequence(uint8_t final) {
       break;
     case 'J':
       // Whatever the parameter, the driver cleared the whole screen and went home.
-      for (int r = 1; r <= TextScreen::Rows; ++r)
-        for (int c = 1; c <= TextScreen::Cols; ++c) screen_.setCell(r, c, ' ', attr_);
+      for (int r = 1; r <= TextScreen::Rows; ++r) eraseRow(r, 1);
       moveTo(1, 1);
       break;
     case 'K': {
@@ -194,8 +246,7 @@ void AnsiConsole::finishSequence(uint8_t final) {
       // cell relative traces take as the reference, so that row is erased; on rows 24 and 25
       // a waiting cursor stands past the end of the picture and nothing is erased.
       if (screen_.waiting() && row >= 24) break;
-      const int eraseRow = screen_.waiting() ? row + 1 : row;
-      for (int c = waitCol(col); c <= TextScreen::Cols; ++c) screen_.setCell(eraseRow, c, ' ', attr_);
+      eraseRow(screen_.waiting() ? row + 1 : row, waitCol(col));
       break;
     }
     case 'm':
@@ -206,34 +257,95 @@ void AnsiConsole::finishSequence(uint8_t final) {
   }
 }
 
+void AnsiConsole::beginCsi() {
+  state_ = State::Csi;
+  nParams_ = 0;
+  value_ = 0;
+  private_ = false;
+}
+
+// The parameter being read stays in a register; it is stored when a ';' or the final byte ends
+// it. Digits saturate at MaxParamValue: from 1000 on, one more digit passes 9999.
+const uint8_t* AnsiConsole::csi(const uint8_t* p, const uint8_t* end) {
+  int v = value_;
+  int n = nParams_;
+  bool marked = private_;
+  while (p < end) {
+    const uint8_t ch = *p;
+    switch (CsiClasses[ch]) {
+      case Digit:
+        v = v < 1000 ? v * 10 + (ch - '0') : MaxParamValue;
+        if (n == 0) n = 1;
+        ++p;
+        continue;
+      case Semicolon:
+        if (n == 0) n = 1;
+        if (n <= MaxParams) {
+          params_[n - 1] = v;
+          ++n;
+          v = 0;
+        }
+        ++p;
+        continue;
+      case Marker:
+        marked = true;
+        ++p;
+        continue;
+      case Quote:
+        value_ = v;
+        nParams_ = n;
+        private_ = true;
+        state_ = State::CsiString;
+        stringLength_ = 0;
+        return p + 1;
+      case Final:
+        if (n >= 1 && n <= MaxParams) params_[n - 1] = v;
+        nParams_ = n;
+        private_ = marked;
+        finishSequence(ch);
+        return p + 1;
+      default:
+        // A control or non-ASCII byte breaks the sequence off; the byte itself is handled as
+        // ordinary input.
+        state_ = State::Text;
+        return p;
+    }
+  }
+  value_ = v;
+  nParams_ = n;
+  private_ = marked;
+  return p;
+}
+
 void AnsiConsole::write(std::string_view bytes) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint8_t* const end = p + bytes.size();
   while (p < end) {
     switch (state_) {
       case State::Text: {
-        const uint8_t* q = p;
-        while (q < end && !Special[*q]) ++q;
+        const uint8_t* q = findSpecial(p, end);
         if (q != p) {
           putRun(p, static_cast<size_t>(q - p));
           p = q;
-          break;
+          if (p == end) break;
         }
         const uint8_t ch = *p++;
-        if (ch == Esc) {
-          state_ = State::Esc;
-        } else {
+        if (ch != Esc) {
           control(ch);
+        } else if (p < end && *p == '[') {
+          ++p;
+          beginCsi();
+          p = csi(p, end);
+        } else {
+          state_ = State::Esc;
         }
         break;
       }
       case State::Esc: {
         const uint8_t ch = *p++;
         if (ch == '[') {
-          state_ = State::Csi;
-          nParams_ = 0;
-          params_[0] = 0;
-          private_ = false;
+          beginCsi();
+          p = csi(p, end);
         } else {
           // Not a sequence: the driver drew the ESC and the byte after it as characters.
           state_ = State::Text;
@@ -242,40 +354,9 @@ void AnsiConsole::write(std::string_view bytes) {
         }
         break;
       }
-      case State::Csi: {
-        const uint8_t ch = *p;
-        if (ch >= '0' && ch <= '9') {
-          if (nParams_ == 0) nParams_ = 1;
-          if (nParams_ <= MaxParams) {
-            int& v = params_[nParams_ - 1];
-            v = std::min(v * 10 + (ch - '0'), MaxParamValue);
-          }
-          ++p;
-        } else if (ch == ';') {
-          if (nParams_ == 0) nParams_ = 1;
-          if (nParams_ <= MaxParams) {
-            ++nParams_;
-            if (nParams_ <= MaxParams) params_[nParams_ - 1] = 0;
-          }
-          ++p;
-        } else if (ch == '"') {
-          state_ = State::CsiString;
-          private_ = true;
-          stringLength_ = 0;
-          ++p;
-        } else if (ch >= 0x20 && ch <= 0x3F) {
-          private_ = true;  // '?', '=', '<', '>' and intermediate bytes
-          ++p;
-        } else if (ch >= 0x40 && ch <= 0x7E) {
-          ++p;
-          finishSequence(ch);
-        } else {
-          // A control or non-ASCII byte breaks the sequence off; the byte itself is handled
-          // as ordinary input.
-          state_ = State::Text;
-        }
+      case State::Csi:
+        p = csi(p, end);
         break;
-      }
       case State::CsiString: {
         const uint8_t ch = *p++;
         if (ch == '"') {

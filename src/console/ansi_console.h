@@ -31,10 +31,14 @@ class AnsiConsole {
   static constexpr int MaxStringLength = 255;
 
  private:
+  // Parameter bytes of a control sequence from p on; returns where the sequence parser stopped.
+  const uint8_t* csi(const uint8_t* p, const uint8_t* end);
+  void beginCsi();
   void finishSequence(uint8_t final);
   void sgr();
   void putText(uint8_t ch);
   void putRun(const uint8_t* p, size_t n);
+  void eraseRow(int row, int fromCol);
   void control(uint8_t ch);
   // The column as moves see it: a cursor waiting after column 80 stands in column 81, so a
   // row of w cells that ends in column 80 is undone by ESC[wD. Moves clamp to 1..80.
@@ -52,7 +56,8 @@ class AnsiConsole {
 
   enum class State : uint8_t { Text, Esc, Csi, CsiString };
   State state_ = State::Text;
-  int params_[MaxParams] = {};
+  int params_[MaxParams] = {};  // finished parameters; the one being read is value_
+  int value_ = 0;
   int nParams_ = 0;      // parameters begun (a ';' begins the next one)
   int stringLength_ = 0;
   bool private_ = false;  // a private marker, an intermediate byte or a string: ignore the sequence

@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kob {
 
@@ -24,9 +25,26 @@ int TextScreen::screenCursorRow() const {
 
 int TextScreen::screenCursorCol() const { return waiting_ ? 1 : col_; }
 
+const uint8_t* TextScreen::blanks(uint8_t attr) {
+  if (blankAttr_ != attr) {
+    for (size_t i = 0; i < blank_.size(); i += 2) {
+      blank_[i] = ' ';
+      blank_[i + 1] = attr;
+    }
+    blankAttr_ = attr;
+  }
+  return blank_.data();
+}
+
 void TextScreen::scrollUp(uint8_t fillAttr) {
-  std::copy(mem_.begin() + 160, mem_.begin() + 24 * 160, mem_.begin());
-  for (int c = 1; c <= Cols; ++c) setCell(24, c, ' ', fillAttr);
+  std::memmove(mem_.data(), mem_.data() + 160, 23 * 160);
+  std::memcpy(mem_.data() + 23 * 160, blanks(fillAttr), 160);
+}
+
+void TextScreen::blankRow(int r, int fromCol, uint8_t attr) {
+  if (r < 1 || r > Rows || fromCol > Cols) return;
+  fromCol = std::max(fromCol, 1);
+  std::memcpy(mem_.data() + offsetOf(r, fromCol), blanks(attr), static_cast<size_t>(Cols - fromCol + 1) * 2);
 }
 
 void TextScreen::newLine(uint8_t fillAttr) {
@@ -60,8 +78,7 @@ void TextScreen::writeText(std::string_view bytes, bool newline) {
 }
 
 void TextScreen::clearScreen() {
-  for (int r = 1; r <= 24; ++r)
-    for (int c = 1; c <= Cols; ++c) setCell(r, c, ' ', attr_);
+  for (int r = 1; r <= 24; ++r) blankRow(r, 1, attr_);
   setCursor(1, 1);
 }
 

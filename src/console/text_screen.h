@@ -80,12 +80,20 @@ class TextScreen {
   void writeText(std::string_view bytes, bool newline);
   // Rows 1..24 become spaces in the current colours; cursor to (1,1).
   void clearScreen();
+  // Rows 1..24 move up one row in one block move; row 24 becomes blanks in fillAttr.
   void scrollUp(uint8_t fillAttr);
+  // Cells fromCol..80 of row r become blanks in attr.
+  void blankRow(int r, int fromCol, uint8_t attr);
 
  private:
   void settle(uint8_t fillAttr);  // resolve a waiting cursor before the next byte
 
+  const uint8_t* blanks(uint8_t attr);
+
   std::array<uint8_t, Bytes> mem_{};
+  // A row of blanks in blankAttr_, copied over rows that are cleared.
+  std::array<uint8_t, Cols * 2> blank_{};
+  int blankAttr_ = -1;
   int fg_ = 7, bg_ = 0;
   uint8_t attr_ = 0x07;
   int row_ = 1, col_ = 1;
