@@ -1,45 +1,25 @@
 #include "console/cell_glyphs.h"
 
-#include <iconv.h>
-
-#include <vector>
+#include <array>
 
 namespace kob {
+
+extern const uint16_t kBig5Unicode[126 * 157];  // generated at build time from glibc's CP950
 
 namespace {
 
 constexpr int kTrails = 157;  // 0x40..0x7E and 0xA1..0xFE
 
-int trailIndex(uint8_t t) {
-  if (t >= 0x40 && t <= 0x7E) return t - 0x40;
-  if (t >= 0xA1 && t <= 0xFE) return 63 + (t - 0xA1);
-  return -1;
+// A trail byte's place in its lead's row of the table, or -1.
+constexpr std::array<int16_t, 256> makeTrailIndex() {
+  std::array<int16_t, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    t[static_cast<size_t>(b)] = static_cast<int16_t>(b >= 0x40 && b <= 0x7E   ? b - 0x40
+                                                     : b >= 0xA1 && b <= 0xFE ? 63 + (b - 0xA1)
+                                                                              : -1);
+  return t;
 }
-
-std::vector<uint32_t> buildBig5Table() {
-  std::vector<uint32_t> table(static_cast<size_t>(126 * kTrails), 0);
-  iconv_t cd = iconv_open("UTF-32LE", "CP950");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int t = 0x40; t <= 0xFE; ++t) {
-      int ti = trailIndex(static_cast<uint8_t>(t));
-      if (ti < 0) continue;
-      char in[2] = {static_cast<char>(lead), static_cast<char>(t)};
-      unsigned char out[8];
-      char* ip = in;
-      char* op = reinterpret_cast<char*>(out);
-      size_t il = 2, ol = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      size_t r = iconv(cd, &ip, &il, &op, &ol);
-      if (r == static_cast<size_t>(-1) || il != 0 || sizeof out - ol != 4) continue;
-      uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-      if (cp >= 0xE000 && cp <= 0xF8FF) continue;  // private use: no glyph anywhere
-      table[static_cast<size_t>((lead - 0x81) * kTrails + ti)] = cp;
-    }
-  }
-  iconv_close(cd);
-  return table;
-}
+constexpr std::array<int16_t, 256> kTrailIndex = makeTrailIndex();
 
 constexpr uint32_t kDelGlyph = 0x2302;  // 127
 
@@ -151,11 +131,9 @@ void appendNumber(std::string& out, int n) {
 }  // namespace
 
 uint32_t big5PairChar(uint8_t lead, uint8_t trail) {
-  static const std::vector<uint32_t> table = buildBig5Table();
-  if (lead < 0x81 || lead > 0xFE) return 0;
-  int ti = trailIndex(trail);
-  if (ti < 0) return 0;
-  return table[static_cast<size_t>((lead - 0x81) * kTrails + ti)];
+  const int ti = kTrailIndex[trail];
+  if (lead < 0x81 || lead > 0xFE || ti < 0) return 0;
+  return kBig5Unicode[static_cast<size_t>((lead - 0x81) * kTrails + ti)];
 }
 
 uint32_t controlGlyph(uint8_t b) {

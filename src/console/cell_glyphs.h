@@ -31,7 +31,7 @@ struct CellOptions {
 constexpr int kPlaceholderLook = 256;
 
 // The Unicode character of a CP950 pair, or 0 when the pair names none (user-defined and
-// private-use codes count as none). Built once from glibc's iconv.
+// private-use codes count as none), from a table generated from glibc's CP950 at build time.
 uint32_t big5PairChar(uint8_t lead, uint8_t trail);
 // The PC glyph of a control byte (0..31, 127) as Unicode; 0 shows as a blank.
 uint32_t controlGlyph(uint8_t b);
