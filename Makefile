@@ -36,6 +36,8 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/fuzz_*; do [ -x $$f ] && $$f -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=2048 || exit 1; done
 
+# The benchmarks' peers: libvterm for the interpreter, vim for start-up.
+bench: PKGS += libvterm-dev vim
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x $$b ] && $$b; done
 
