@@ -24,10 +24,13 @@ void usage(FILE* out) {
       "                         how wide the terminal draws box lines and other East Asian\n"
       "                         ambiguous characters (found out at start when not given)\n"
       "  --mono                 show the monochrome qualities instead of colours\n"
+      "  --blank                start on an empty screen; without it the editor starts with\n"
+      "                         the picture the last run left (Last.sav)\n"
       "  --help                 show this help and exit\n"
       "  --version              show the version and exit\n"
       "\n"
-      "Keys: Alt-H shows the key help inside the editor; Alt-X ends it.\n"
+      "Keys: Alt-H shows the key help inside the editor; Alt-X ends it, keeping the picture\n"
+      "on the terminal and in Last.sav for the next start.\n"
       "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
       "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
       "work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
@@ -39,6 +42,7 @@ void usage(FILE* out) {
 
 int main(int argc, char** argv) {
   kob::TerminalOptions opts;
+  bool blank = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
@@ -57,6 +61,10 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(a, "--mono") == 0) {
       opts.mono = true;
+      continue;
+    }
+    if (std::strcmp(a, "--blank") == 0) {
+      blank = true;
       continue;
     }
     if (std::strncmp(a, "--ambiwidth=", 12) == 0) {
@@ -83,6 +91,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     kob::Editor ed(*platform);
+    ed.blankStart = blank;
     result = kob::runEditor(ed);
   } catch (const std::exception& e) {  // the terminal is given back before the message shows
     result.exitStatus = 1;

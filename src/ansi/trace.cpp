@@ -3,6 +3,7 @@
 #include "ansi/trace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,39 +14,59 @@
 #include "core/status_line.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
+#include "files/file_access.h"
 
 namespace kob {
 
 bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   close();
-  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  fd_ = ::open(path.c_str(), flags, 0644);
+  // Only a regular file; one emptied here is never the target of a link.
+  int err = 0;
+  fd_ = openRegular(path, O_WRONLY | O_CREAT | O_APPEND | (truncate ? O_TRUNC : 0), err, truncate);
   path_ = path;
   failed_ = false;
+  lost_ = fd_ < 0;
   return fd_ >= 0;
 }
 
 void TraceFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  lost_ = false;
+}
+
+bool TraceFile::reopenLost() {
+  int err = 0;
+  fd_ = openRegular(path_, O_WRONLY | O_CREAT | O_APPEND, err);
+  return fd_ >= 0;
 }
 
 bool TraceFile::write(std::string_view bytes) {
+  struct stat sb {};
+  if (fd_ >= 0 && ::fstat(fd_, &sb) == 0 && sb.st_nlink == 0) {
+    // The file has no name any more (its folder was removed): what is written is lost.
+    ::close(fd_);
+    fd_ = -1;
+    lost_ = true;
+    failed_ = true;
+    return false;
+  }
+  if (fd_ < 0 && lost_ && reopenLost()) {
+    lost_ = false;
+    ::fstat(fd_, &sb);
+  }
   if (fd_ < 0) {
     failed_ = true;
     return false;
   }
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return false;
+  const off_t start = sb.st_size;
+  if (!writeAll(fd_, bytes)) {
+    // Cut back to where the record began: no fragment stays for later records to follow.
+    if (::ftruncate(fd_, start) != 0) {
+      // The cut failed too; the file may end in a fragment, but the editor goes on.
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    failed_ = true;
+    return false;
   }
   return true;
 }
@@ -125,17 +146,23 @@ void askObject(Editor& ed) {
 
 }  // namespace
 
-void appendRecord(Editor& ed) {
+bool appendRecord(Editor& ed) {
   auto& st = ed.st;
-  st.recordCount = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
+  const auto count = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
   const bool streak = ed.trace.failed();
-  bool ok = ed.trace.write(st.ansiRecord);
-  if (st.coordMode == '1' && st.recordCount % 10 == 0) ok = ed.trace.write("\r\n") && ok;
+  bool ok;
+  if (st.coordMode == '1' && count % 10 == 0) {
+    ok = ed.trace.write(st.ansiRecord + "\r\n");  // the line end belongs to the record
+  } else {
+    ok = ed.trace.write(st.ansiRecord);
+  }
   if (ok) {
+    st.recordCount = count;
     ed.trace.clearFailure();
   } else if (!streak) {
     warnWriteFailure(ed);
   }
+  return ok;
 }
 
 void traceModeDialog(Editor& ed) {
@@ -232,8 +259,7 @@ void recordTypedByte(Editor& ed, uint8_t b) {
   if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
     setRecord(ed, st.pendingRow, st.pendingCol, st.pendingText);
     st.pendingText.clear();
-    appendRecord(ed);
-    setRefToScreenCursor(ed);
+    if (appendRecord(ed)) setRefToScreenCursor(ed);
   }
 }
 
@@ -243,10 +269,10 @@ void pageDownTrace(Editor& ed) {
   if (st.traceMode == 'P') {
     readCellText(ed);
     setRecord(ed, st.cursorRow, st.cursorCol, st.cellText);
-    appendRecord(ed);
+    const bool recorded = appendRecord(ed);
     selectDrawingColours(ed);
     con.writeAt(st.cursorRow, st.cursorCol, st.cellText);
-    setRefToScreenCursor(ed);
+    if (recorded) setRefToScreenCursor(ed);
     return;
   }
   if (st.traceMode != 'O') {
@@ -255,12 +281,12 @@ void pageDownTrace(Editor& ed) {
   }
   const int16_t r = st.cursorRow, c = st.cursorCol;
   setRecord(ed, r, c, st.objectText);
-  appendRecord(ed);
+  const bool recorded = appendRecord(ed);
   selectDrawingColours(ed);
   con.writeAt(r, c, st.objectText);
-  setRefToScreenCursor(ed);
-  st.cursorRow = st.refRow;
-  st.cursorCol = st.refCol;
+  if (recorded) setRefToScreenCursor(ed);
+  st.cursorRow = static_cast<int16_t>(con.screenCursorRow());
+  st.cursorCol = static_cast<int16_t>(con.screenCursorCol());
   if (st.objectLimit == 0) return;
   if (st.objectCount < 200) ++st.objectCount;
   st.objectTrail[static_cast<size_t>(st.objectCount)] = {r, c};
@@ -271,8 +297,7 @@ void pageDownTrace(Editor& ed) {
   const std::string blanks(st.objectText.size(), ' ');
   con.writeAt(oldRow, oldCol, blanks);
   setRecord(ed, oldRow, oldCol, blanks);
-  appendRecord(ed);
-  setRefToScreenCursor(ed);
+  if (appendRecord(ed)) setRefToScreenCursor(ed);
   con.setCursor(st.cursorRow, st.cursorCol);
   for (size_t k = 2; k <= 200; ++k) st.objectTrail[k - 1] = st.objectTrail[k];
   --st.objectCount;
@@ -289,10 +314,10 @@ void recordMoveStep(Editor& ed) {
   const std::string_view text =
       vertical ? std::string_view(st.cellText) : std::string_view(st.cellText).substr(0, 1);
   setRecord(ed, st.cursorRow, st.cursorCol, text);
-  appendRecord(ed);
+  const bool recorded = appendRecord(ed);
   selectDrawingColours(ed);
   ed.con.writeAt(st.cursorRow, st.cursorCol, text);
-  setRefToScreenCursor(ed);
+  if (recorded) setRefToScreenCursor(ed);
 }
 
 void markPosition(Editor& ed) {
@@ -300,11 +325,12 @@ void markPosition(Editor& ed) {
   if (st.traceMode == 'N') return;
   showMessage(ed, B5("目前座標記入暫存區裡"));
   const char mode = st.coordMode;
+  const int16_t count = st.recordCount;
   st.coordMode = '1';
   st.recordCount = 5;
   st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
   st.coordMode = mode;
-  appendRecord(ed);
+  if (!appendRecord(ed)) st.recordCount = count;
   ed.con.pause(kMarkPauseMs);
   restoreSlot(ed, 2);
   ed.con.setCursor(st.cursorRow, st.cursorCol);

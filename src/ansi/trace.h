@@ -23,22 +23,30 @@ class TraceFile {
   void close();
   bool isOpen() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
-  // Write all bytes; false when the write failed (the editor keeps running).
+  // Write all bytes as one whole: a write cut short is undone (the file cut back to where it
+  // began), so the file only ever holds whole records. A file that has lost its name (its
+  // folder removed) counts as a failed write; once it is lost, each write first tries to
+  // create it again. False when the write failed (the editor keeps running).
   bool write(std::string_view bytes);
   // Set by a failed write (or a write with no file open) until cleared or reopened.
   bool failed() const { return failed_; }
   void clearFailure() { failed_ = false; }
 
  private:
+  bool reopenLost();
   int fd_ = -1;
   std::filesystem::path path_;
   bool failed_ = false;
+  bool lost_ = false;  // the file could not be opened or lost its name: try it again
 };
 
 // The message shown once when records can no longer be written to the TraceFile.
 std::string_view traceWriteFailedText();
 
-void appendRecord(Editor& ed);
+// Appends AnsiRecord (and the CR LF of every tenth record in absolute mode) as one whole.
+// False when it failed: then recordCount is unchanged and the caller leaves refRow and refCol
+// as they were, as if the key had recorded nothing.
+bool appendRecord(Editor& ed);
 void traceModeDialog(Editor& ed);
 bool chooseTraceBuffer(Editor& ed);
 void recordTypedByte(Editor& ed, uint8_t b);

@@ -1,11 +1,12 @@
 #include "console/console.h"
 
 #include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <strings.h>
 
 #include "console/dir_listing.h"
-#include "console/fatal.h"
+#include "files/file_access.h"
 
 namespace kob {
 
@@ -97,45 +98,103 @@ void Console::consoleWrite(std::string_view bytes, bool newline) {
 }
 void Console::closeConsole() { ansi_.close(); }
 
-bool Console::trySaveScreen(std::string_view name) {
-  std::ofstream f(platform_.resolveName(name), std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  const char header[7] = {'\xFD', '\x00', '\xB0', '\x00', '\x00', '\xA0', '\x0F'};
-  f.write(header, 7);
-  f.write(reinterpret_cast<const char*>(screen_.data()), TextScreen::Bytes);
-  f.flush();
-  return static_cast<bool>(f);
+namespace {
+
+constexpr char kSnapshotHeader[7] = {'\xFD', '\x00', '\xB0', '\x00', '\x00', '\xA0', '\x0F'};
+
+// One slot per name, whatever its spelling: DOS names ignore letter case and trailing blanks.
+std::string slotName(std::string_view name) {
+  std::string n(name);
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  for (char& ch : n)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  return n;
 }
 
-Console::LoadResult Console::tryLoadScreen(std::string_view name) {
-  std::ifstream f(platform_.resolveName(name), std::ios::binary);
-  if (!f) return LoadResult::Missing;
+}  // namespace
+
+Console::KeptSnapshot* Console::kept(std::string_view name, bool create) {
+  const std::string key = slotName(name);
+  auto it = kept_.find(key);
+  if (it != kept_.end()) return &it->second;
+  return create ? &kept_[key] : nullptr;
+}
+
+void Console::snapshotFailed() {
+  if (noticeShown_) return;
+  noticeShown_ = true;
+  if (snapshotNotice_) {
+    snapshotNotice_();
+  } else {
+    soundCue(1);
+  }
+}
+
+bool Console::trySaveScreen(std::string_view name) {
+  std::string bytes(kSnapshotHeader, sizeof kSnapshotHeader);
+  bytes.append(reinterpret_cast<const char*>(screen_.data()), TextScreen::Bytes);
+  return replaceFile(platform_.resolveName(name), bytes);
+}
+
+Console::LoadResult Console::readSnapshotFile(std::string_view name,
+                                              std::array<uint8_t, TextScreen::Bytes>& bytes, int& count) {
+  InFile f;
+  int err = 0;
+  if (!f.open(platform_.resolveName(name), err)) return err == ENOENT ? LoadResult::Missing : LoadResult::Bad;
+  std::istream& in = f.stream();
   unsigned char h[7];
-  f.read(reinterpret_cast<char*>(h), 7);
-  if (f.gcount() != 7 || h[0] != 0xFD) return LoadResult::Bad;
-  int count = h[5] | (h[6] << 8);
+  in.read(reinterpret_cast<char*>(h), 7);
+  if (in.gcount() != 7 || h[0] != 0xFD) return LoadResult::Bad;
+  count = h[5] | (h[6] << 8);
   if (count > TextScreen::Bytes) count = TextScreen::Bytes;  // never past screen memory
-  // Read into a copy so that a short file leaves the screen as it was.
-  std::array<uint8_t, TextScreen::Bytes> buf;
-  f.read(reinterpret_cast<char*>(buf.data()), count);
-  if (f.gcount() != count) return LoadResult::Bad;
-  std::copy(buf.begin(), buf.begin() + count, screen_.data());
+  in.read(reinterpret_cast<char*>(bytes.data()), count);
+  if (in.gcount() != count) return LoadResult::Bad;
   return LoadResult::Ok;
 }
 
+Console::LoadResult Console::tryLoadScreen(std::string_view name) {
+  // Read into a copy so that a short file leaves the screen as it was.
+  std::array<uint8_t, TextScreen::Bytes> buf;
+  int count = 0;
+  const LoadResult r = readSnapshotFile(name, buf, count);
+  if (r == LoadResult::Ok) std::copy(buf.begin(), buf.begin() + count, screen_.data());
+  return r;
+}
+
+bool Console::snapshotBytes(std::string_view name, std::array<uint8_t, TextScreen::Bytes>& bytes, int& count) {
+  KeptSnapshot* k = kept(name, false);
+  if (k != nullptr && !k->fileCurrent) {
+    bytes = k->bytes;
+    count = TextScreen::Bytes;
+    return true;
+  }
+  if (readSnapshotFile(name, bytes, count) == LoadResult::Ok) return true;
+  if (k == nullptr) return false;
+  bytes = k->bytes;
+  count = TextScreen::Bytes;
+  return true;
+}
+
 void Console::saveScreen(std::string_view name) {
-  if (!trySaveScreen(name)) throw FatalStop{"Disk full", {}};
+  KeptSnapshot& k = *kept(name, true);
+  std::copy(screen_.data(), screen_.data() + TextScreen::Bytes, k.bytes.begin());
+  k.fileCurrent = trySaveScreen(name);
+  if (k.fileCurrent) {
+    noticeShown_ = false;
+  } else {
+    snapshotFailed();
+  }
 }
 
 void Console::loadScreen(std::string_view name) {
-  switch (tryLoadScreen(name)) {
-    case LoadResult::Ok:
-      return;
-    case LoadResult::Missing:
-      throw FatalStop{"File not found", {}};
-    case LoadResult::Bad:
-      throw FatalStop{"Bad file mode", {}};
+  KeptSnapshot* k = kept(name, false);
+  if (k != nullptr && !k->fileCurrent) {
+    std::copy(k->bytes.begin(), k->bytes.end(), screen_.data());
+    return;
   }
+  if (tryLoadScreen(name) == LoadResult::Ok) return;
+  if (k != nullptr) std::copy(k->bytes.begin(), k->bytes.end(), screen_.data());
+  snapshotFailed();  // with no copy at all the screen stays as it is
 }
 
 bool Console::runShell(std::string_view commandLine) {

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/ansi_console.h"
 #include "console/key.h"
@@ -71,13 +74,22 @@ class Console {
   void closeConsole();
   AnsiConsole& ansi() { return ansi_; }
 
-  // Snapshots: the 4007-byte whole-screen file. Failures end the program (FatalStop).
+  // Snapshots: the 4007-byte whole-screen file. Every snapshot is also kept in memory: a save
+  // whose file cannot be written, or a load whose file cannot be read, falls back to that copy
+  // and the operation goes on as if the file had worked; the failure notice (set by the
+  // editor; cue 1 without one) runs once until a file works again. After a failed save the
+  // name loads from memory, never from an older file left in its place.
   void saveScreen(std::string_view name);
   void loadScreen(std::string_view name);
-  // The same without the stop: false on failure.
+  void setSnapshotNotice(std::function<void()> notice) { snapshotNotice_ = std::move(notice); }
+  // The file alone: written whole under a temporary name, then renamed over the old one; a
+  // name holding a link, a folder or a pipe is refused. False on failure.
   bool trySaveScreen(std::string_view name);
   enum class LoadResult { Ok, Missing, Bad };
   LoadResult tryLoadScreen(std::string_view name);
+  // What a load of name would bring, without touching the screen: the bytes from offset 0
+  // and their number. False when neither the file nor a kept copy has it.
+  bool snapshotBytes(std::string_view name, std::array<uint8_t, TextScreen::Bytes>& bytes, int& count);
 
   long freeTextMemory() { return platform_.freeTextMemory(); }
   // "command" runs the interactive interpreter; "Dir *.Buf" lists the buffers on the screen.
@@ -93,6 +105,17 @@ class Console {
   TextScreen screen_;
   AnsiConsole ansi_;
   std::array<std::string, 10> fkeyText_{};
+  struct KeptSnapshot {
+    std::array<uint8_t, TextScreen::Bytes> bytes{};
+    bool fileCurrent = false;  // the file holds these bytes (the last save reached it)
+  };
+  KeptSnapshot* kept(std::string_view name, bool create);
+  LoadResult readSnapshotFile(std::string_view name, std::array<uint8_t, TextScreen::Bytes>& bytes, int& count);
+  void snapshotFailed();
+
+  std::map<std::string, KeptSnapshot> kept_;
+  std::function<void()> snapshotNotice_;
+  bool noticeShown_ = false;
   std::string pendingFkey_;  // bytes of a function-key text still to deliver
   size_t pendingPos_ = 0;
 };

@@ -42,6 +42,9 @@ class Platform {
 
   // A figure of memory still free for text, for the status line.
   virtual long freeTextMemory() = 0;
+
+  // The program is ending: the picture stays visible after the editor's own screen is gone.
+  virtual void showAtExit(const TextScreen& /*screen*/) {}
 };
 
 }  // namespace kob

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,9 +36,11 @@ class ScriptedPlatform : public Platform {
   std::filesystem::path resolveName(std::string_view name) override;
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override { return memoryFigure; }
+  void showAtExit(const TextScreen& screen) override { exitPicture = screen; }
 
   std::vector<std::pair<double, double>> tones;
   std::vector<int> pauses;
+  std::optional<TextScreen> exitPicture;  // what the program left on the screen at its end
   int presents = 0;
   int shellRuns = 0;
   long memoryFigure = 512000;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,8 +16,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "console/exit_picture.h"
 #include "console/term_keys.h"
 #include "console/term_render.h"
 #include "files/dos_names.h"
@@ -71,8 +74,40 @@ void wake(char why) {
   errno = saved;
 }
 
-// A signal that ends the program: give the terminal back, then die of the same signal.
+// The picture as a snapshot file, kept up to date at each frame, for a signal that ends the
+// program: it is saved as "Last.sav" (a temporary name, then a rename) with calls that are safe
+// in a signal handler only.
+unsigned char gPicture[7 + TextScreen::Bytes] = {0xFD, 0x00, 0xB0, 0x00, 0x00, 0xA0, 0x0F};
+volatile sig_atomic_t gHavePicture = 0;
+char gPicturePath[4096];
+char gPictureTmp[4096 + 16];
+
+void savePictureNow() {
+  if (!gHavePicture || gPicturePath[0] == '\0') return;
+  struct stat sb;
+  if (::lstat(gPicturePath, &sb) == 0 && !S_ISREG(sb.st_mode)) return;
+  const int fd = ::open(gPictureTmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < sizeof gPicture) {
+    const ssize_t w = ::write(fd, gPicture + done, sizeof gPicture - done);
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  ::close(fd);
+  if (done == sizeof gPicture) {
+    ::rename(gPictureTmp, gPicturePath);
+  } else {
+    ::unlink(gPictureTmp);
+  }
+}
+
+// A signal that ends the program: keep the picture, give the terminal back, then die of the
+// same signal.
 void onFatalSignal(int sig) {
+  const int saved = errno;
+  savePictureNow();
+  errno = saved;
   giveBackNow();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -115,7 +150,12 @@ class TerminalPlatform final : public Platform {
   // The frame is sent when the editor is about to wait with no key in hand (waitKey, pause):
   // keys that are already waiting, a pasted line or the two bytes of a Big5 character, are
   // handled first and cost one frame, without showing the steps between.
-  void present(const TextScreen& screen) override { last_ = &screen; }
+  void present(const TextScreen& screen) override {
+    last_ = &screen;
+    std::memcpy(gPicture + 7, screen.data(), TextScreen::Bytes);
+    gHavePicture = 1;
+  }
+  void showAtExit(const TextScreen& screen) override { exitPicture_ = screen; }
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override;
@@ -149,6 +189,7 @@ class TerminalPlatform final : public Platform {
   TermRenderer renderer_;
   KeyDecoder dec_;
   const TextScreen* last_ = nullptr;
+  std::optional<TextScreen> exitPicture_;  // printed on the normal screen at the end
   std::string frame_;
   int rows_ = 25, cols_ = 80;
   bool tooSmall_ = false;
@@ -176,6 +217,12 @@ bool TerminalPlatform::start() {
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead_ = fds[0];
   gWakeWrite = fds[1];
+  const std::string picture = resolveName("Last.sav").string();
+  if (picture.size() < sizeof gPicturePath) {
+    std::memcpy(gPicturePath, picture.c_str(), picture.size() + 1);
+    const std::string tmp = (folder_ / ".Last.sav.signal.tmp").string();
+    if (tmp.size() < sizeof gPictureTmp) std::memcpy(gPictureTmp, tmp.c_str(), tmp.size() + 1);
+  }
   for (int sig : kFatalSignals) setHandler(sig, onFatalSignal, 0);
   setHandler(SIGWINCH, onWinch, SA_RESTART);
   setHandler(SIGTSTP, onStop, 0);
@@ -190,7 +237,16 @@ bool TerminalPlatform::start() {
 }
 
 TerminalPlatform::~TerminalPlatform() {
+  gHavePicture = 0;
+  const bool wasTaken = gTaken;
   giveBackNow();
+  if (wasTaken && exitPicture_) {
+    // The picture stays on the normal screen, as the console kept it after the program ended.
+    std::string lines;
+    appendPictureLines(*exitPicture_, TextScreen::Rows - 1,
+                       CellOptions{renderer_.options().wideAmbiguous, renderer_.options().mono}, lines);
+    write(lines);
+  }
   for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
   ::signal(SIGWINCH, SIG_DFL);
   ::signal(SIGTSTP, SIG_DFL);

@@ -37,11 +37,11 @@ void record(Editor& ed, std::string_view text) {
   appendRecord(ed);
 }
 
-void recordAt(Editor& ed, int row, int col, std::string_view payload) {
+bool recordAt(Editor& ed, int row, int col, std::string_view payload) {
   auto& st = ed.st;
   st.ansiRecord = cursorPositionCode(st, row, col);
   st.ansiRecord += payload;
-  appendRecord(ed);
+  return appendRecord(ed);
 }
 
 constexpr std::string_view kEraseLine = "\x1b[K";
@@ -135,7 +135,7 @@ void clearMenu(Editor& ed) {
   const bool relative = tracing && st.coordMode != '1';
   int playRow = 0, playCol = 0;
   auto recordFrom = [&](int r, int c, std::string_view payload) {
-    recordAt(ed, r, c, payload);
+    if (!recordAt(ed, r, c, payload)) return;  // nothing recorded: the reference stays
     playRow = r;
     playCol = c;
     if (payload != kEraseLine && !payload.empty()) {  // blanks move playback's cursor on

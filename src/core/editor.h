@@ -17,7 +17,7 @@ namespace kob {
 struct ProgramExit {};
 
 struct Editor {
-  explicit Editor(Platform& p) : platform(p), con(p, st.soundOn) {}
+  explicit Editor(Platform& p);
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -30,6 +30,8 @@ struct Editor {
   MacroTable macros;
   SaveUnderSlots slots;
   TraceFile trace;
+  // Start on an empty screen rather than the picture the last run left.
+  bool blankStart = false;
 };
 
 }  // namespace kob

@@ -1,15 +1,17 @@
 #include "core/startup.h"
 
 #include <filesystem>
-#include <fstream>
+#include <cerrno>
 
 #include "console/big5.h"
 #include "console/fatal.h"
 #include "core/editor.h"
+#include "core/last_picture.h"
 #include "core/main_loop.h"
 #include "core/status_line.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
+#include "files/file_access.h"
 
 namespace kob {
 
@@ -37,19 +39,16 @@ void checkAnsiDriver(Editor& ed) {
 }
 
 void readActiveConfig(Editor& ed) {
-  const std::filesystem::path path = ed.platform.resolveName("Active.Cfg");
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(path, ec);
-  std::ifstream in;
-  // A folder of that name opens but reads nothing: it is as unreadable as a locked file.
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    if (!exists)
+  // A folder, pipe or device of that name is as unreadable as a locked file, and never blocks.
+  InFile in;
+  int err = 0;
+  if (!in.open(ed.platform.resolveName("Active.Cfg"), err)) {
+    if (err == ENOENT)
       throw FatalStop{"File not found",
                       "Active.Cfg is missing here; 'kobaltine --init' creates it in this folder."};
     throw FatalStop{"File not found", "Active.Cfg in this folder cannot be read."};
   }
-  readMacroRecords(in, ed.macros);
+  readMacroRecords(in.stream(), ed.macros);
 }
 
 }  // namespace
@@ -57,6 +56,7 @@ void readActiveConfig(Editor& ed) {
 void startUp(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
+  loadLastPicture(ed);
   con.saveScreen("Screen2.sav");
   checkAnsiDriver(ed);
 
@@ -84,17 +84,21 @@ void endKey(Editor& ed) { ed.st.cursorCol = 80; }
 
 RunResult runEditor(Editor& ed) {
   RunResult r;
+  bool started = false;  // the first picture exists from here on
   try {
     startUp(ed);
+    started = true;
     mainLoop(ed);
   } catch (const ProgramExit&) {
     r.exitStatus = 0;
+    keepPictureAtExit(ed);
   } catch (const NoDriver&) {
     r.exitStatus = 1;
   } catch (const ScriptEnded&) {
     r.exitStatus = 0;
   } catch (const FatalStop& f) {
     r.exitStatus = 1;
+    if (started) keepPictureAtExit(ed);
     r.message = f.message;
     if (!f.detail.empty()) r.message += "\n" + f.detail;
   }

@@ -13,6 +13,7 @@
 #include "console/big5.h"
 #include "core/editor.h"
 #include "files/dos_names.h"
+#include "files/file_access.h"
 
 namespace kob {
 
@@ -32,15 +33,12 @@ bool isOpenTraceFile(Editor& ed, const std::filesystem::path& p) {
   return std::filesystem::equivalent(p, ed.trace.path(), ec) && !ec;
 }
 
-// Open for reading and close again: 0 on success, else the errno of the failure. A directory
-// is no file to read (EISDIR). O_NONBLOCK keeps the test from hanging on a pipe.
+// Open for reading and close again: 0 on success, else the errno of the failure. Anything but
+// a regular file (a folder, a pipe, a device) exists but cannot be used.
 int tryOpenForReading(const std::filesystem::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == 0 ? EIO : errno;
-  struct stat sb {};
   int err = 0;
-  if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) err = EISDIR;
-  ::close(fd);
+  const int fd = openRegular(p, O_RDONLY, err);
+  if (fd >= 0) ::close(fd);
   return err;
 }
 
@@ -88,12 +86,14 @@ void emptyBufferFile(Editor& ed, std::string_view digit) {
     ed.con.soundCue(1);  // the TraceFile is not cut behind the recorder's back
     return;
   }
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Only a regular file is emptied, never the target of a link.
+  int err = 0;
+  const int fd = openRegular(p, O_WRONLY | O_CREAT | O_TRUNC, err, true);
   if (fd >= 0) {
     ::close(fd);
     return;
   }
-  if (errno == ENOENT) systemFileCheck(ed);
+  if (err == ENOENT) systemFileCheck(ed);
 }
 
 void systemFileCheck(Editor& ed, int flashMs) {

@@ -2,13 +2,13 @@
 #include "files/screen_io.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,9 +17,11 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "core/last_picture.h"
 #include "files/text_lines.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
+#include "files/file_access.h"
 #include "macros/playback.h"
 
 namespace kob {
@@ -49,7 +51,8 @@ class TargetFile {
   ~TargetFile() { close(); }
 
   bool open(const std::filesystem::path& p, bool append) {
-    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    int err = 0;
+    fd_ = openRegular(p, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), err);
     ok_ = fd_ >= 0;
     return ok_;
   }
@@ -104,15 +107,13 @@ bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
   return true;
 }
 
-// Rows 1..24 of the kept screen, straight from the snapshot file: the character of cell k at
-// offset 7 + 2k. False when the file cannot be read that far.
+// Rows 1..24 of the kept screen, as the snapshot holds them (the file, or the copy in memory
+// when the file failed): the character of cell k at offset 2k. False when it does not hold them.
 bool readSnapshotChars(Editor& ed, std::array<uint8_t, 24 * 80>& chars) {
-  std::ifstream in(ed.platform.resolveName(kMenuSnapshot), std::ios::binary);
-  if (!in) return false;
-  std::array<char, 7 + 24 * 160> raw{};
-  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-  if (in.gcount() != static_cast<std::streamsize>(raw.size())) return false;
-  for (size_t k = 0; k < chars.size(); ++k) chars[k] = static_cast<uint8_t>(raw[7 + 2 * k]);
+  std::array<uint8_t, TextScreen::Bytes> raw{};
+  int count = 0;
+  if (!ed.con.snapshotBytes(kMenuSnapshot, raw, count) || count < 24 * 160) return false;
+  for (size_t k = 0; k < chars.size(); ++k) chars[k] = raw[2 * k];
   return true;
 }
 
@@ -162,10 +163,15 @@ std::string askSourceName(Editor& ed) {
 }  // namespace
 
 bool isMenuSnapshot(Editor& ed, std::string_view name) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(ed.platform.resolveName(name),
-                                                ed.platform.resolveName(kMenuSnapshot), ec);
-  return same && !ec;
+  const std::filesystem::path p = ed.platform.resolveName(name);
+  for (std::string_view own : {kMenuSnapshot, kLastPicture}) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(p, ed.platform.resolveName(own), ec);
+    if (same && !ec) return true;
+    // Not there yet: the name alone decides.
+    if (strcasecmp(trimTrailingBlanks(name).c_str(), std::string(own).c_str()) == 0) return true;
+  }
+  return false;
 }
 
 void exportScreenText(Editor& ed) {
@@ -238,7 +244,9 @@ void importScreenText(Editor& ed) {
   const int check = checkFile(ed, source);
   con.loadScreen(kMenuSnapshot);
   if (check == 0) {
-    std::ifstream in(ed.platform.resolveName(source), std::ios::binary);
+    InFile file;
+    file.open(ed.platform.resolveName(source));
+    std::istream& in = file.stream();
     std::string line;
     // At most 25 lines: the 25th lands on row 25.
     for (int i = 1; i <= 25 && in && readCutLine(in, line, static_cast<size_t>(kLineBytes)); ++i) {

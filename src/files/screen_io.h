@@ -10,7 +10,8 @@ struct Editor;
 
 // The ScreenSnapshot holding the editing screen while the file menu is open.
 inline constexpr std::string_view kMenuSnapshot = "screen1.sav";
-// True when name reaches the menu's snapshot file (writing there would lose the editing screen).
+// True when name reaches the menu's snapshot or the exit picture "Last.sav" (writing there would
+// lose the editing screen or the picture the next start shows).
 bool isMenuSnapshot(Editor& ed, std::string_view name);
 
 // A: rows 1..24 of the kept screen as a text file, trailing blanks dropped, CR LF per row.

@@ -1,5 +1,7 @@
 #include "files/text_lines.h"
 
+#include <array>
+
 namespace kob {
 
 bool readCutLine(std::istream& in, std::string& line, size_t maxBytes) {
@@ -28,6 +30,50 @@ bool readLine(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
   if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+bool readLinePieces(std::istream& in, const std::function<void(std::string_view)>& text,
+                    const std::function<void()>& lineEnd) {
+  std::streambuf* sb = in.rdbuf();
+  if (sb == nullptr) return false;
+  static constexpr size_t kChunk = 64 * 1024;
+  std::array<char, kChunk> buf;
+  bool inLine = false;     // bytes of an unfinished line have been given
+  bool pendingCr = false;  // the last chunk ended in a CR whose meaning the next byte decides
+  for (;;) {
+    const std::streamsize got = sb->sgetn(buf.data(), static_cast<std::streamsize>(buf.size()));
+    if (got <= 0) break;
+    std::string_view rest(buf.data(), static_cast<size_t>(got));
+    if (pendingCr) {
+      pendingCr = false;
+      if (rest.front() == '\n') {
+        lineEnd();
+        inLine = false;
+        rest.remove_prefix(1);
+      } else {
+        text("\r");
+      }
+    }
+    for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
+      std::string_view piece = rest.substr(0, nl);
+      if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+      if (!piece.empty()) text(piece);
+      lineEnd();
+      inLine = false;
+      rest.remove_prefix(nl + 1);
+    }
+    if (!rest.empty()) {
+      inLine = true;
+      if (rest.back() == '\r') {
+        pendingCr = true;
+        rest.remove_suffix(1);
+      }
+      if (!rest.empty()) text(rest);
+    }
+  }
+  if (pendingCr) text("\r");  // a CR at the very end belongs to the last line
+  if (inLine) lineEnd();
+  return !in.bad();
 }
 
 }  // namespace kob

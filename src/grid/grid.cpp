@@ -79,9 +79,10 @@ void gridStep(Editor& ed) {
     ed.con.writeAt(st.cursorRow, st.cursorCol, st.gridChar);
     if (st.traceMode == 'G') {
       st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol) + st.gridChar;
-      appendRecord(ed);
-      st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
-      st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+      if (appendRecord(ed)) {
+        st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
+        st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+      }
     }
   }
 

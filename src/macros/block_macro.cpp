@@ -3,8 +3,10 @@
 // console cursor where the block began.
 #include "macros/block_macro.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -13,6 +15,7 @@
 #include "core/editor.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
+#include "files/file_access.h"
 
 namespace kob {
 
@@ -92,8 +95,9 @@ bool mayWrite(Editor& ed, const std::string& name) {
 // file could not be created or written.
 bool writeMacroFile(Editor& ed, const std::string& name, const Block& b) {
   auto& con = ed.con;
-  std::ofstream out(ed.platform.resolveName(name), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  int err = 0;
+  const int fd = openRegular(ed.platform.resolveName(name), O_WRONLY | O_CREAT | O_TRUNC, err);
+  if (fd < 0) return false;
   const int width = b.right - b.left + 1, height = b.bottom - b.top + 1;
   const std::string rowEnd = "\x1b[" + numberText(width) + "D\x1b[1B";
   uint8_t last = con.readAttr(b.top, b.left);
@@ -111,13 +115,16 @@ bool writeMacroFile(Editor& ed, const std::string& name, const Block& b) {
       text.push_back(static_cast<char>(ch));
     }
     text += rowEnd;
-    if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+    if (!writeAll(fd, text)) {
+      ::close(fd);
+      return false;
+    }
     text.clear();
   }
   text = "\x1b[" + numberText(height) + "A";
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
+  bool ok = writeAll(fd, text);
+  if (::close(fd) != 0) ok = false;
+  return ok;
 }
 
 }  // namespace

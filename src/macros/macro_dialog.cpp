@@ -1,12 +1,12 @@
 // The macro dialog (Alt-B) that edits the MacroTable and rewrites "Active.Cfg", and the macro
 // keys: Alt-F1..Alt-F10 choose a set and offer its entries, Alt-1..Alt-0 play an entry.
-#include <fstream>
 #include <string>
 
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
 #include "core/key_table.h"
+#include "files/file_access.h"
 #include "macros/macro_keys.h"
 #include "macros/playback.h"
 
@@ -25,11 +25,8 @@ bool writeActiveConfig(Editor& ed) {
       bytes += ' ' + numberText(s) + "  " + numberText(e) + ' ' + text + "\r\n";
     }
   }
-  std::ofstream out(ed.platform.resolveName("Active.Cfg"), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  // Whole or not at all, and never through a link: a new file renamed over the old one.
+  return replaceFile(ed.platform.resolveName("Active.Cfg"), bytes);
 }
 
 // The entry list of set s and the entry question, until 0 is given.

@@ -2,7 +2,12 @@
 // views of a buffer: replayed (Alt-P) and as plain text (Alt-V).
 #include "macros/playback.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
@@ -12,6 +17,7 @@
 #include "core/editor.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
+#include "files/file_access.h"
 #include "files/text_lines.h"
 
 namespace kob {
@@ -25,14 +31,8 @@ bool isDirectory(const std::filesystem::path& p) {
   return std::filesystem::is_directory(p, ec);
 }
 
-// Open a file for reading; a directory is no file to read.
-bool openForReading(std::ifstream& in, const std::filesystem::path& p) {
-  in.close();
-  in.clear();
-  if (isDirectory(p)) return false;
-  in.open(p, std::ios::binary);
-  return in.is_open();
-}
+// Open a file for reading: only a regular file is read, and a pipe or device never blocks.
+bool openForReading(InFile& in, const std::filesystem::path& p) { return in.open(p); }
 
 // Two resolved names reach one file: the same file on disk when both exist, else the same
 // path without regard to letter case.
@@ -45,32 +45,84 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// Every line of in, each followed by CR LF, appended to out. False on a read error.
-bool collectLines(std::ifstream& in, std::string& out) {
-  std::string line;
-  while (readLine(in, line)) {
-    out += line;
-    out += "\r\n";
-  }
-  return !in.bad();
+// The editor's own intermediate files, never written through a symbolic link.
+bool isFixedName(std::string_view name) {
+  const std::string n = trimTrailingBlanks(name);
+  return strcasecmp(n.c_str(), kTempName) == 0 || strcasecmp(n.c_str(), "Copys.Buf") == 0;
 }
 
-// Every line of in written to out, each followed by CR LF. False on a read or write error.
-bool copyStream(std::ifstream& in, std::ofstream& out) {
-  std::string line;
-  while (readLine(in, line)) {
-    line += "\r\n";
-    if (!out.write(line.data(), static_cast<std::streamsize>(line.size()))) return false;
+// A copy target written through a fixed-size buffer. False from close when any write failed.
+class OutFile {
+ public:
+  OutFile() { buf_.reserve(kFlushAt); }
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+  ~OutFile() { close(); }
+  bool open(const std::filesystem::path& p, int flags, bool noFollow) {
+    int err = 0;
+    fd_ = openRegular(p, O_WRONLY | O_CREAT | flags, err, noFollow);
+    ok_ = fd_ >= 0;
+    return ok_;
   }
-  return !in.bad();
+  // An already open descriptor (a nameless scratch file); the OutFile closes it.
+  void adopt(int fd) {
+    fd_ = fd;
+    ok_ = fd >= 0;
+  }
+  void write(std::string_view bytes) {
+    buf_ += bytes;
+    if (buf_.size() >= kFlushAt) flush();
+  }
+  bool close() {
+    if (fd_ >= 0) {
+      flush();
+      if (::close(fd_) != 0) ok_ = false;
+      fd_ = -1;
+    }
+    return ok_;
+  }
+
+ private:
+  static constexpr size_t kFlushAt = 64 * 1024;
+  void flush() {
+    std::string_view rest = buf_;
+    while (ok_ && !rest.empty()) {
+      const ssize_t n = ::write(fd_, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok_ = false;
+        break;
+      }
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+    buf_.clear();
+  }
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string buf_;
+};
+
+// Every line of in written to out, each followed by CR LF, chunk by chunk. False on a read or
+// write error.
+bool copyStream(std::istream& in, OutFile& out) {
+  const bool read = readLinePieces(
+      in, [&](std::string_view piece) { out.write(piece); }, [&] { out.write("\r\n"); });
+  return read && out.close();
 }
 
 // The lines of an open file sent through the console channel, their line ends dropped.
-void sendLines(Editor& ed, std::ifstream& in) {
-  std::string line;
+void sendLines(Editor& ed, InFile& in) {
   ed.con.openConsole();
-  while (readLine(in, line)) ed.con.consoleWrite(line);
+  readLinePieces(in.stream(), [&](std::string_view piece) { ed.con.consoleWrite(piece); }, [] {});
   ed.con.closeConsole();
+}
+
+// A scratch file without a name in the work folder; -1 when none can be made.
+int scratchFile(Editor& ed) {
+  std::string tmpl = (ed.platform.workFolder() / ".kobaltine-copy-XXXXXX").string();
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(tmpl.c_str());
+  return fd;
 }
 
 }  // namespace
@@ -82,38 +134,57 @@ int copyLines(Editor& ed, std::string& source, const std::string& destination, c
   std::filesystem::path src = ed.platform.resolveName(source);
   const std::filesystem::path dst = ed.platform.resolveName(destination);
 
-  // A file copied onto itself goes through the temporary copy. The lines are held in memory
-  // first, so that a source that is the temporary file itself survives being rewritten.
-  std::string held;
-  bool fromHeld = false;
+  // A file copied onto itself goes through the temporary copy. When the source is that
+  // temporary file itself, its lines go through a nameless scratch file first, so that they
+  // survive it being rewritten.
+  int scratch = -1;
   if (sameFile(src, dst)) {
-    std::ifstream in;
-    if (!openForReading(in, src) || !collectLines(in, held)) return 1;
-    in.close();
     const std::filesystem::path tmp = ed.platform.resolveName(kTempName);
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(held.data(), static_cast<std::streamsize>(held.size()))) return 1;
-    out.close();
-    if (!out) return 1;
+    InFile in;
+    if (!openForReading(in, src)) return 1;
+    OutFile out;
+    if (sameFile(src, tmp)) {
+      scratch = scratchFile(ed);
+      if (scratch < 0) return 1;
+      out.adopt(::dup(scratch));
+    } else if (!out.open(tmp, O_TRUNC, true)) {
+      return 1;
+    }
+    if (!copyStream(in.stream(), out)) {
+      if (scratch >= 0) ::close(scratch);
+      return 1;
+    }
     source = kTempName;
     src = tmp;
-    // Only when the destination is the temporary file itself does the copy still meet it.
-    fromHeld = sameFile(src, dst);
   }
 
   // The destination is opened before the source.
   const bool append = mode == "A" || mode == "a";
-  if (isDirectory(dst)) return 1;
-  std::ofstream out(dst, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (!out) return 1;
-  if (fromHeld) {
-    if (!out.write(held.data(), static_cast<std::streamsize>(held.size()))) return 1;
-  } else {
-    std::ifstream in;
-    if (!openForReading(in, src) || !copyStream(in, out)) return 1;
+  OutFile out;
+  if (isDirectory(dst) || !out.open(dst, append ? O_APPEND : O_TRUNC, isFixedName(destination))) {
+    if (scratch >= 0) ::close(scratch);
+    return 1;
   }
-  out.close();
-  return out ? 0 : 1;
+  if (scratch >= 0) {
+    // The scratch copy already has its CR LF line ends: its bytes go over as they are.
+    ::lseek(scratch, 0, SEEK_SET);
+    std::array<char, 64 * 1024> chunk;
+    ssize_t n;
+    bool readOk = true;
+    while ((n = ::read(scratch, chunk.data(), chunk.size())) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        readOk = false;
+        break;
+      }
+      out.write(std::string_view(chunk.data(), static_cast<size_t>(n)));
+    }
+    ::close(scratch);
+    return out.close() && readOk ? 0 : 1;
+  }
+  InFile in;
+  if (!openForReading(in, src)) return 1;
+  return copyStream(in.stream(), out) ? 0 : 1;
 }
 
 void playFile(Editor& ed) {
@@ -132,18 +203,18 @@ void playFile(Editor& ed) {
     }
   }
   if (ok) {
-    std::ifstream in;
+    InFile in;
     ok = !isConsoleName(st.playFileName) && openForReading(in, ed.platform.resolveName(st.playFileName));
     if (ok) {
       sendLines(ed, in);
-      ok = !in.bad();
+      ok = !in.readFailed();
     }
   }
   if (!ok) ed.con.soundCue(1);
   reopenTraceFile(ed);
 }
 
-bool choosePlaybackBuffer(Editor& ed, std::ifstream& file) {
+bool choosePlaybackBuffer(Editor& ed, InFile& file) {
   auto& con = ed.con;
   con.setColours(2, 0);
   con.writeText(B5("動畫資料暫存區(1-9)"));
@@ -156,7 +227,9 @@ bool choosePlaybackBuffer(Editor& ed, std::ifstream& file) {
     if (canOpenFile(ed, name) == 0) {
       con.soundCue(1);
       // Created empty when missing; an existing file that does not open keeps its bytes.
-      std::ofstream create(p, std::ios::binary | std::ios::app);
+      int err = 0;
+      const int fd = openRegular(p, O_WRONLY | O_CREAT | O_APPEND, err, true);
+      if (fd >= 0) ::close(fd);
     }
     chosen = openForReading(file, p);
   }
@@ -173,7 +246,7 @@ void playbackView(Editor& ed) {
   bool chosen = true;
   while (chosen) {
     con.writeAt(25, 1, B5("暫存區ANSI顯示效果, "));
-    std::ifstream buffer;
+    InFile buffer;
     chosen = choosePlaybackBuffer(ed, buffer);
     con.setColours(2, 0);
     if (chosen) {
@@ -194,19 +267,16 @@ void textView(Editor& ed) {
   con.saveScreen("screen.sav");
   con.clearScreen();
   con.writeAt(25, 1, B5("以本文模式顯示暫存區資料, "));
-  std::ifstream buffer;
+  InFile buffer;
   const bool chosen = choosePlaybackBuffer(ed, buffer);
   // The drawing colours from here on: choosePlaybackBuffer selected them at its end.
   con.clearScreen();
   if (chosen) {
     // The lines run on without line ends, wrapping at column 80 and scrolling past row 24;
     // escape sequences show as text.
-    std::string line;
     bool any = false;
-    while (readLine(buffer, line)) {
-      con.writeText(line);
-      any = true;
-    }
+    readLinePieces(
+        buffer.stream(), [&](std::string_view piece) { con.writeText(piece); }, [&] { any = true; });
     if (any) con.writeText("", true);
     buffer.close();
     pressAnyKey(ed);

@@ -1,10 +1,10 @@
 // Playback (Alt-P) and text view (Alt-V) of buffers; playing and copying files.
 #pragma once
-#include <fstream>
 #include <string>
 
 namespace kob {
 struct Editor;
+class InFile;
 // Plays the file named by playFileName through the console channel at the screen cursor;
 // while tracing, the file's lines are also appended to the TraceFile. Afterwards the TraceFile
 // is open again whenever traceFileName is set.
@@ -16,7 +16,7 @@ void playFile(Editor& ed);
 int copyLines(Editor& ed, std::string& source, const std::string& destination, const std::string& mode);
 // Asks for a buffer digit at the cursor (one key, echoed). True when a buffer was chosen and
 // opened into file for reading; the caller reads it and closes it.
-bool choosePlaybackBuffer(Editor& ed, std::ifstream& file);
+bool choosePlaybackBuffer(Editor& ed, InFile& file);
 void playbackView(Editor& ed);
 void textView(Editor& ed);
 }  // namespace kob

@@ -2,7 +2,6 @@
 // the symbol under it written and recorded at the editing cursor.
 #include "macros/symbol_picker.h"
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "files/file_access.h"
 #include "files/text_lines.h"
 
 namespace kob {
@@ -21,8 +21,9 @@ constexpr size_t kLineBytes = 80;
 
 // Shows the table on rows 1..25; false when the file cannot be opened or read.
 bool showTable(Editor& ed) {
-  std::ifstream in(ed.platform.resolveName("Special.Tab"), std::ios::binary);
-  if (!in.is_open()) return false;
+  InFile file;
+  if (!file.open(ed.platform.resolveName("Special.Tab"))) return false;
+  std::istream& in = file.stream();
   std::string line;
   try {
     for (int i = 1; i <= kTableLines && readCutLine(in, line, kLineBytes); ++i) {
@@ -103,13 +104,16 @@ void insertSymbol(Editor& ed) {
   } else {
     con.setCursor(st.cursorRow, st.cursorCol);
     con.writeText(s);
+    bool recorded = true;
     if (st.traceMode != 'N') {
       st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
       st.ansiRecord += s;
-      appendRecord(ed);
+      recorded = appendRecord(ed);
     }
-    st.refRow = static_cast<int16_t>(con.screenCursorRow());
-    st.refCol = static_cast<int16_t>(con.screenCursorCol());
+    if (recorded) {
+      st.refRow = static_cast<int16_t>(con.screenCursorRow());
+      st.refCol = static_cast<int16_t>(con.screenCursorCol());
+    }
   }
   st.cursorCol = static_cast<int16_t>(st.cursorCol + static_cast<int>(s.size()));
   if (st.cursorCol > 80) {

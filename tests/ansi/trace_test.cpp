@@ -641,7 +641,7 @@ TEST(TraceWriteFailure, TellsOnceAndTheEditorGoesOn) {
     EXPECT_EQ(rig.rowText(1, 1, 3), "abc");
     EXPECT_EQ(rig.st().cursorCol, 4);
     EXPECT_EQ(rig.st().traceMode, 'K');
-    EXPECT_EQ(rig.st().recordCount, 3);
+    EXPECT_EQ(rig.st().recordCount, 0);  // failed records count for nothing
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(rig.cue1Count(), 1);
     // Apart from the typed cells the picture is as before: the message is gone.

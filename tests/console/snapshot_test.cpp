@@ -2,6 +2,8 @@
 // scripted platform.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,14 +12,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fatal.h"
 #include "console/scripted_platform.h"
 #include "test_support.h"
 
 namespace {
 
 using kob::Console;
-using kob::FatalStop;
 using kob::TextScreen;
 using kobtest::readFile;
 using kobtest::TempFolder;
@@ -40,15 +40,6 @@ struct Rig {
     return std::string(reinterpret_cast<const char*>(con.screen().data()), TextScreen::Bytes);
   }
 };
-
-std::string fatalMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FatalStop& s) {
-    return s.message;
-  }
-  return "(no stop)";
-}
 
 TEST(Snapshot, FileIsHeaderAndTheWholeScreen) {
   Rig rig;
@@ -102,42 +93,81 @@ TEST(Snapshot, LoadIgnoresSegmentAndOffsetAndTakesTheCount) {
   EXPECT_EQ(after.substr(320), before.substr(320));
 }
 
-TEST(Snapshot, FailuresStopWithTheirMessage) {
+// A file that cannot be read brings back the copy kept in memory, with cue 1; with no copy the
+// screen stays as it is. The editor never stops for a snapshot.
+TEST(Snapshot, UnreadableFileFallsBackToTheKeptCopy) {
   struct Case {
     const char* what;
-    bool exists;
-    std::string file;
-    const char* want;
+    std::function<void(const std::filesystem::path&)> spoil;
   } cases[] = {
-      {"missing", false, "", "File not found"},
-      {"wrong mark", true, std::string("\xFE") + Header.substr(1) + std::string(4000, 'x'),
-       "Bad file mode"},
-      {"short header", true, Header.substr(0, 4), "Bad file mode"},
-      {"empty file", true, "", "Bad file mode"},
-      {"short data", true, Header + std::string(3999, 'x'), "Bad file mode"},
+      {"missing", [](const std::filesystem::path& p) { std::filesystem::remove(p); }},
+      {"wrong mark", [](const std::filesystem::path& p) { writeFile(p, "\xFE" + Header.substr(1) + std::string(4000, 'x')); }},
+      {"short header", [](const std::filesystem::path& p) { writeFile(p, Header.substr(0, 4)); }},
+      {"short data", [](const std::filesystem::path& p) { writeFile(p, Header + std::string(3999, 'x')); }},
+      {"folder", [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       }},
+      {"pipe", [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+       }},
   };
   for (const auto& c : cases) {
     Rig rig;
     rig.fillPattern();
-    const std::string before = rig.memory();
-    if (c.exists) writeFile(rig.dir / "Screen2.sav", c.file);
-    EXPECT_EQ(fatalMessage([&] { rig.con.loadScreen("Screen2.sav"); }), c.want) << c.what;
-    EXPECT_EQ(rig.memory(), before) << c.what;  // a failed load leaves the screen alone
+    const std::string saved = rig.memory();
+    rig.con.saveScreen("Screen2.sav");
+    c.spoil(rig.dir / "Screen2.sav");
+    rig.con.clearScreen();
+    rig.con.loadScreen("Screen2.sav");  // never blocks, never stops
+    EXPECT_EQ(rig.memory(), saved) << c.what;
+    EXPECT_EQ(rig.plat.tones.size(), 4u) << c.what;  // cue 1
+
+    // No copy at all: the screen is left alone.
+    rig.con.clearScreen();
+    const std::string cleared = rig.memory();
+    writeFile(rig.dir / "screen.sav", Header.substr(0, 3));
+    rig.con.loadScreen("screen.sav");
+    EXPECT_EQ(rig.memory(), cleared) << c.what;
   }
 }
 
-TEST(Snapshot, SaveThatCannotWriteStopsWithDiskFull) {
-  {
-    Rig rig;  // the target is a folder: it cannot be opened for writing
-    std::filesystem::create_directory(rig.dir / "Screen1.sav");
-    EXPECT_EQ(fatalMessage([&] { rig.con.saveScreen("Screen1.sav"); }), "Disk full");
-    EXPECT_FALSE(rig.con.trySaveScreen("Screen1.sav"));
-  }
-  if (std::filesystem::exists("/dev/full")) {
-    Rig rig;  // opens, but no byte fits
-    std::filesystem::create_symlink("/dev/full", rig.dir / "Screen1.sav");
-    EXPECT_EQ(fatalMessage([&] { rig.con.saveScreen("Screen1.sav"); }), "Disk full");
-  }
+// A save that cannot reach its file keeps the picture in memory; the name then loads from
+// memory, never from the older file. A link in the snapshot's place is never written through.
+TEST(Snapshot, FailedSaveLoadsTheNewPictureNotTheOldFile) {
+  Rig rig;
+  writeFile(rig.dir / "elsewhere", "user's own file");
+  rig.con.writeAt(1, 1, "old");
+  rig.con.saveScreen("Screen1.sav");
+  const std::string oldFile = readFile(rig.dir / "Screen1.sav");
+  std::filesystem::rename(rig.dir / "Screen1.sav", rig.dir / "old.sav");
+  std::filesystem::create_symlink(rig.dir / "elsewhere", rig.dir / "Screen1.sav");
+
+  rig.con.writeAt(1, 1, "new");
+  const std::string fresh = rig.memory();
+  rig.con.saveScreen("Screen1.sav");
+  rig.con.saveScreen("screen1.SAV");  // the notice is given once while the failure lasts
+  EXPECT_EQ(readFile(rig.dir / "elsewhere"), "user's own file");
+  EXPECT_TRUE(std::filesystem::is_symlink(rig.dir / "Screen1.sav"));
+  EXPECT_EQ(rig.plat.tones.size(), 4u);
+
+  // The link goes and the old file comes back in its place: still the new picture loads.
+  std::filesystem::remove(rig.dir / "Screen1.sav");
+  std::filesystem::rename(rig.dir / "old.sav", rig.dir / "Screen1.sav");
+  rig.con.clearScreen();
+  rig.con.loadScreen("Screen1.sav");
+  EXPECT_EQ(rig.memory(), fresh);
+
+  // A save that works writes the file again, whole, and the file is read from then on.
+  rig.con.saveScreen("Screen1.sav");
+  EXPECT_EQ(readFile(rig.dir / "Screen1.sav").substr(7), fresh);
+  writeFile(rig.dir / "Screen1.sav", oldFile);
+  rig.con.loadScreen("Screen1.sav");
+  EXPECT_EQ(rig.con.readChar(1, 1), 'o');
+  int files = 0;  // no temporary file is left behind
+  for (const auto& e : std::filesystem::directory_iterator(rig.dir.path())) files += e.path() != rig.dir / "elsewhere";
+  EXPECT_EQ(files, 1);
 }
 
 TEST(ConsoleKeys, FunctionKeyTypesItsText) {

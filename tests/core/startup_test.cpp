@@ -71,13 +71,25 @@ TEST(StartUp, ConfigThatCannotBeReadStopsWithFileNotFound) {
   EXPECT_EQ(rig.rowText(25), std::string(80, ' '));
 }
 
-TEST(StartUp, UnreadableSnapshotFolderStopsWithDiskFull) {
-  EditorRig rig;
-  // A folder where the snapshot file should be: it cannot be written.
-  std::filesystem::create_directory(rig.dir / "Screen2.sav");
-  auto r = rig.run();
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.message, "Disk full");
+TEST(StartUp, UnusableSnapshotNeverStopsTheStart) {
+  // A folder where the snapshot file should be, or a work folder that cannot be written: the
+  // snapshot lives in memory, the start goes on, the user hears cue 1 once.
+  for (bool readOnly : {false, true}) {
+    EditorRig rig;
+    if (readOnly) {
+      if (::geteuid() == 0) continue;  // root writes anyway
+      for (char n = '1'; n <= '9'; ++n) kobtest::writeFile(rig.dir / (std::string("Logo") + n + ".Buf"), "");
+      std::filesystem::permissions(rig.dir.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    } else {
+      std::filesystem::create_directory(rig.dir / "Screen2.sav");
+    }
+    rig.ed.con.writeAt(1, 1, "kept");
+    kob::startUp(rig.ed);
+    EXPECT_EQ(rig.rowText(1, 1, 4), "kept") << readOnly;
+    EXPECT_EQ(rig.cue1Count(), 1) << readOnly;
+    EXPECT_TRUE(std::filesystem::is_directory(rig.dir / "Screen2.sav") || readOnly);
+  }
 }
 
 TEST(StartUp, ConfigCanBeSpelledInAnyCase) {

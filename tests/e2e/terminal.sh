@@ -40,7 +40,9 @@ out_mark() { # after a moment, so that what tmux still has to log of earlier fra
 out_since() { tail -c +$((MARK + 1)) "$OUT"; }
 frames_since() { out_since | grep -c $'\e\[?25h' || true; }
 alt_screen() { [[ $("${TM[@]}" display -p -t kob '#{alternate_on}') == "$1" ]]; }
-prompt_back() { capture | grep -qF "MARK-BEFORE-LAUNCH"; }
+# The shell's screen is back (with the picture printed after it, the mark may have scrolled
+# into the history).
+prompt_back() { "${TM[@]}" capture-pane -p -S - -t kob | grep -qF "MARK-BEFORE-LAUNCH"; }
 
 # An interactive shell in the pane; the editor is started from it like a user would.
 "${TM[@]}" new-session -d -s kob -x 80 -y 25 "PS1='kobtest\$ ' /bin/sh"

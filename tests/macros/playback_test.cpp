@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ansi/trace.h"
+#include "files/file_access.h"
 #include "macros/playback.h"
 #include "test_support.h"
 
@@ -249,14 +250,14 @@ TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
     rig.put("Logo3.Buf", "abc");
     rig.ed.con.setCursor(25, 1);
     rig.plat.feed(c.key);
-    std::ifstream f;
+    kob::InFile f;
     EXPECT_EQ(kob::choosePlaybackBuffer(rig.ed, f), c.chosen) << int(c.echoed);
     EXPECT_EQ(rig.rowText(25, 1, 19), B5("動畫資料暫存區(1-9)"));
     EXPECT_EQ(rig.ed.con.readChar(25, 20), static_cast<uint8_t>(c.echoed));
     EXPECT_EQ(rig.ed.con.readAttr(25, 20), 0x02);
     if (c.chosen) {
       std::string s;
-      std::getline(f, s);
+      std::getline(f.stream(), s);
       EXPECT_EQ(s, "abc");
     }
   }
@@ -264,7 +265,7 @@ TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
     PlayRig rig;
     std::filesystem::remove(rig.dir / "Logo4.Buf");
     rig.plat.feedText("4");
-    std::ifstream f;
+    kob::InFile f;
     EXPECT_TRUE(kob::choosePlaybackBuffer(rig.ed, f));
     EXPECT_EQ(rig.cue1Count(), 1);
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "Logo4.Buf"));

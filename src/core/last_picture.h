@@ -1,0 +1,24 @@
+// What keeps the user's picture: the notice for a snapshot file that failed, and the exit
+// picture "Last.sav", saved when the editor ends and shown again at the next start.
+#pragma once
+#include <string_view>
+
+namespace kob {
+
+struct Editor;
+
+inline constexpr std::string_view kLastPicture = "Last.sav";
+
+// Cue 1 and a short message, then everything the message touched put back (cells, slot 2,
+// colours, the screen cursor), so that the interrupted operation goes on unchanged.
+void showPassingNotice(Editor& ed, std::string_view text);
+// The notice of a snapshot file that could not be written or read.
+void snapshotNotice(Editor& ed);
+// The end of the program: the picture saved as "Last.sav" and handed to the platform, which
+// shows it on the normal screen once the editor's own screen is gone.
+void keepPictureAtExit(Editor& ed);
+// Start-up: the screen the editor finds is the one the last run left ("Last.sav"), unless the
+// editor was asked to start blank or there is none.
+void loadLastPicture(Editor& ed);
+
+}  // namespace kob

@@ -1,0 +1,94 @@
+#include "files/file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace kob {
+
+int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFollow, int mode) {
+  err = 0;
+  const int fd = ::open(p.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0),
+                        static_cast<mode_t>(mode));
+  if (fd < 0) {
+    err = errno == 0 ? EIO : errno;
+    // A pipe opened for writing with no reader, a folder opened for writing: no regular file.
+    if (err == ENXIO || err == EISDIR) err = kNotRegular;
+    return -1;
+  }
+  struct stat sb {};
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(fd);
+    err = kNotRegular;
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool replaceFile(const std::filesystem::path& p, std::string_view bytes) {
+  struct stat sb {};
+  if (::lstat(p.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return false;
+  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path tmp =
+      folder / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process number
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes);
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), p.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+InFile::InFile() : buf_(new char[kChunk]), stream_(this) {}
+
+InFile::~InFile() { close(); }
+
+bool InFile::open(const std::filesystem::path& p, int& err) {
+  close();
+  fd_ = openRegular(p, O_RDONLY, err);
+  return fd_ >= 0;
+}
+
+void InFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  readFailed_ = false;
+  setg(nullptr, nullptr, nullptr);
+  stream_.clear();
+}
+
+int InFile::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (fd_ < 0) return traits_type::eof();
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf_.get(), kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readFailed_ = true;
+      stream_.setstate(std::ios::badbit);
+      return traits_type::eof();
+    }
+    if (n == 0) return traits_type::eof();
+    setg(buf_.get(), buf_.get(), buf_.get() + n);
+    return traits_type::to_int_type(*gptr());
+  }
+}
+
+}  // namespace kob

@@ -1,0 +1,60 @@
+// Opening files without surprises: only regular files are used, an open never blocks on a pipe
+// or a device, the editor's fixed names are never written through a symbolic link, and whole
+// files are replaced by a rename so that none is ever left half written.
+#pragma once
+#include <cerrno>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string_view>
+
+namespace kob {
+
+// errno-style result for a name that holds something other than a regular file.
+inline constexpr int kNotRegular = ENODEV;
+
+// Opens p with the given open flags. The open itself does not block (O_NONBLOCK, cleared again
+// once the file is known) and only a regular file is kept. noFollow refuses a symbolic link as
+// the last part of the name. Returns the descriptor, or -1 with err set: ENOENT for a missing
+// file, kNotRegular for a folder, pipe or device, ELOOP for a refused link, else the errno.
+int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFollow = false, int mode = 0644);
+
+// Writes all bytes to fd, going on after short writes. False when a write failed.
+bool writeAll(int fd, std::string_view bytes);
+
+// Replaces p as a whole: the bytes go to a temporary name in the same folder, which is then
+// renamed over p. A name that holds anything but a regular file (a link, a folder, a pipe) is
+// refused and left as it is. False when nothing was replaced.
+bool replaceFile(const std::filesystem::path& p, std::string_view bytes);
+
+// A regular file open for reading, as a stream read in fixed-size chunks.
+class InFile : private std::streambuf {
+ public:
+  static constexpr size_t kChunk = 64 * 1024;
+  InFile();
+  ~InFile() override;
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+
+  // False when the file is missing or no regular file; err as openRegular gives it.
+  bool open(const std::filesystem::path& p, int& err);
+  bool open(const std::filesystem::path& p) {
+    int err = 0;
+    return open(p, err);
+  }
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  std::istream& stream() { return stream_; }
+  // A read failed (the stream also has badbit set when read through it).
+  bool readFailed() const { return readFailed_; }
+
+ private:
+  int underflow() override;
+  int fd_ = -1;
+  bool readFailed_ = false;
+  std::unique_ptr<char[]> buf_;
+  std::istream stream_;
+};
+
+}  // namespace kob
