@@ -48,12 +48,13 @@ prompt_back() { "${TM[@]}" capture-pane -p -S - -t kob | grep -qF "MARK-BEFORE-L
 "${TM[@]}" new-session -d -s kob -x 80 -y 25 "PS1='kobtest\$ ' /bin/sh"
 : >"$OUT"
 "${TM[@]}" pipe-pane -o -t kob "cat >>$(printf '%q' "$OUT")"
-# launch [folder [options...]]: the editor started from the shell, as a user would.
+# launch [folder [options...]]: the editor started from the shell, as a user would, on an empty
+# screen (each run here checks its own drawing, not the picture the last run left).
 launch() {
   local folder=${1:-$WORK}
   shift || true
   rm -f "$WORK/rc" "$WORK/pid" "$WORK/modes-after"
-  key "clear; echo MARK-BEFORE-LAUNCH; $(launch_command "$folder" "$@")" Enter
+  key "clear; echo MARK-BEFORE-LAUNCH; $(launch_command "$folder" --blank "$@")" Enter
   wait_for "the editor to start" started
   if ended; then
     fail "kobaltine ended at start with status $(exit_status)"
