@@ -26,6 +26,10 @@ void usage(FILE* out) {
       "  --mono                 show the monochrome qualities instead of colours\n"
       "  --blank                start on an empty screen; without it the editor starts with\n"
       "                         the picture the last run left (Last.sav)\n"
+      "  --colour               colour mode: draw in the sixteen colours on eight\n"
+      "                         backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
+      "                         cell under the cursor (a half of a Chinese character) in\n"
+      "                         them; traces and exports keep the exact colours\n"
       "  --help                 show this help and exit\n"
       "  --version              show the version and exit\n"
       "\n"
@@ -43,6 +47,7 @@ void usage(FILE* out) {
 int main(int argc, char** argv) {
   kob::TerminalOptions opts;
   bool blank = false;
+  bool colour = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
@@ -67,6 +72,10 @@ int main(int argc, char** argv) {
       blank = true;
       continue;
     }
+    if (std::strcmp(a, "--colour") == 0 || std::strcmp(a, "--color") == 0) {
+      colour = true;
+      continue;
+    }
     if (std::strncmp(a, "--ambiwidth=", 12) == 0) {
       const char* v = a + 12;
       if (std::strcmp(v, "single") == 0) {
@@ -83,6 +92,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (colour && opts.mono) {
+    std::fputs("kobaltine: --colour and --mono exclude each other\nTry 'kobaltine --help'.\n", stderr);
+    return 2;
+  }
+
   kob::RunResult result;
   try {
     auto platform = kob::makeTerminalPlatform(opts);
@@ -92,6 +106,7 @@ int main(int argc, char** argv) {
     }
     kob::Editor ed(*platform);
     ed.blankStart = blank;
+    ed.colourMode = colour;
     result = kob::runEditor(ed);
   } catch (const std::exception& e) {  // the terminal is given back before the message shows
     result.exitStatus = 1;

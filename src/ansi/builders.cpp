@@ -72,20 +72,59 @@ std::string attributeCode(uint8_t a) {
   return out;
 }
 
+namespace {
+// PC colour bits (1 blue, 2 green, 4 red) to the ANSI order (1 red, 2 green, 4 blue).
+constexpr char AnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+}  // namespace
+
+void appendColourAttributeCode(std::string& out, uint8_t a) {
+  out += "\x1b[0";
+  if (a & 0x08) out += ";1";
+  if (a & 0x80) out += ";5";
+  if ((a & 0x07) != 7) {
+    out += ";3";
+    out.push_back(AnsiDigit[a & 0x07]);
+  }
+  if ((a & 0x70) != 0) {
+    out += ";4";
+    out.push_back(AnsiDigit[(a >> 4) & 0x07]);
+  }
+  out.push_back('m');
+}
+
+std::string colourAttributeCode(uint8_t a) {
+  std::string out;
+  appendColourAttributeCode(out, a);
+  return out;
+}
+
+namespace {
+using AttributeCoder = void (*)(std::string&, uint8_t);
+AttributeCoder coderFor(const Editor& ed) {
+  return ed.colourMode ? appendColourAttributeCode : appendAttributeCode;
+}
+bool isPlainCode(AttributeCoder code, uint8_t a) {
+  std::string s;
+  code(s, a);
+  return s == "\x1b[0m";
+}
+}  // namespace
+
 std::string columnAnsiText(Editor& ed, int column) {
   auto& con = ed.con;
+  const AttributeCoder code = coderFor(ed);
   uint8_t last = con.readAttr(1, column);
   std::string out;
   appendPosition(out, 1, column);
-  appendAttributeCode(out, last);
-  bool notPlain = attributeCode(last) != "\x1b[0m";
+  code(out, last);
+  bool notPlain = !isPlainCode(code, last);
   for (int r = 1; r <= 24; ++r) {
     uint8_t a = con.readAttr(r, column);
     if (a != last) {
       appendPosition(out, r, column);
-      appendAttributeCode(out, a);
+      code(out, a);
       last = a;
-      notPlain = attributeCode(a) != "\x1b[0m";
+      notPlain = !isPlainCode(code, a);
     }
     uint8_t ch = con.readChar(r, column);
     if (ch != ' ' || notPlain) {
@@ -99,16 +138,17 @@ std::string columnAnsiText(Editor& ed, int column) {
 
 std::string rowAnsiText(Editor& ed, int row) {
   auto& con = ed.con;
+  const AttributeCoder code = coderFor(ed);
   uint8_t last = con.readAttr(row, 1);
   std::string out;
   appendPosition(out, row, 1);
-  appendAttributeCode(out, last);
+  code(out, last);
   bool inRun = false;
   for (int u = 1; u <= 80; ++u) {
     uint8_t a = con.readAttr(row, u);
     if (a != last) {
       appendPosition(out, row, u);
-      appendAttributeCode(out, a);
+      code(out, a);
       last = a;
     }
     uint8_t ch = con.readChar(row, u);

@@ -13,6 +13,12 @@ std::string cursorMoveCode(int n);
 std::string attributeCode(uint8_t a);
 // The same, appended to out (no allocation when out has room).
 void appendAttributeCode(std::string& out, uint8_t a);
+// Colour mode: the code that gives back exactly the attribute byte a from any attribute:
+// ESC "[0", ";1" bright, ";5" blink, ";3f" for a foreground f other than 7, ";4b" for a
+// background b other than 0, "m"; f and b in the ANSI colour order.
+std::string colourAttributeCode(uint8_t a);
+void appendColourAttributeCode(std::string& out, uint8_t a);
+// The column and row texts use the colour code in colour mode, attributeCode otherwise.
 std::string columnAnsiText(Editor& ed, int column);
 std::string rowAnsiText(Editor& ed, int row);
 

@@ -8,6 +8,7 @@
 
 #include "ansi/builders.h"
 #include "ansi/trace.h"
+#include "console/ansi_console.h"
 #include "console/big5.h"
 #include "core/editor.h"
 
@@ -17,6 +18,16 @@ namespace {
 
 // The dialogs write their own texts in green on black.
 void dialogColours(Editor& ed) { ed.con.setColours(2, 0); }
+
+// The colours of Alt-J's clears: green on black, or in colour mode the drawing colours, which
+// the replay clears with.
+void clearColours(Editor& ed) {
+  if (ed.colourMode) {
+    selectDrawingColours(ed);
+  } else {
+    dialogColours(ed);
+  }
+}
 
 // Appends a record of raw codes while tracing; refRow and refCol stay.
 void recordCode(Editor& ed, std::string code) {
@@ -150,6 +161,15 @@ void stackMessage(Editor& ed, std::string_view text) {
 
 void applyAttributeDigits(Editor& ed, std::string_view digits) {
   auto& st = ed.st;
+  if (ed.colourMode) {
+    // The digits work on the drawing attribute as the recorded code, with its leading 0, works
+    // on playback's: what the editor shows is what replays.
+    uint8_t a = applySgrParameter(0x07, 0);
+    for (char d : digits)
+      if (d >= '0' && d <= '9') a = applySgrParameter(a, d - '0');
+    st.setDrawingAttribute(a);
+    return;
+  }
   st.fgFlags = 0;
   st.fgBase = 2;
   st.bgColour = 1;
@@ -286,7 +306,7 @@ void cursorCodeDialog(Editor& ed) {
         // The editor's cursor stays where it is, although a replaying driver homes its own.
         recordCode(ed, "\x1b[2J");
         con.loadScreen("Screen2.sav");
-        dialogColours(ed);
+        clearColours(ed);
         con.clearScreen();
         con.saveScreen("Screen2.sav");
         con.setCursor(st.cursorRow, st.cursorCol);
@@ -294,7 +314,7 @@ void cursorCodeDialog(Editor& ed) {
       case 9:
         recordCode(ed, "\x1b[K");
         con.loadScreen("Screen2.sav");
-        dialogColours(ed);
+        clearColours(ed);
         con.writeAt(st.cursorRow, st.cursorCol, std::string(static_cast<size_t>(81 - st.cursorCol), ' '));
         con.saveScreen("Screen2.sav");
         break;

@@ -26,6 +26,7 @@ bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   path_ = path;
   failed_ = false;
   lost_ = fd_ < 0;
+  colours.forget();
   return fd_ >= 0;
 }
 
@@ -146,8 +147,46 @@ void askObject(Editor& ed) {
 
 }  // namespace
 
+namespace {
+
+// Whether the record writes text or blanks before it sets colours of its own: control codes
+// that only move the cursor write nothing; the erase codes J and K fill with the attribute.
+bool writesTextFirst(std::string_view rec) {
+  size_t i = 0;
+  while (i < rec.size()) {
+    const uint8_t b = static_cast<uint8_t>(rec[i]);
+    if (b == 27 && i + 1 < rec.size() && rec[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < rec.size() && (rec[j] < 0x40 || rec[j] > 0x7E)) ++j;
+      if (j >= rec.size()) return false;
+      if (rec[j] == 'm') return false;
+      if (rec[j] == 'J' || rec[j] == 'K') return true;
+      i = j + 1;
+    } else if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
+      ++i;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Colour mode: a record that writes text while playback's attribute is not (or not surely)
+// the drawing colours starts with the code of the drawing colours, as part of that record.
+void keepDrawingColours(Editor& ed) {
+  auto& st = ed.st;
+  const PlaybackAttribute& pb = ed.trace.colours;
+  const uint8_t want = st.drawingAttribute();
+  if (pb.known() && pb.value() == want) return;
+  if (!writesTextFirst(st.ansiRecord)) return;
+  st.ansiRecord.insert(0, colourAttributeCode(want));
+}
+
+}  // namespace
+
 bool appendRecord(Editor& ed) {
   auto& st = ed.st;
+  if (ed.colourMode) keepDrawingColours(ed);
   const auto count = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
   const bool streak = ed.trace.failed();
   bool ok;
@@ -155,6 +194,13 @@ bool appendRecord(Editor& ed) {
     ok = ed.trace.write(st.ansiRecord + "\r\n");  // the line end belongs to the record
   } else {
     ok = ed.trace.write(st.ansiRecord);
+  }
+  if (ed.colourMode) {
+    if (ok) {
+      ed.trace.colours.play(st.ansiRecord);
+    } else {
+      ed.trace.colours.forget();  // what reached the file is not known
+    }
   }
   if (ok) {
     st.recordCount = count;

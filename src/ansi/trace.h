@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/playback_colours.h"
+
 namespace kob {
 
 struct Editor;
@@ -31,6 +33,9 @@ class TraceFile {
   // Set by a failed write (or a write with no file open) until cleared or reopened.
   bool failed() const { return failed_; }
   void clearFailure() { failed_ = false; }
+
+  // Colour mode: playback's attribute after what went into this file; unknown after open.
+  PlaybackAttribute colours;
 
  private:
   bool reopenLost();

@@ -92,6 +92,13 @@ constexpr uint8_t PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
+uint8_t applySgrParameter(uint8_t a, int v) {
+  if (v >= 0 && v <= 8) return static_cast<uint8_t>((a & SgrFixed[v].mask) | SgrFixed[v].value);
+  if (v >= 30 && v <= 37) return static_cast<uint8_t>((a & 0xF8) | PcColour[v - 30]);
+  if (v >= 40 && v <= 47) return static_cast<uint8_t>((a & 0x8F) | (PcColour[v - 40] << 4));
+  return a;
+}
+
 AnsiConsole::AnsiConsole(TextScreen& screen, std::function<void()> bell)
     : screen_(screen), bell_(std::move(bell)) {}
 
@@ -183,16 +190,7 @@ void AnsiConsole::control(uint8_t ch) {
 void AnsiConsole::sgr() {
   const int n = std::max(1, std::min(nParams_, MaxParams));  // ESC[m means ESC[0m
   uint8_t a = attr_;
-  for (int i = 0; i < n; ++i) {
-    const int v = i < nParams_ ? params_[i] : 0;
-    if (v <= 8) {
-      a = static_cast<uint8_t>((a & SgrFixed[v].mask) | SgrFixed[v].value);
-    } else if (v >= 30 && v <= 37) {
-      a = static_cast<uint8_t>((a & 0xF8) | PcColour[v - 30]);
-    } else if (v >= 40 && v <= 47) {
-      a = static_cast<uint8_t>((a & 0x8F) | (PcColour[v - 40] << 4));
-    }
-  }
+  for (int i = 0; i < n; ++i) a = applySgrParameter(a, i < nParams_ ? params_[i] : 0);
   attr_ = a;
 }
 

@@ -10,6 +10,10 @@
 
 namespace kob {
 
+// One select-graphic-rendition parameter applied to an attribute byte, as the console driver
+// does it: attr = (attr AND mask) OR value. Parameters it does not know leave attr as it is.
+uint8_t applySgrParameter(uint8_t attr, int parameter);
+
 class AnsiConsole {
  public:
   explicit AnsiConsole(TextScreen& screen, std::function<void()> bell = {});

@@ -32,6 +32,8 @@ struct Editor {
   TraceFile trace;
   // Start on an empty screen rather than the picture the last run left.
   bool blankStart = false;
+  // Colour mode (--colour): sixteen-colour drawing, Alt-L and Alt-M, colour-exact codes.
+  bool colourMode = false;
 };
 
 }  // namespace kob

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/key.h"
+#include "console/text_screen.h"
 
 namespace kob {
 
@@ -43,6 +44,13 @@ struct EditorState {
   uint8_t cellFirstByte = 0;
 
   int drawingForeground() const { return fgBase + fgFlags; }
+  // The drawing colours as one attribute byte, and set from one.
+  uint8_t drawingAttribute() const { return TextScreen::attributeOf(drawingForeground(), bgColour); }
+  void setDrawingAttribute(uint8_t a) {
+    fgBase = static_cast<int16_t>(a & 0x07);
+    fgFlags = static_cast<int16_t>((a & 0x08) | ((a & 0x80) ? 16 : 0));
+    bgColour = static_cast<int16_t>((a >> 4) & 0x07);
+  }
 };
 
 }  // namespace kob

@@ -36,12 +36,28 @@ const std::vector<std::string>& helpLines() {
   return lines;
 }
 
+// Colour mode fills the places of Alt-L and Alt-M (line 14 of the page).
+constexpr size_t kColourKeysLine = 13;
+const std::string& colourKeysLine() {
+  return B5(" ALT-L : 顏色選擇 (前景16色/背景8色) ALT-M : 游標所在半格塗上目前顏色 (雙色字)");
+}
+
+const std::vector<std::string>& helpLines(bool colourMode) {
+  if (!colourMode) return helpLines();
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> l = helpLines();
+    l[kColourKeysLine] = colourKeysLine();
+    return l;
+  }();
+  return lines;
+}
+
 void helpPage(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
   con.saveScreen("Screen1.sav");
   con.clearScreen();
-  for (const std::string& line : helpLines()) con.writeText(line, true);
+  for (const std::string& line : helpLines(ed.colourMode)) con.writeText(line, true);
   ed.st.lastKey = Key::byte(con.waitKeyByte());
   con.loadScreen("Screen1.sav");
   selectDrawingColours(ed);

@@ -6,6 +6,8 @@ namespace kob {
 struct Editor;
 // The 23 lines of the help page, Big5.
 const std::vector<std::string>& helpLines();
+// The page as colour mode shows it, or as above when colourMode is false.
+const std::vector<std::string>& helpLines(bool colourMode);
 void helpPage(Editor& ed);
 void exitPrompt(Editor& ed);
 void shellEscape(Editor& ed);

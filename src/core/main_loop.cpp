@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ansi/code_dialogs.h"
+#include "ansi/colour_dialog.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editing.h"
@@ -65,6 +66,7 @@ void firstGroup(Editor& ed) {
       {keys::AltT, traceModeDialog},  {keys::AltV, textView},        {keys::AltW, markPosition},
       {keys::AltB, macroDialog},      {keys::Tab, tabKey},           {keys::AltO, shellEscape},
       {keys::AltZ, insertSymbol},
+      {keys::AltL, colourDialog},     {keys::AltM, paintHalf},
   };
   for (const auto& b : bindings) {
     if (k == b.key) {

@@ -63,6 +63,7 @@ void startUp(Editor& ed) {
   ed.keyTable = buildKeyTable();
 
   st = EditorState{};
+  if (ed.colourMode) st.setDrawingAttribute(0x07);  // the console's own after a clear
   ed.grid = buildGridTable();
   loadGridStyle(ed, 1);
 
@@ -77,6 +78,7 @@ void startUp(Editor& ed) {
   systemFileCheck(ed);
   drawStatusLine(ed);
   con.setColours(2, 0);
+  if (ed.colourMode) selectDrawingColours(ed);
 }
 
 void homeKey(Editor& ed) { ed.st.cursorCol = 1; }

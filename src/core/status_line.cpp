@@ -42,7 +42,8 @@ void drawStatusLine(Editor& ed) {
   con.writeText(" ");
 
   con.setColours(st.drawingForeground(), st.bgColour);
-  con.writeAt(25, 28, B5("屬性 "));
+  // Colour mode shows in this field's label; every field keeps its place.
+  con.writeAt(25, 28, ed.colourMode ? B5("彩色 ") : B5("屬性 "));
 
   con.setColours(2, 0);
   con.writeAt(25, 33, st.coordMode == '1' ? B5("絕對 ") : B5("相對 "));
@@ -52,6 +53,10 @@ void drawStatusLine(Editor& ed) {
 
   con.writeAt(25, 47, "   ");
   con.writeAt(25, 47, st.cellText);
+  // A terminal draws a character in one colour: a mark tells that its halves have two.
+  if (ed.colourMode && st.cellText.size() == 2 &&
+      con.readAttr(st.cursorRow, st.cursorCol) != con.readAttr(st.cursorRow, st.cursorCol + 1))
+    con.writeAt(25, 49, "*");
 
   con.writeAt(25, 50, B5("記錄: "));
   len = std::snprintf(buf, sizeof buf, "%c %1d ", st.traceMode, st.traceBufferNo);

@@ -100,16 +100,18 @@ bool writeMacroFile(Editor& ed, const std::string& name, const Block& b) {
   if (fd < 0) return false;
   const int width = b.right - b.left + 1, height = b.bottom - b.top + 1;
   const std::string rowEnd = "\x1b[" + numberText(width) + "D\x1b[1B";
+  // In colour mode the codes give back the exact attribute bytes, colours included.
+  const auto code = ed.colourMode ? appendColourAttributeCode : appendAttributeCode;
   uint8_t last = con.readAttr(b.top, b.left);
   std::string text;
   text.reserve(static_cast<size_t>(width) * 16 + 32);
-  appendAttributeCode(text, last);
+  code(text, last);
   for (int r = b.top; r <= b.bottom; ++r) {
     for (int c = b.left; c <= b.right; ++c) {
       const uint8_t ch = con.readChar(r, c), attr = con.readAttr(r, c);
       con.writeAt(r, c, ".");
       if (attr != last) {
-        appendAttributeCode(text, attr);
+        code(text, attr);
         last = attr;
       }
       text.push_back(static_cast<char>(ch));

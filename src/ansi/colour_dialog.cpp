@@ -1,0 +1,170 @@
+// The colour dialog (Alt-L): the sixteen foregrounds by eight backgrounds as swatches, a blink
+// switch, and the code that sets exactly the chosen attribute recorded while tracing. Painting a
+// half (Alt-M): the cell under the cursor takes the drawing colours and keeps its byte, so that
+// the second cell of a Chinese character makes a two-colour character.
+#include "ansi/colour_dialog.h"
+
+#include <string>
+#include <string_view>
+
+#include "ansi/builders.h"
+#include "ansi/trace.h"
+#include "console/big5.h"
+#include "core/editor.h"
+
+namespace kob {
+
+uint8_t ColourChoice::attribute() const {
+  return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 0x80 : 0));
+}
+
+ColourChoice ColourChoice::of(uint8_t a) { return ColourChoice{a & 15, (a >> 4) & 7, (a & 0x80) != 0}; }
+
+namespace {
+
+constexpr uint8_t DialogAttr = TextScreen::attributeOf(2, 0);
+
+// The box: rows 1..16 from column 1, 58 cells wide; the swatch of foreground f on background b
+// stands at row kSwatchTop + b, columns kSwatchLeft + 3f .. + 2, its sample in the middle.
+constexpr int kRows = 16;
+constexpr int kSwatchTop = 5;
+constexpr int kSwatchLeft = 6;
+constexpr int kSwitchRow = 14;
+constexpr int kSwitchCol = 46;  // on or off, after the switch's key
+constexpr int kSampleRow = 15;
+constexpr int kInner = 54;  // cells between the two side lines
+
+std::string padded(std::string text) {
+  if (text.size() < kInner) text.append(kInner - text.size(), ' ');
+  return text;
+}
+
+std::string sideLine(const std::string& inner) { return B5("║") + padded(inner) + B5("║"); }
+
+std::string ruleLine(std::string_view left, std::string_view fill, std::string_view right) {
+  std::string s(left);
+  for (int i = 0; i < kInner / 2; ++i) s += fill;
+  s += right;
+  return s;
+}
+
+void drawBox(Editor& ed) {
+  auto& con = ed.con;
+  con.setColours(2, 0);
+  std::string header = "   ";
+  for (int f = 0; f < 16; ++f) {
+    header += ' ';
+    header.push_back("0123456789ABCDEF"[f]);
+    header += ' ';
+  }
+  const std::string lines[kRows] = {
+      ruleLine(B5("╔"), B5("═"), B5("╗")),
+      sideLine(std::string(23, ' ') + B5("顏色選擇")),
+      ruleLine(B5("╟"), B5("─"), B5("╢")),
+      sideLine(header),
+      sideLine(" 0"), sideLine(" 1"), sideLine(" 2"), sideLine(" 3"),
+      sideLine(" 4"), sideLine(" 5"), sideLine(" 6"), sideLine(" 7"),
+      ruleLine(B5("╟"), B5("─"), B5("╢")),
+      sideLine(B5(" 方向鍵:選擇  Enter:設定  ESC.結束   B:閃爍")),
+      sideLine(B5(" 範例:")),
+      ruleLine(B5("╚"), B5("═"), B5("╝")),
+  };
+  for (int i = 0; i < kRows; ++i) con.writeAt(i + 1, 1, lines[i]);
+}
+
+// The swatches, the mark of the choice, the blink switch, the sample and its code.
+void drawChoice(Editor& ed, const ColourChoice& c) {
+  TextScreen& scr = ed.con.screen();
+  for (int b = 0; b < 8; ++b) {
+    for (int f = 0; f < 16; ++f) {
+      const int row = kSwatchTop + b, col = kSwatchLeft + 3 * f;
+      const uint8_t a = ColourChoice{f, b, false}.attribute();
+      const bool chosen = f == c.fg && b == c.bg;
+      scr.setCell(row, col, chosen ? '[' : ' ', chosen ? DialogAttr : a);
+      scr.setCell(row, col + 1, 'A', a);
+      scr.setCell(row, col + 2, chosen ? ']' : ' ', chosen ? DialogAttr : a);
+    }
+  }
+  auto& con = ed.con;
+  con.setColours(2, 0);
+  con.writeAt(kSwitchRow, kSwitchCol, c.blink ? B5(" 開") : B5(" 關"));
+  con.setColours(c.fg + (c.blink ? 16 : 0), c.bg);
+  con.writeAt(kSampleRow, 9, B5(" 彩色字 Aa "));
+  con.setColours(2, 0);
+  std::string code = colourAttributeCode(c.attribute());
+  code.replace(0, 1, "ESC");
+  con.writeAt(kSampleRow, 22, code + std::string(20 - code.size(), ' '));
+  con.setCursor(kSwatchTop + c.bg, kSwatchLeft + 3 * c.fg + 1);
+}
+
+}  // namespace
+
+void colourDialog(Editor& ed) {
+  if (!ed.colourMode) return;
+  auto& st = ed.st;
+  auto& con = ed.con;
+  con.saveScreen("Screen2.sav");
+  ColourChoice c = ColourChoice::of(st.drawingAttribute());
+  drawBox(ed);
+  bool set = false;
+  for (;;) {
+    drawChoice(ed, c);
+    const Key k = con.waitKey();
+    if (k == keys::Esc) break;
+    if (k == keys::Enter) {
+      set = true;
+      break;
+    }
+    if (k == keys::Left) {
+      c.fg = (c.fg + 15) % 16;
+    } else if (k == keys::Right) {
+      c.fg = (c.fg + 1) % 16;
+    } else if (k == keys::Up) {
+      c.bg = (c.bg + 7) % 8;
+    } else if (k == keys::Down) {
+      c.bg = (c.bg + 1) % 8;
+    } else if (k == Key::byte('b') || k == Key::byte('B')) {
+      c.blink = !c.blink;
+    } else {
+      con.soundCue(3);
+    }
+  }
+  if (set) {
+    st.setDrawingAttribute(c.attribute());
+    if (st.traceMode != 'N') {
+      st.ansiRecord = colourAttributeCode(c.attribute());
+      appendRecord(ed);
+    }
+  }
+  con.loadScreen("Screen2.sav");
+  selectDrawingColours(ed);
+}
+
+void paintHalf(Editor& ed) {
+  if (!ed.colourMode) return;
+  auto& st = ed.st;
+  auto& con = ed.con;
+  const uint8_t ch = con.readChar(st.cursorRow, st.cursorCol);
+  const bool tracing = st.traceMode != 'N';
+  // A byte the console acts on instead of drawing cannot be replayed as the cell's content.
+  if (tracing && (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27)) {
+    con.soundCue(1);
+    return;
+  }
+  selectDrawingColours(ed);
+  con.writeAt(st.cursorRow, st.cursorCol, std::string_view(reinterpret_cast<const char*>(&ch), 1));
+  if (tracing) {
+    st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
+    appendColourAttributeCode(st.ansiRecord, st.drawingAttribute());
+    st.ansiRecord.push_back(static_cast<char>(ch));
+    appendRecord(ed);
+    st.refRow = static_cast<int16_t>(con.screenCursorRow());
+    st.refCol = static_cast<int16_t>(con.screenCursorCol());
+  }
+  if (++st.cursorCol > 80) {
+    st.cursorCol = 1;
+    if (++st.cursorRow == 25) st.cursorRow = 1;
+  }
+}
+
+}  // namespace kob
