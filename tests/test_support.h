@@ -95,10 +95,18 @@ struct EditorRig {
   int cue3Count() const { return tonesAt(1000) / 3; }
 };
 
+// Colour mode switched on before start-up, as --colour does.
+struct ColourMode {};
+
 // An editor after start-up, with the helpers most dialog and trace tests share.
 struct StartedRig : EditorRig {
   explicit StartedRig(const std::string& cfg = "") : EditorRig(false) {
     writeFile(dir / "Active.Cfg", cfg);
+    kob::startUp(ed);
+  }
+  explicit StartedRig(ColourMode, const std::string& cfg = "") : EditorRig(false) {
+    writeFile(dir / "Active.Cfg", cfg);
+    ed.colourMode = true;
     kob::startUp(ed);
   }
 

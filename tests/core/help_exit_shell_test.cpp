@@ -64,6 +64,32 @@ TEST(HelpLines, TheTwentyThreeLinesByteForByte) {
   EXPECT_EQ(kob::fromBig5(lines[22]), "-------------------------------------< 按任意鍵繼續 >----------------");
 }
 
+// Colour mode fills the places of ALT-L and ALT-M on line 14; every other line stays.
+TEST(HelpLines, ColourModeTextsForAltLAndAltM) {
+  const auto& mono = kob::helpLines();
+  const auto& colour = kob::helpLines(true);
+  EXPECT_EQ(&kob::helpLines(false), &mono);
+  ASSERT_EQ(colour.size(), 23u);
+  for (size_t i = 0; i < 23; ++i) {
+    if (i != 13) {
+      EXPECT_EQ(colour[i], mono[i]) << "line " << i + 1;
+    }
+  }
+  const std::string& line = colour[13];
+  EXPECT_EQ(kob::fromBig5(line), " ALT-L : 顏色選擇 (前景16色/背景8色) ALT-M : 游標所在半格塗上目前顏色 (雙色字)");
+  // ALT-M keeps its column; the line stays within the 80 columns.
+  EXPECT_EQ(line.find("ALT-M :"), mono[13].find("ALT-M :"));
+  EXPECT_EQ(line.substr(0, 8), mono[13].substr(0, 8));
+  EXPECT_LT(line.size(), 80u);
+
+  kobtest::StartedRig rig(kobtest::ColourMode{});
+  rig.watch();
+  rig.feedKeys({keys::AltH, Key::byte('q')});
+  rig.loop();
+  ASSERT_GE(rig.seen.size(), 2u);
+  EXPECT_EQ(kobtest::cells(rig.seen[1], 14, 1, static_cast<int>(line.size())), line);
+}
+
 TEST(HelpPage, ShowsTheLinesAndRestoresThePictureExactly) {
   PictureRig rig;
   rig.plat.feed(keys::AltH);

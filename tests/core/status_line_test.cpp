@@ -42,6 +42,19 @@ TEST(StatusLine, BytesRightAfterStartUp) {
   EXPECT_EQ(rig.st().cellText, " ");
 }
 
+// Colour mode shows in the label of the colour sample; every field stays where it is.
+TEST(StatusLine, ColourModeLabel) {
+  kobtest::StartedRig rig(kobtest::ColourMode{});
+  std::string want = expectedAfterStartUp(" ");
+  want.replace(27, 5, B5("彩色 "));
+  EXPECT_EQ(rig.rowText(25, 1, 80), want + "  ");
+  for (int c = 1; c <= 78; ++c) EXPECT_EQ(rig.ed.con.readAttr(25, c), (c >= 28 && c <= 32) ? 0x07 : 0x02) << c;
+  // A Big5 character of one colour has no mark.
+  rig.ed.con.writeAt(1, 1, B5("中"));
+  kob::drawStatusLine(rig.ed);
+  EXPECT_EQ(rig.rowText(25, 47, 49), B5("中") + " ");
+}
+
 TEST(StatusLine, ColourSampleShowsTheDrawingColoursOnly) {
   EditorRig rig;
   kob::startUp(rig.ed);

@@ -30,7 +30,9 @@ struct MenuRig : StartedRig {
   };
   std::vector<Shot> shown;
 
-  MenuRig() {
+  MenuRig() { watchMenu(); }
+  explicit MenuRig(ColourMode c) : StartedRig(c) { watchMenu(); }
+  void watchMenu() {
     plat.tones.clear();
     plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back({kobtest::screenBytes(s), ed.trace.isOpen()}); };
   }

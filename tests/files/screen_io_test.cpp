@@ -309,6 +309,39 @@ TEST(ImportAnsi, AFileWrittenByTheAnsiExportRedrawsEveryCell) {
   }
 }
 
+// Colour mode: the codes give back every attribute byte, so any picture exports exactly.
+TEST(ExportAnsiInColour, RowOrderByteForByte) {
+  MenuRig rig(kobtest::ColourMode{});
+  blankPicture(rig);
+  put(rig, 1, 1, "AB", 0x07);
+  put(rig, 1, 3, "C", 0x1C);
+  put(rig, 2, 5, " ", 0x40);
+  rig.menu("BOut.Ans\r1\r\x1b");
+  std::string want = ESC + "[2J" + ESC + "[1;1H" + ESC + "[0m" + ESC + "[1;1HAB" + ESC + "[1;3H" + ESC +
+                     "[0;1;31;44mC" + ESC + "[1;4H" + ESC + "[0m" + CRLF;
+  want += ESC + "[2;1H" + ESC + "[0m" + ESC + "[2;5H" + ESC + "[0;30;41m" + ESC + "[2;6H" + ESC + "[0m" + CRLF;
+  for (int r = 3; r <= 24; ++r) want += ESC + "[" + std::to_string(r) + ";1H" + ESC + "[0m" + CRLF;
+  EXPECT_EQ(rig.file("Out.Ans"), want);
+}
+
+TEST(ExportAnsiInColour, EveryOrderRedrawsEveryAttribute) {
+  for (int order = 1; order <= 8; ++order) {
+    SCOPED_TRACE(order);
+    MenuRig rig(kobtest::ColourMode{});
+    blankPicture(rig);
+    // One cell of every attribute byte, on rows 1 to 4; a two-colour character on row 10.
+    for (int a = 0; a < 256; ++a) put(rig, 1 + a / 64, 1 + a % 64, std::string(1, static_cast<char>('!' + a % 90)), static_cast<uint8_t>(a));
+    const std::string zhong = B5("中");
+    put(rig, 10, 7, zhong.substr(0, 1), 0x1E);
+    put(rig, 10, 8, zhong.substr(1), 0x4F);
+    const std::string picture = screenBytes(rig.ed.con.screen());
+    rig.menu("BOut.Ans\r" + std::to_string(order) + "\r\x1b");
+    for (int r = 1; r <= 24; ++r) put(rig, r, 1, std::string(80, 'q'), 0x02);
+    rig.menu("dout.ans\r\x1b");
+    EXPECT_EQ(screenBytes(rig.ed.con.screen()).substr(0, 24 * 160), picture.substr(0, 24 * 160));
+  }
+}
+
 TEST(ImportAnsi, MissingNameIsToldWithTheCueAndNoPause) {
   MenuRig rig;
   rig.ed.con.saveScreen(kob::kMenuSnapshot);

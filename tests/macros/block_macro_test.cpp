@@ -24,7 +24,9 @@ std::string up(int h) { return "\x1b[" + std::to_string(h) + "A"; }
 
 struct BlockRig : kobtest::StartedRig {
   // A plain picture area: blanks in attribute 0x07 on rows 1 to 24.
-  BlockRig() {
+  BlockRig() { blank(); }
+  explicit BlockRig(kobtest::ColourMode c) : StartedRig(c) { blank(); }
+  void blank() {
     for (int r = 1; r <= 24; ++r)
       for (int c = 1; c <= 80; ++c) cell(r, c, ' ', 0x07);
   }
@@ -296,4 +298,20 @@ TEST(BlockToMacro, TheOpenTraceFileIsNotOverwritten) {
   EXPECT_EQ(readFile(rig.dir / "Logo2.Buf"), "records");
   EXPECT_EQ(rig.cue1Count(), 1);
   EXPECT_TRUE(rig.ed.trace.isOpen());
+}
+
+// Colour mode: the codes give back the exact attribute bytes, so the stamp keeps its colours.
+TEST(BlockToMacro, InColourModeTheCodesAreExact) {
+  BlockRig rig(kobtest::ColourMode{});
+  rig.cell(5, 10, 'a', 0x1C);
+  rig.cell(5, 11, 'b', 0x07);
+  rig.cell(6, 10, 'c', 0x4E);
+  rig.cell(6, 11, 'd', 0xF0);
+  rig.save(5, 10, {keys::Down, keys::Right});
+  EXPECT_EQ(rig.macro(), "\x1b[0;1;31;44ma\x1b[0mb" + back(2) + "\x1b[0;1;33;41mc\x1b[0;5;30;47md" + back(2) + up(2));
+  rig.st().playFileName = "b.mac";
+  rig.ed.con.setCursor(12, 40);
+  kob::playFile(rig.ed);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(rig.ed.con.readAttr(12 + r, 40 + c), rig.ed.con.readAttr(5 + r, 10 + c));
 }
