@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# In a real terminal (tmux, 80x25), colour mode: a picture drawn in grey, bright red, green and
+# bright white, with a two-colour Chinese character made by Alt-M, traced into buffer 1. Played
+# back with Alt-P it shows the same characters in the same colours (capture-pane -e), and the
+# buffer holds the colour codes byte for byte.
+# Usage: bash colour_session.sh /path/to/kobaltine
+set -euo pipefail
+# shellcheck source=lib/harness.bash source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib/harness.bash"
+
+# The option is told by --help, and excludes the monochrome look.
+"$BIN" --help | grep -q -- "--colour" || fail "--help does not tell --colour"
+rc=0
+"$BIN" --colour --mono 2>/dev/null || rc=$?
+[[ $rc == 2 ]] || fail "--colour --mono ended with $rc, not the usage error 2"
+
+DIR="$WORK/art"
+mkdir -p "$DIR"
+(cd "$DIR" && "$BIN" --init >/dev/null)
+start_in_pane "$DIR" --colour
+wait_for "the colour-mode label" status_has "彩色"
+
+alt t
+wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
+key k Enter
+wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
+key 1 Enter
+wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
+key Enter
+wait_for "tracing on in mode K, buffer 1" status_has "記錄: K 1"
+wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
+
+# colour_dialog KEY...: Alt-L, the keys, Enter, and the dialog gone again.
+colour_dialog() {
+  alt l
+  wait_for "the colour dialog" screen_has "顏色選擇"
+  key "$@" Enter
+  wait_for "the colour dialog gone" screen_lacks "顏色選擇"
+}
+
+text "grey"
+wait_for "grey typed" at 1 5
+colour_dialog Right Right Right Right Right          # foreground 12, bright red
+text "red中文"
+wait_for "red and two characters typed" at 1 12
+key Left Left Left                                   # the second half of 中
+wait_for "the cursor on the second half" at 1 9
+colour_dialog Down                                   # bright red on blue
+alt m
+wait_for "the cursor past the painted half" at 1 10
+key Left Left
+wait_for "the cursor on the first half" at 1 8
+wait_for "the two-colour mark" status_has "中*"
+key Right Right Right Right
+colour_dialog Left Left Left Left Left Left Left Left Left Left Up   # green on black
+text "green"
+wait_for "green typed" at 1 17
+key Enter
+alt c
+wait_for "the attribute dialog" screen_has "屬性控制碼選擇"
+key 1 Enter
+wait_for "the attribute dialog gone" screen_lacks "屬性控制碼選擇"
+text "white"
+wait_for "white typed" at 2 6
+
+# The first rows as the terminal shows them, colours included, without the codes that only
+# colour the blanks after the last character.
+rows() { "${TM[@]}" capture-pane -e -p -t kob | sed -n '1,2p' | sed -E 's/(\x1b\[[0-9;]*m)+$//'; }
+drawn=$(rows)
+grep -qF $'\e[91mred' <<<"$drawn" || fail "no bright red text in: $(cat -v <<<"$drawn")"
+grep -qF $'\e[32mgreen' <<<"$drawn" || fail "no green text in: $(cat -v <<<"$drawn")"
+
+alt p
+wait_for "the playback question" status_has "暫存區ANSI顯示效果"
+key 1
+wait_for "the picture played" screen_has "white"
+played=$(rows)
+[[ $played == "$drawn" ]] || fail "the replay differs:
+drawn:  $(cat -v <<<"$drawn")
+played: $(cat -v <<<"$played")"
+key Escape
+wait_for "the editor back" status_has "記錄: K 1"
+
+quit_editor
+expect_exit 0
+expect_bytes "$DIR/Logo1.Buf" '\033[0m\033[1;1Hg\033[1;2Hr\033[1;3He\033[1;4Hy\033[0;1;31m\033[1;5Hr\033[1;6He\033[1;7Hd\033[1;8H\xa4\xa4\033[1;10H\xa4\xe5\r\n\033[0;1;31;44m\033[1;9H\033[0;1;31;44m\xa4\033[0;32m\033[1;12Hg\033[1;13Hr\033[1;14He\033[1;15He\033[1;16Hn\033[0;1m\033[2;1Hw\r\n\033[2;2Hh\033[2;3Hi\033[2;4Ht\033[2;5He'
+echo "ok: a colour picture with a two-colour character replays in its colours"
