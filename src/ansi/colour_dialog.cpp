@@ -157,9 +157,10 @@ void paintHalf(Editor& ed) {
     st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
     appendColourAttributeCode(st.ansiRecord, st.drawingAttribute());
     st.ansiRecord.push_back(static_cast<char>(ch));
-    appendRecord(ed);
-    st.refRow = static_cast<int16_t>(con.screenCursorRow());
-    st.refCol = static_cast<int16_t>(con.screenCursorCol());
+    if (appendRecord(ed)) {
+      st.refRow = static_cast<int16_t>(con.screenCursorRow());
+      st.refCol = static_cast<int16_t>(con.screenCursorCol());
+    }
   }
   if (++st.cursorCol > 80) {
     st.cursorCol = 1;
