@@ -1,10 +1,14 @@
 # Two entry points: `make run` and `make test`. Both install missing packages first.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
-PKGS  := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils
-WORK  ?= work
+BUILD  ?= build
+JOBS   ?= $(shell nproc)
+PKGS   := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils man-db groff-base
+WORK   ?= work
+PREFIX ?= /usr/local
+# The project's own builds (tests, CI) treat warnings as errors; `make run`, `make install` and a
+# plain cmake build do not, so a newer compiler's new warnings never stop a user.
+STRICT := -DKOB_WERROR=ON
 
-.PHONY: deps build run test test-sanitize fuzz bench clean
+.PHONY: deps build run install test test-sanitize test-release build-clang-debug fuzz bench clean
 
 deps:
 	@missing=""; for p in $(PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -15,24 +19,44 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STRICT) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the editor is built (the test programs come with `make test`); the build's output is shown
+# only when it fails.
+run: deps
+	@echo "make run: building the editor alone into $(BUILD)/ (no tests), then starting it in $(WORK)/ ..."
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target kobaltine >$(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
 	@mkdir -p $(WORK)
 	@cd $(WORK) && { ls | grep -qix active.cfg || $(abspath $(BUILD))/kobaltine --init; }
 	cd $(WORK) && $(abspath $(BUILD))/kobaltine
 
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target kobaltine
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# CI's further configurations: an optimised GCC build with every test, and a Clang debug build.
+test-release: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ $(STRICT) >/dev/null
+	cmake --build build-release -j $(JOBS)
+	cd build-release && ctest --output-on-failure -j $(JOBS)
+
+build-clang-debug: deps
+	cmake -S . -B build-clang-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ $(STRICT) >/dev/null
+	cmake --build build-clang-debug -j $(JOBS)
+
 test-sanitize: deps
-	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DKOB_SANITIZE=ON >/dev/null
+	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DKOB_SANITIZE=ON $(STRICT) >/dev/null
 	cmake --build build-san -j $(JOBS)
 	cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -E '^e2e_'
 
 fuzz: deps
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKOB_FUZZ=ON -DKOB_TESTS=OFF >/dev/null
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKOB_FUZZ=ON -DKOB_TESTS=OFF $(STRICT) >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/fuzz_*; do [ -x $$f ] && $$f -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=2048 || exit 1; done
 
@@ -42,4 +66,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x $$b ] && $$b; done
 
 clean:
-	rm -rf $(BUILD) build-san build-fuzz
+	rm -rf $(BUILD) build-san build-fuzz build-release build-clang-debug

@@ -333,8 +333,8 @@ TEST(TextView, TextPastRow24ScrollsAndOnlyItsEndRemains) {
   PlayRig rig;
   std::string text;
   for (int i = 1; i <= 30; ++i) {
-    std::string line = "L" + std::to_string(100 + i);
-    text += line + std::string(80 - line.size(), '.') + "\r\n";
+    const std::string line = std::string("L").append(std::to_string(100 + i));
+    text.append(line).append(80 - line.size(), '.').append("\r\n");
   }
   rig.put("Logo6.Buf", text);
   rig.watch();

@@ -34,7 +34,7 @@ struct PickerRig : kobtest::StartedRig {
 
 std::string lines(int from, int to) {
   std::string s;
-  for (int i = from; i <= to; ++i) s += "L" + std::to_string(100 + i) + "\r\n";
+  for (int i = from; i <= to; ++i) s.append("L").append(std::to_string(100 + i)).append("\r\n");
   return s;
 }
 
