@@ -10,7 +10,9 @@ struct Editor;
 
 // Texts indexed by set 0..10 and entry 0..10; index 0 is never used.
 struct MacroTable {
-  std::array<std::array<std::string, 11>, 11> entry{};
+  // No `{}` initialiser: the strings start empty anyway, and with one Clang 14 crashes on a
+  // default-constructed table inside a loop body.
+  std::array<std::array<std::string, 11>, 11> entry;
   std::string& at(int set, int e) { return entry[static_cast<size_t>(set)][static_cast<size_t>(e)]; }
   const std::string& at(int set, int e) const {
     return entry[static_cast<size_t>(set)][static_cast<size_t>(e)];
