@@ -44,8 +44,9 @@ bool replaceFile(const std::filesystem::path& p, std::string_view bytes) {
   struct stat sb {};
   if (::lstat(p.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return false;
   const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-  const std::filesystem::path tmp =
-      folder / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  std::string name = ".";
+  name.append(p.filename().string()).append(".").append(std::to_string(::getpid())).append(".tmp");
+  const std::filesystem::path tmp = folder / name;
   ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process number
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -101,7 +101,7 @@ TEST(Snapshot, UnreadableFileFallsBackToTheKeptCopy) {
     std::function<void(const std::filesystem::path&)> spoil;
   } cases[] = {
       {"missing", [](const std::filesystem::path& p) { std::filesystem::remove(p); }},
-      {"wrong mark", [](const std::filesystem::path& p) { writeFile(p, "\xFE" + Header.substr(1) + std::string(4000, 'x')); }},
+      {"wrong mark", [](const std::filesystem::path& p) { writeFile(p, std::string("\xFE").append(Header, 1).append(4000, 'x')); }},
       {"short header", [](const std::filesystem::path& p) { writeFile(p, Header.substr(0, 4)); }},
       {"short data", [](const std::filesystem::path& p) { writeFile(p, Header + std::string(3999, 'x')); }},
       {"folder", [](const std::filesystem::path& p) {
