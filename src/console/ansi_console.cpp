@@ -25,6 +25,7 @@ constexpr std::array<bool, 256> Special = makeSpecial();
 // The first byte at or after p that is not simply drawn, or end. Sixteen bytes at a time pass
 // when none of them is below 32, the only place a special byte can be.
 inline const uint8_t* findSpecial(const uint8_t* p, const uint8_t* end) {
+  if (p < end && Special[*p]) return p;  // a sequence right after a sequence
 #if defined(__SSE2__)
   const __m128i top = _mm_set1_epi8(0x1F);
   while (end - p >= 16) {
@@ -60,7 +61,7 @@ inline void storeCells(uint8_t* cell, const uint8_t* p, size_t n, uint8_t a) {
 }
 
 // What each byte does inside a control sequence.
-enum CsiClass : uint8_t { Breaks, Digit, Semicolon, Quote, Marker, Final };
+enum CsiClass : uint8_t { Breaks, Digit, Semicolon, Quote, Marker, Final };  // digits and ';' go first
 constexpr std::array<uint8_t, 256> makeCsiClass() {
   std::array<uint8_t, 256> t{};
   for (int b = 0x20; b <= 0x3F; ++b) t[static_cast<size_t>(b)] = Marker;  // '?', '=', '<', '>', intermediates
@@ -90,13 +91,24 @@ constexpr SgrRule SgrFixed[9] = {
 // The ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) in PC bits.
 constexpr uint8_t PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The rule of every parameter 0..47; the others change nothing (rule 2).
+constexpr std::array<SgrRule, 48> makeSgrRules() {
+  std::array<SgrRule, 48> t{};
+  for (int v = 0; v < 48; ++v) t[static_cast<size_t>(v)] = {0xFF, 0x00};
+  for (int v = 0; v <= 8; ++v) t[static_cast<size_t>(v)] = SgrFixed[v];
+  for (int v = 0; v < 8; ++v) {
+    t[static_cast<size_t>(30 + v)] = {0xF8, PcColour[v]};
+    t[static_cast<size_t>(40 + v)] = {0x8F, static_cast<uint8_t>(PcColour[v] << 4)};
+  }
+  return t;
+}
+constexpr std::array<SgrRule, 48> SgrRules = makeSgrRules();
+
 }  // namespace
 
 uint8_t applySgrParameter(uint8_t a, int v) {
-  if (v >= 0 && v <= 8) return static_cast<uint8_t>((a & SgrFixed[v].mask) | SgrFixed[v].value);
-  if (v >= 30 && v <= 37) return static_cast<uint8_t>((a & 0xF8) | PcColour[v - 30]);
-  if (v >= 40 && v <= 47) return static_cast<uint8_t>((a & 0x8F) | (PcColour[v - 40] << 4));
-  return a;
+  const SgrRule& rule = SgrRules[static_cast<size_t>(v >= 0 && v < 48 ? v : 2)];
+  return static_cast<uint8_t>((a & rule.mask) | rule.value);
 }
 
 AnsiConsole::AnsiConsole(TextScreen& screen, std::function<void()> bell)
@@ -197,6 +209,10 @@ void AnsiConsole::sgr() {
 void AnsiConsole::finishSequence(uint8_t final) {
   state_ = State::Text;
   if (private_) return;
+  if (final == 'm') {
+    sgr();
+    return;
+  }
   const int row = screen_.cursorRow();
   const int col = column();
   switch (final) {
@@ -247,9 +263,6 @@ void AnsiConsole::finishSequence(uint8_t final) {
       eraseRow(screen_.waiting() ? row + 1 : row, waitCol(col));
       break;
     }
-    case 'm':
-      sgr();
-      break;
     default:
       break;  // key reassignment (p), status report (6n) and the rest: a picture only
   }
@@ -269,22 +282,35 @@ const uint8_t* AnsiConsole::csi(const uint8_t* p, const uint8_t* end) {
   int n = nParams_;
   bool marked = private_;
   while (p < end) {
-    const uint8_t ch = *p;
+    uint8_t ch = *p;
+    unsigned d = static_cast<unsigned>(ch - '0');
+    if (d < 10) {
+      if (n == 0) n = 1;
+      // The digits of one number in a row, without going back to the classes.
+      do {
+        v = v < 1000 ? v * 10 + static_cast<int>(d) : MaxParamValue;
+        if (++p == end) goto out;
+        ch = *p;
+        d = static_cast<unsigned>(ch - '0');
+      } while (d < 10);
+    }
+    if (ch == ';') {
+      if (n == 0) n = 1;
+      if (n <= MaxParams) {
+        params_[n - 1] = v;
+        ++n;
+        v = 0;
+      }
+      ++p;
+      continue;
+    }
     switch (CsiClasses[ch]) {
-      case Digit:
-        v = v < 1000 ? v * 10 + (ch - '0') : MaxParamValue;
-        if (n == 0) n = 1;
-        ++p;
-        continue;
-      case Semicolon:
-        if (n == 0) n = 1;
-        if (n <= MaxParams) {
-          params_[n - 1] = v;
-          ++n;
-          v = 0;
-        }
-        ++p;
-        continue;
+      case Final:
+        if (n >= 1 && n <= MaxParams) params_[n - 1] = v;
+        nParams_ = n;
+        private_ = marked;
+        finishSequence(ch);
+        return p + 1;
       case Marker:
         marked = true;
         ++p;
@@ -296,12 +322,6 @@ const uint8_t* AnsiConsole::csi(const uint8_t* p, const uint8_t* end) {
         state_ = State::CsiString;
         stringLength_ = 0;
         return p + 1;
-      case Final:
-        if (n >= 1 && n <= MaxParams) params_[n - 1] = v;
-        nParams_ = n;
-        private_ = marked;
-        finishSequence(ch);
-        return p + 1;
       default:
         // A control or non-ASCII byte breaks the sequence off; the byte itself is handled as
         // ordinary input.
@@ -309,6 +329,7 @@ const uint8_t* AnsiConsole::csi(const uint8_t* p, const uint8_t* end) {
         return p;
     }
   }
+out:
   value_ = v;
   nParams_ = n;
   private_ = marked;
