@@ -98,9 +98,11 @@ void TermRenderer::render(const TextScreen& screen, std::string& out) {
   }
   for (int r = 1; r <= TextScreen::Rows; ++r) {
     const uint8_t* row = mem + (r - 1) * 160;
+    uint8_t* prevRow = prev_.data() + (r - 1) * 160;
+    // Pairing runs within a row, so a row whose bytes did not change needs nothing.
+    if (valid_ && std::memcmp(row, prevRow, 160) == 0) continue;
     uint8_t* prevKind = prevKind_.data() + (r - 1) * TextScreen::Cols;
     pairRow(row, TextScreen::Cols, kind_.data() + 1);
-    const uint8_t* prevRow = prev_.data() + (r - 1) * 160;
     for (int c = 1; c <= TextScreen::Cols; ++c) {
       uint8_t k = kind_[static_cast<size_t>(c)];
       int w = k == kLeadCell ? 2 : 1;
@@ -119,9 +121,9 @@ void TermRenderer::render(const TextScreen& screen, std::string& out) {
       }
       c += w - 1;
     }
-    for (int c = 1; c <= TextScreen::Cols; ++c) prevKind[c - 1] = kind_[static_cast<size_t>(c)];
+    std::memcpy(prevKind, kind_.data() + 1, TextScreen::Cols);
+    std::memcpy(prevRow, row, 160);
   }
-  std::memcpy(prev_.data(), mem, TextScreen::Bytes);
   valid_ = true;
 
   const bool visible = screen.cursorVisible();

@@ -1,0 +1,162 @@
+// Start-up to the first complete screen in tmux (80x25), beside `vim -u NONE -N` in the same
+// tmux and the same rounds. A tmux control-mode client starts each program in a new window and
+// timestamps the pane's output as tmux passes it on; the screen is complete at the last output
+// before the program falls quiet, waiting for a key.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench_common.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int QuietMs = 400;
+
+struct Control {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+  std::string pending;
+
+  void send(const std::string& cmd) {
+    const std::string line = cmd + "\n";
+    if (write(in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      std::perror("write to tmux");
+      std::exit(1);
+    }
+  }
+  // Reads until nothing arrives for quietMs; returns the time of the last %output line (or the
+  // start when none came) and the bytes of output seen.
+  double readUntilQuiet(bench::Clock::time_point t0, int quietMs, size_t& outputBytes) {
+    double last = 0;
+    outputBytes = 0;
+    for (;;) {
+      struct pollfd p = {out, POLLIN, 0};
+      const int r = poll(&p, 1, quietMs);
+      if (r <= 0) break;
+      char buf[65536];
+      const ssize_t n = read(out, buf, sizeof buf);
+      if (n <= 0) break;
+      const double t = bench::secondsSince(t0);
+      pending.append(buf, static_cast<size_t>(n));
+      size_t nl;
+      while ((nl = pending.find('\n')) != std::string::npos) {
+        if (pending.compare(0, 8, "%output ") == 0) {
+          last = t;
+          outputBytes += nl;
+        }
+        pending.erase(0, nl + 1);
+      }
+    }
+    return last;
+  }
+};
+
+Control startTmux(const std::string& socket) {
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, toChild[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, fromChild[1], 1);
+  posix_spawn_file_actions_addclose(&fa, toChild[1]);
+  posix_spawn_file_actions_addclose(&fa, fromChild[0]);
+  std::string args[] = {"tmux", "-L", socket, "-f", "/dev/null", "-C", "new-session",
+                        "-x", "80", "-y", "25", "sleep 100000"};
+  char* argv[13];
+  for (int i = 0; i < 12; ++i) argv[i] = args[i].data();
+  argv[12] = nullptr;
+  Control c;
+  if (posix_spawnp(&c.pid, "tmux", &fa, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "tmux could not be started (make bench installs it)\n");
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  close(toChild[0]);
+  close(fromChild[1]);
+  c.in = toChild[1];
+  c.out = fromChild[0];
+  size_t ignored;
+  c.readUntilQuiet(bench::Clock::now(), 300, ignored);
+  c.send("refresh-client -C 80x25");
+  c.readUntilQuiet(bench::Clock::now(), 100, ignored);
+  return c;
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return q + "'";
+}
+
+// Milliseconds from asking tmux for the window to the last output of its first screen.
+double startupMs(Control& c, const std::string& folder, const std::string& command, size_t& bytes) {
+  const std::string shell = "cd " + shellQuoted(folder) + " && TERM=tmux-256color exec " + command;
+  const auto t0 = bench::Clock::now();
+  c.send("new-window " + shellQuoted(shell));
+  const double last = c.readUntilQuiet(t0, QuietMs, bytes);
+  c.send("kill-window");
+  size_t ignored;
+  c.readUntilQuiet(bench::Clock::now(), 150, ignored);
+  return last * 1000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+  std::string editor = argc > 1 ? argv[1] : (self.parent_path() / "kobaltine").string();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kobbench-start-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string folder = tmpl;
+  const std::string init = "cd " + shellQuoted(folder) + " && " + shellQuoted(editor) + " --init >/dev/null";
+  if (std::system(init.c_str()) != 0) {
+    std::fprintf(stderr, "%s --init failed\n", editor.c_str());
+    return 1;
+  }
+  const bool haveVim = std::system("command -v vim >/dev/null 2>&1") == 0;
+  const std::string socket = "kobbench-" + std::to_string(getpid());
+  Control c = startTmux(socket);
+  const int n = bench::rounds(9);
+  bench::Figures ours, peer, ratio;
+  size_t oursBytes = 0, peerBytes = 0;
+  for (int r = 0; r < n; ++r) {
+    const double o = startupMs(c, folder, shellQuoted(editor), oursBytes);
+    ours.add(o);
+    if (haveVim) {
+      const double v = startupMs(c, folder, "vim -u NONE -N", peerBytes);
+      peer.add(v);
+      ratio.add(o / v);
+    }
+  }
+  c.send("kill-server");
+  close(c.in);
+  waitpid(c.pid, nullptr, 0);
+  std::filesystem::remove_all(folder);
+
+  std::printf("start-up to the first complete screen in tmux 80x25, %d rounds (min / median / max)\n", n);
+  bench::printFigures("kobaltine", ours, "ms", "%.1f");
+  if (haveVim) {
+    bench::printFigures("vim -u NONE -N (peer)", peer, "ms", "%.1f");
+    bench::printFigures("kobaltine / vim", ratio, "x", "%.2f");
+    bench::printGoal("<= 0.7 x vim:", ratio.median(), ratio.median() <= 0.7);
+  } else {
+    std::printf("  vim not installed (make bench installs it)\n");
+  }
+  std::printf("  (first screen: kobaltine %zu bytes, vim %zu bytes of pane output)\n", oursBytes, peerBytes);
+  return 0;
+}
