@@ -1,118 +1,57 @@
-// Throughput figures: the console-channel interpreter on generated ANSI art, and keys per second
-// through the main loop, dispatcher and status line on the scripted platform.
+// Keys through the main loop, dispatcher and status line on the scripted platform, with tracing
+// off and in trace mode K; and the bytes the terminal receives for a typed letter, a typed
+// Chinese character and an arrow key, each frame rendered as the terminal platform does when
+// the editor waits for the next key.
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 
-#include "console/ansi_console.h"
+#include "bench_common.h"
 #include "console/key.h"
+#include "console/platform.h"
 #include "console/scripted_platform.h"
+#include "console/term_render.h"
 #include "console/text_screen.h"
 #include "core/editor.h"
+#include "core/main_loop.h"
 #include "core/startup.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Today's bytes per key, as measured before this renderer (3baf29f).
+constexpr double TodayLetter = 29, TodayChinese = 31, TodayArrow = 41;
 
-// A small fixed-seed generator so that every run draws the same picture.
-struct Rng {
-  uint64_t s = 0x9E3779B97F4A7C15ull;
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<uint32_t>(s >> 16);
+// A scripted platform that renders the last presented screen whenever the editor waits for a
+// key, as the terminal platform paints before it blocks.
+struct RenderingPlatform : kob::ScriptedPlatform {
+  using ScriptedPlatform::ScriptedPlatform;
+  kob::TermRenderer renderer;
+  const kob::TextScreen* last = nullptr;
+  std::string frame;
+  size_t bytes = 0;
+  // Keys that arrive together (the two bytes of a Chinese character) are read without a
+  // frame between them: a frame at every renderEvery-th wait.
+  int renderEvery = 1;
+  int waits = 0;
+  void present(const kob::TextScreen& s) override {
+    ScriptedPlatform::present(s);
+    last = &s;
   }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+  kob::Key waitKey() override {
+    if (last && waits++ % renderEvery == 0) {
+      frame.clear();
+      renderer.render(*last, frame);
+      bytes += frame.size();
+    }
+    return ScriptedPlatform::waitKey();
+  }
 };
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
-
-// ANSI art as drawing programs write it: runs of ASCII and Big5 text between colour codes,
-// positions and relative moves, with an occasional line end.
-std::string makeArt(size_t bytes) {
-  Rng rng;
-  std::string out;
-  out.reserve(bytes + 256);
-  while (out.size() < bytes) {
-    const int kind = rng.below(100);
-    if (kind < 55) {
-      const int len = 1 + rng.below(40);
-      for (int i = 0; i < len; ++i) {
-        if (rng.below(3) == 0) {
-          out.push_back(static_cast<char>(0xA4 + rng.below(0xF9 - 0xA4 + 1)));
-          const int t = rng.below(2) ? 0x40 + rng.below(0x3F) : 0xA1 + rng.below(0x5E);
-          out.push_back(static_cast<char>(t));
-        } else {
-          out.push_back(static_cast<char>(' ' + rng.below(95)));
-        }
-      }
-    } else if (kind < 75) {
-      out += "\x1b[0";
-      if (rng.below(2)) out += ";1";
-      if (rng.below(4) == 0) out += ";5";
-      out += ";3";
-      appendNumber(out, rng.below(8));
-      out += ";4";
-      appendNumber(out, rng.below(8));
-      out.push_back('m');
-    } else if (kind < 85) {
-      out += "\x1b[";
-      appendNumber(out, 1 + rng.below(25));
-      out.push_back(';');
-      appendNumber(out, 1 + rng.below(80));
-      out.push_back('H');
-    } else if (kind < 97) {
-      out += "\x1b[";
-      appendNumber(out, 1 + rng.below(20));
-      out.push_back("ABCD"[rng.below(4)]);
-    } else {
-      out += "\r\n";
-    }
-  }
-  return out;
-}
-
-// One pass over the stream, fed in 4 KiB chunks as a file is read.
-double onePass(const std::string& art, unsigned& checksum) {
-  kob::TextScreen screen;
-  kob::AnsiConsole con(screen);
-  con.open();
-  const std::string_view all(art);
-  constexpr size_t Chunk = 4096;
-  const auto t0 = Clock::now();
-  for (size_t at = 0; at < all.size(); at += Chunk) con.write(all.substr(at, Chunk));
-  const auto t1 = Clock::now();
-  con.close();
-  checksum = 0;
-  for (int i = 0; i < kob::TextScreen::Bytes; ++i) checksum += screen.screenByte(i);
-  const double s = std::chrono::duration<double>(t1 - t0).count();
-  return static_cast<double>(art.size()) / (1024.0 * 1024.0) / s;
-}
-
-// The best of three passes.
-double interpreterMBs(size_t& totalBytes) {
-  const std::string art = makeArt(size_t{64} << 20);
-  totalBytes = art.size();
-  double best = 0;
-  unsigned checksum = 0;
-  for (int pass = 0; pass < 3; ++pass) {
-    const double v = onePass(art, checksum);
-    if (v > best) best = v;
-  }
-  std::fprintf(stderr, "(screen checksum %u)\n", checksum);
-  return best;
-}
-
-double mainLoopKeysPerSecond(int nKeys) {
+std::filesystem::path workFolder() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kobbench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");
@@ -120,42 +59,119 @@ double mainLoopKeysPerSecond(int nKeys) {
   }
   const std::filesystem::path dir(tmpl);
   std::ofstream(dir / "Active.Cfg", std::ios::binary).flush();
+  return dir;
+}
+
+template <typename Feed>
+void runKeys(kob::Editor& ed, bool traceK, Feed feed) {
+  try {
+    kob::startUp(ed);
+    if (traceK) {
+      ed.st.traceMode = 'K';
+      ed.st.traceBufferNo = 1;
+      ed.st.traceFileName = "Logo1.Buf";
+      ed.trace.open(ed.platform.resolveName("Logo1.Buf"), true);
+    }
+    feed();
+    kob::mainLoop(ed);
+  } catch (const kob::ScriptEnded&) {
+  }
+  ed.trace.close();
+}
+
+const kob::Key Moves[] = {kob::keys::Up,   kob::keys::Down, kob::keys::Left, kob::keys::Right,
+                          kob::keys::Home, kob::keys::End,  kob::keys::Enter};
+
+double keysPerSecond(int nKeys, bool traceK) {
+  const std::filesystem::path dir = workFolder();
   double rate = 0;
   {
     kob::ScriptedPlatform plat(dir);
     kob::Editor ed(plat);
-    Rng rng;
-    const kob::Key moves[] = {kob::keys::Up,   kob::keys::Down, kob::keys::Left, kob::keys::Right,
-                              kob::keys::Home, kob::keys::End,  kob::keys::Enter};
-    for (int i = 0; i < nKeys; ++i) {
-      if (rng.below(10) < 6)
-        plat.feed(kob::Key::byte(static_cast<uint8_t>('a' + rng.below(26))));
-      else
-        plat.feed(moves[rng.below(7)]);
-    }
-    const auto t0 = Clock::now();
-    const kob::RunResult r = kob::runEditor(ed);
-    const auto t1 = Clock::now();
-    if (r.exitStatus != 0 || !plat.exhausted()) {
-      std::fprintf(stderr, "editor stopped early: %s\n", r.message.c_str());
+    bench::Rng rng;
+    bench::Clock::time_point t0;
+    runKeys(ed, traceK, [&] {
+      for (int i = 0; i < nKeys; ++i) {
+        if (rng.below(10) < 6)
+          plat.feed(kob::Key::byte(static_cast<uint8_t>('a' + rng.below(26))));
+        else
+          plat.feed(Moves[rng.below(7)]);
+      }
+      t0 = bench::Clock::now();
+    });
+    rate = nKeys / bench::secondsSince(t0);
+    if (!plat.exhausted()) {
+      std::fprintf(stderr, "editor stopped early\n");
       std::exit(1);
     }
-    std::fprintf(stderr, "(%d screen updates)\n", plat.presents);
-    rate = nKeys / std::chrono::duration<double>(t1 - t0).count();
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  std::filesystem::remove_all(dir);
   return rate;
+}
+
+// Terminal bytes a key, over n keys of one kind after the first frame.
+enum class KeyKind { Letter, Chinese, Arrow };
+double bytesPerKey(KeyKind kind, int n) {
+  const std::filesystem::path dir = workFolder();
+  double per = 0;
+  {
+    RenderingPlatform plat(dir);
+    kob::Editor ed(plat);
+    size_t first = 0;
+    if (kind == KeyKind::Chinese) plat.renderEvery = 2;
+    runKeys(ed, false, [&] {
+      // The first frame (the whole screen) is drawn at the first wait, before these keys.
+      for (int i = 0; i < n; ++i) {
+        if (kind == KeyKind::Letter) {
+          plat.feed(kob::Key::byte(static_cast<uint8_t>('a' + i % 26)));
+        } else if (kind == KeyKind::Chinese) {
+          plat.feedTogether({kob::Key::byte(0xA4), kob::Key::byte(static_cast<uint8_t>(0x40 + i % 60))});
+        } else {
+          plat.feed(i % 40 < 20 ? kob::keys::Right : kob::keys::Left);
+        }
+      }
+      plat.onPresent = [&](const kob::TextScreen&) {
+        if (first == 0 && plat.bytes > 0) first = plat.bytes;
+      };
+    });
+    // The last frame is drawn at the wait after the last key.
+    if (plat.last) {
+      plat.frame.clear();
+      plat.renderer.render(*plat.last, plat.frame);
+      plat.bytes += plat.frame.size();
+    }
+    per = static_cast<double>(plat.bytes - first) / n;
+  }
+  std::filesystem::remove_all(dir);
+  return per;
 }
 
 }  // namespace
 
 int main() {
-  size_t bytes = 0;
-  const double mbs = interpreterMBs(bytes);
-  std::printf("interpreter: %.1f MB/s (%zu MiB)\n", mbs, bytes >> 20);
+  const int n = bench::rounds(5);
   constexpr int Keys = 200000;
-  const double kps = mainLoopKeysPerSecond(Keys);
-  std::printf("main loop: %.0f keys/s (%d keys)\n", kps, Keys);
+  bench::Figures off, k;
+  for (int r = 0; r < n; ++r) {
+    off.add(keysPerSecond(Keys, false) / 1e6);
+    k.add(keysPerSecond(Keys / 4, true) / 1e6);
+  }
+  std::printf("main loop on the scripted platform, %d rounds (min / median / max)\n", n);
+  bench::printFigures("keys/s, tracing off", off, "M", "%.2f");
+  std::printf("  %-34s 1.5 M\n", "  today");
+  bench::printFigures("keys/s, trace mode K", k, "M", "%.2f");
+  std::printf("  %-34s 0.52 M (one write-through a record, which stays)\n", "  today");
+  std::printf("terminal bytes a key (goal: no more than today)\n");
+  const struct {
+    const char* name;
+    KeyKind kind;
+    double today;
+  } kinds[] = {{"typed letter", KeyKind::Letter, TodayLetter},
+               {"typed Chinese character", KeyKind::Chinese, TodayChinese},
+               {"arrow key", KeyKind::Arrow, TodayArrow}};
+  for (const auto& kk : kinds) {
+    const double b = bytesPerKey(kk.kind, 400);
+    std::printf("  %-34s %.1f bytes, today %.0f  %s\n", kk.name, b, kk.today, b <= kk.today + 0.5 ? "met" : "NOT met");
+  }
   return 0;
 }

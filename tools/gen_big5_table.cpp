@@ -1,5 +1,6 @@
-// Writes the CP950 pair to Unicode table as C++ source, so that the program looks pairs up
-// without converting anything when it starts. The pairs are asked of glibc's iconv one by one.
+// Writes the CP950 tables as C++ source, so that the program looks characters up without
+// converting anything when it starts: pair to Unicode, and Unicode (BMP) to CP950 bytes. Every
+// entry is asked of glibc's iconv one by one.
 #include <iconv.h>
 
 #include <cstdint>
@@ -47,6 +48,55 @@ int main(int argc, char** argv) {
     }
   }
   iconv_close(cd);
+
+  // Unicode to CP950, each BMP character from U+0080 on that iconv converts, sorted by
+  // character: (character << 16) | code, the code one byte or lead << 8 | trail.
+  iconv_t back = iconv_open("CP950", "UTF-8");
+  if (back == reinterpret_cast<iconv_t>(-1)) {
+    std::perror("iconv_open to CP950");
+    return 1;
+  }
+  std::vector<uint32_t> reverse;
+  for (uint32_t cp = 1; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    char in[3];
+    size_t il;
+    if (cp < 0x80) {
+      in[0] = static_cast<char>(cp);
+      il = 1;
+    } else if (cp < 0x800) {
+      in[0] = static_cast<char>(0xC0 | (cp >> 6));
+      in[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      il = 2;
+    } else {
+      in[0] = static_cast<char>(0xE0 | (cp >> 12));
+      in[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      in[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      il = 3;
+    }
+    unsigned char out[8];
+    char* ip = in;
+    char* op = reinterpret_cast<char*>(out);
+    size_t ol = sizeof out;
+    iconv(back, nullptr, nullptr, nullptr, nullptr);
+    const size_t r = iconv(back, &ip, &il, &op, &ol);
+    const size_t len = sizeof out - ol;
+    if (r == static_cast<size_t>(-1) || il != 0 || len == 0) continue;
+    if (cp < 0x80) {
+      if (len != 1 || out[0] != cp) {
+        std::fprintf(stderr, "CP950 does not keep ASCII %02X\n", cp);
+        return 1;
+      }
+      continue;
+    }
+    if (len > 2) {
+      std::fprintf(stderr, "U+%04X gives %zu CP950 bytes\n", cp, len);
+      return 1;
+    }
+    const uint32_t code = len == 1 ? out[0] : (static_cast<uint32_t>(out[0]) << 8) | out[1];
+    reverse.push_back((cp << 16) | code);
+  }
+  iconv_close(back);
   if (named < 13000) {  // the Big5 repertoire has some 13,500 characters
     std::fprintf(stderr, "CP950 names only %d pairs\n", named);
     return 1;
@@ -63,6 +113,12 @@ int main(int argc, char** argv) {
                "const uint16_t kBig5Unicode[126 * 157] = {\n");
   for (size_t i = 0; i < table.size(); ++i)
     std::fprintf(f, "%s0x%04X,%s", i % 12 == 0 ? "  " : " ", table[i], i % 12 == 11 ? "\n" : "");
+  std::fprintf(f, "\n};\n\nextern const uint32_t kUnicodeBig5[%zu];\nextern const int kUnicodeBig5Count;\n",
+               reverse.size());
+  std::fprintf(f, "const int kUnicodeBig5Count = %zu;\nconst uint32_t kUnicodeBig5[%zu] = {\n", reverse.size(),
+               reverse.size());
+  for (size_t i = 0; i < reverse.size(); ++i)
+    std::fprintf(f, "%s0x%08X,%s", i % 8 == 0 ? "  " : " ", reverse[i], i % 8 == 7 ? "\n" : "");
   std::fprintf(f, "\n};\n\n}  // namespace kob\n");
   if (std::fclose(f) != 0) {
     std::perror(argv[1]);

@@ -1,10 +1,12 @@
-// The CP950 table generated at build time gives, for every lead and trail byte, what glibc's
-// iconv gives for the pair now (private-use characters counting as none).
+// The CP950 tables generated at build time give what glibc's iconv gives now: for every lead
+// and trail byte (private-use characters counting as none), and for every BMP character.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdint>
+#include <string>
 
+#include "console/big5.h"
 #include "console/cell_glyphs.h"
 
 namespace {
@@ -46,6 +48,72 @@ TEST(Big5Table, EveryPairAsIconvGivesIt) {
   EXPECT_EQ(kob::big5PairChar(0xA4, 0x40), 0x4E00u);  // the ideograph one
   EXPECT_EQ(kob::big5PairChar(0xA2, 0x77), 0x2500u);  // a box line
   EXPECT_EQ(kob::big5PairChar(0xFA, 0x40), 0u);       // user-defined: none
+}
+
+}  // namespace
+
+namespace {
+
+std::string utf8Of(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+  return s;
+}
+
+// What iconv itself makes of one character: its bytes, or nothing and false.
+std::string iconvToBig5(iconv_t cd, const std::string& in, bool& ok) {
+  char* ip = const_cast<char*>(in.data());
+  size_t il = in.size();
+  char out[8];
+  char* op = out;
+  size_t ol = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0;
+  return ok ? std::string(out, sizeof out - ol) : std::string();
+}
+
+TEST(Big5Table, TextToBig5AsIconvGivesIt) {
+  iconv_t cd = iconv_open("CP950", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int mismatches = 0;
+  for (uint32_t cp = 1; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const std::string in = utf8Of(cp);
+    bool wantOk = false, gotOk = false;
+    const std::string want = iconvToBig5(cd, in, wantOk);
+    const std::string got = kob::toBig5(in, &gotOk);
+    if ((got != want || gotOk != wantOk) && ++mismatches <= 10)
+      ADD_FAILURE() << std::hex << "U+" << cp << ": " << got.size() << " bytes, iconv " << want.size();
+  }
+  iconv_close(cd);
+  EXPECT_EQ(mismatches, 0);
+
+  // Whole texts: mapped characters in a row, and the texts the table leaves to iconv.
+  const struct {
+    const char* in;
+    const char* out;
+    bool ok;
+  } texts[] = {
+      {"中文 ok", "\xA4\xA4\xA4\xE5 ok", true},
+      {"a\xF0\x9F\x98\x80" "b", "ab", false},     // beyond the BMP: dropped
+      {"a\xC3(b", "a(b", false},                 // malformed: one byte skipped
+      {"\xE4\xB8", "", false},                   // cut short
+      {"\xE0\x80\xAF", "", false},               // overlong
+  };
+  for (const auto& t : texts) {
+    bool ok = !t.ok;
+    EXPECT_EQ(kob::toBig5(t.in, &ok), t.out) << t.in;
+    EXPECT_EQ(ok, t.ok) << t.in;
+  }
 }
 
 }  // namespace
