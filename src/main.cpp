@@ -1,10 +1,13 @@
 // kobaltine: a full-screen editor for Big5 character pictures and ANSI animations.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 
+#include "console/pacer.h"
 #include "console/terminal.h"
 #include "core/editor.h"
 #include "core/startup.h"
@@ -30,6 +33,10 @@ void usage(FILE* out) {
       "                         backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
       "                         cell under the cursor (a half of a Chinese character) in\n"
       "                         them; traces and exports keep the exact colours\n"
+      "  --baud=N               the line speed of buffer playback (Alt-P) in bits per second:\n"
+      "                         1200, 2400, 4800, 9600, 14400, 19200, 38400 (the default),\n"
+      "                         57600, 115200, or 0 for unlimited; during playback + and -\n"
+      "                         step it up and down, any other key draws the rest at once\n"
       "  --help                 show this help and exit\n"
       "  --version              show the version and exit\n"
       "\n"
@@ -48,6 +55,7 @@ int main(int argc, char** argv) {
   kob::TerminalOptions opts;
   bool blank = false;
   bool colour = false;
+  int lineSpeed = kob::DefaultLineSpeed;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
@@ -74,6 +82,21 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(a, "--colour") == 0 || std::strcmp(a, "--color") == 0) {
       colour = true;
+      continue;
+    }
+    if (std::strncmp(a, "--baud=", 7) == 0) {
+      const char* v = a + 7;
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(v, &end, 10);
+      if (*v == '\0' || *end != '\0' || errno != 0 || n > 1000000 || !kob::isLineSpeed(static_cast<int>(n))) {
+        std::fprintf(stderr,
+                     "kobaltine: --baud takes 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200 "
+                     "or 0 (unlimited), not '%s'\n",
+                     v);
+        return 2;
+      }
+      lineSpeed = static_cast<int>(n);
       continue;
     }
     if (std::strncmp(a, "--ambiwidth=", 12) == 0) {
@@ -107,6 +130,7 @@ int main(int argc, char** argv) {
     kob::Editor ed(*platform);
     ed.blankStart = blank;
     ed.colourMode = colour;
+    ed.lineSpeed = lineSpeed;
     result = kob::runEditor(ed);
   } catch (const std::exception& e) {  // the terminal is given back before the message shows
     result.exitStatus = 1;

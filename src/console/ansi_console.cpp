@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t Esc = 27;
 
+constexpr bool isLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+
 // Bytes that are not simply drawn: ESC and the controls the DOS console acts on.
 constexpr std::array<bool, 256> makeSpecial() {
   std::array<bool, 256> t{};
@@ -114,7 +116,10 @@ uint8_t applySgrParameter(uint8_t a, int v) {
 AnsiConsole::AnsiConsole(TextScreen& screen, std::function<void()> bell)
     : screen_(screen), bell_(std::move(bell)) {}
 
-void AnsiConsole::open() { state_ = State::Text; }
+void AnsiConsole::open() {
+  state_ = State::Text;
+  leadPending_ = false;
+}
 
 void AnsiConsole::close() {}
 
@@ -145,12 +150,16 @@ void AnsiConsole::lineFeed() {
 }
 
 void AnsiConsole::putText(uint8_t ch) {
+  leadPending_ = !leadPending_ && isLeadByte(ch);
   if (screen_.waiting()) screen_.newLine(attr_);
   screen_.putByte(ch, attr_);
 }
 
 // A run of plain bytes: whole row pieces stored directly, the column-80 wait kept by putByte.
 void AnsiConsole::putRun(const uint8_t* p, size_t n) {
+  bool lead = leadPending_;
+  for (size_t i = 0; i < n; ++i) lead = !lead && isLeadByte(p[i]);
+  leadPending_ = lead;
   while (n > 0) {
     if (screen_.waiting()) screen_.newLine(attr_);
     const int row = screen_.cursorRow();
@@ -176,6 +185,7 @@ void AnsiConsole::control(uint8_t ch) {
   // the DOS console, whose cursor had already wrapped: a waiting cursor must not fall back onto
   // column 80, where the next byte would overwrite the row's last cell.
   if ((ch == 9 || ch == 10) && screen_.waiting()) screen_.newLine(attr_);
+  if (ch != 7) leadPending_ = false;  // the cursor moves on: no byte completes the pair
   const int row = screen_.cursorRow();
   const int col = column();
   switch (ch) {
@@ -213,6 +223,7 @@ void AnsiConsole::finishSequence(uint8_t final) {
     sgr();
     return;
   }
+  leadPending_ = false;  // the cursor may move on: no byte completes the pair
   const int row = screen_.cursorRow();
   const int col = column();
   switch (final) {

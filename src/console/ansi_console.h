@@ -26,6 +26,10 @@ class AnsiConsole {
   // End a use of the channel. The attribute and the saved position are kept for the next use.
   void close();
 
+  // The last byte drawn began a Big5 pair whose second byte has not come yet: a frame shown
+  // now would show half a character that the next byte completes.
+  bool leadPending() const { return leadPending_; }
+
   uint8_t attribute() const { return attr_; }
   void setAttribute(uint8_t a) { attr_ = a; }
 
@@ -65,6 +69,7 @@ class AnsiConsole {
   int nParams_ = 0;      // parameters begun (a ';' begins the next one)
   int stringLength_ = 0;
   bool private_ = false;  // a private marker, an intermediate byte or a string: ignore the sequence
+  bool leadPending_ = false;
 };
 
 }  // namespace kob

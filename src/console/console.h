@@ -96,6 +96,8 @@ class Console {
   bool runShell(std::string_view commandLine);
 
   void present() { platform_.present(screen_); }
+  // Show the screen at once, with cells drawn over row 25 in this frame only when given.
+  void presentNow(const RowCells* overlay = nullptr) { platform_.presentNow(screen_, overlay); }
 
  private:
   Key nextFromPlatform(bool wait);

@@ -1,6 +1,8 @@
 // The one narrow interface behind which the terminal, keyboard, speaker, clock, shell and file
 // names sit. Two implementations: the real terminal and the scripted in-memory one for tests.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +11,9 @@
 #include "console/text_screen.h"
 
 namespace kob {
+
+// The cells (character, attribute) of one row shown over row 25 of a frame.
+using RowCells = std::array<uint8_t, TextScreen::Cols * 2>;
 
 // Thrown by a scripted platform that has run out of keys: the editor ends cleanly.
 struct ScriptEnded {};
@@ -19,6 +24,16 @@ class Platform {
 
   // Show the model screen (cells, cursor position and shape). Called before every wait.
   virtual void present(const TextScreen& screen) = 0;
+
+  // Show the screen at once (a frame of a paced playback); overlay, when given, is drawn over
+  // row 25 in this frame only and never enters the screen.
+  virtual void presentNow(const TextScreen& screen, const RowCells* overlay) = 0;
+
+  // A monotonic clock in microseconds.
+  virtual int64_t nowMicros() = 0;
+  // Sleep until the clock reaches deadline or input arrives, whichever comes first (no CPU while
+  // asleep). True when woken by input: a key may then be waiting for pollKey.
+  virtual bool waitInputUntil(int64_t deadline) = 0;
 
   // A key already waiting, without waiting for one. False when none is waiting.
   // Both may deliver keys::Untypable for a typed character without a Big5 code.

@@ -1,5 +1,7 @@
 #include "console/scripted_platform.h"
 
+#include <algorithm>
+
 #include "files/dos_names.h"
 
 namespace kob {
@@ -15,11 +17,35 @@ void ScriptedPlatform::present(const TextScreen& screen) {
   if (onPresent) onPresent(screen);
 }
 
+void ScriptedPlatform::presentNow(const TextScreen& screen, const RowCells* overlay) {
+  frameTimes.push_back(now_);
+  if (!onFrame) return;
+  if (!overlay) {
+    onFrame(screen, now_);
+    return;
+  }
+  TextScreen shown = screen;
+  std::copy(overlay->begin(), overlay->end(), shown.data() + TextScreen::offsetOf(TextScreen::Rows, 1));
+  onFrame(shown, now_);
+}
+
+bool ScriptedPlatform::waitInputUntil(int64_t deadline) {
+  sleeps.push_back(deadline);
+  if (!groups_.empty() && groups_.front().at >= 0 && groups_.front().at <= deadline) {
+    now_ = std::max(now_, groups_.front().at);
+    return true;
+  }
+  now_ = std::max(now_, deadline);
+  return false;
+}
+
 bool ScriptedPlatform::pollKey(Key& key) {
-  if (!inGroup_ || groups_.empty() || groups_.front().empty()) return false;
-  key = groups_.front().front();
-  groups_.front().erase(groups_.front().begin());
-  if (groups_.front().empty()) {
+  if (groups_.empty() || groups_.front().keys.empty()) return false;
+  if (!inGroup_ && !arrived(groups_.front())) return false;
+  auto& front = groups_.front().keys;
+  key = front.front();
+  front.erase(front.begin());
+  if (front.empty()) {
     groups_.pop_front();
     inGroup_ = false;
   }
@@ -27,11 +53,13 @@ bool ScriptedPlatform::pollKey(Key& key) {
 }
 
 Key ScriptedPlatform::waitKey() {
-  while (!groups_.empty() && groups_.front().empty()) groups_.pop_front();
+  while (!groups_.empty() && groups_.front().keys.empty()) groups_.pop_front();
   if (groups_.empty()) throw ScriptEnded{};
-  Key k = groups_.front().front();
-  groups_.front().erase(groups_.front().begin());
-  if (groups_.front().empty()) {
+  now_ = std::max(now_, groups_.front().at);
+  auto& front = groups_.front().keys;
+  Key k = front.front();
+  front.erase(front.begin());
+  if (front.empty()) {
     groups_.pop_front();
     inGroup_ = false;
   } else {

@@ -1,5 +1,5 @@
 // The in-memory platform that tests drive key by key: keys from a script, tones recorded,
-// pauses taking no time, files in a folder of the test's choosing.
+// a virtual clock that only pauses and waits advance, files in a folder of the test's choosing.
 #pragma once
 #include <deque>
 #include <filesystem>
@@ -21,17 +21,26 @@ class ScriptedPlatform : public Platform {
 
   // Keys arrive in groups: waitKey takes the next key; pollKey sees only keys of the group
   // that is arriving now (keys pressed together), so a key fed alone is never "waiting".
-  void feed(Key k) { groups_.push_back({k}); }
-  void feedTogether(std::initializer_list<Key> ks) { groups_.emplace_back(ks); }
+  void feed(Key k) { groups_.push_back({{k}, -1}); }
+  void feedTogether(std::initializer_list<Key> ks) { groups_.push_back({ks, -1}); }
+  // A key pressed at a time of the virtual clock: from then on it is waiting, and a sleep
+  // (waitInputUntil) that reaches that time wakes at it.
+  void feedAt(int64_t micros, Key k) { groups_.push_back({{k}, micros}); }
   // Each byte a separate one-byte key.
   void feedText(std::string_view bytes);
   bool exhausted() const { return groups_.empty(); }
 
   void present(const TextScreen& screen) override;
+  void presentNow(const TextScreen& screen, const RowCells* overlay) override;
+  int64_t nowMicros() override { return now_; }
+  bool waitInputUntil(int64_t deadline) override;
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override { tones.emplace_back(hz, ticks); }
-  void pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  void pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    now_ += int64_t{milliseconds} * 1000;
+  }
   bool runShell() override;
   std::filesystem::path resolveName(std::string_view name) override;
   std::filesystem::path workFolder() override { return folder_; }
@@ -49,10 +58,23 @@ class ScriptedPlatform : public Platform {
   std::function<bool()> shellHook;
   // Called at each wait, with the screen the user would see.
   std::function<void(const TextScreen&)> onPresent;
+  // The times of the frames presented at once, and a hook that sees each frame as shown (the
+  // overlay drawn over row 25).
+  std::vector<int64_t> frameTimes;
+  std::function<void(const TextScreen&, int64_t)> onFrame;
+  // Every sleep asked for: its deadline.
+  std::vector<int64_t> sleeps;
 
  private:
+  struct Group {
+    std::vector<Key> keys;
+    int64_t at;  // -1: untimed
+  };
+  bool arrived(const Group& g) const { return g.at >= 0 && g.at <= now_; }
+
   std::filesystem::path folder_;
-  std::deque<std::vector<Key>> groups_;
+  std::deque<Group> groups_;
+  int64_t now_ = 0;
   bool inGroup_ = false;  // the front group has begun arriving
 };
 

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -134,11 +135,13 @@ void setHandler(int sig, void (*fn)(int), int flags) {
   ::sigaction(sig, &sa, nullptr);
 }
 
-int64_t nowMs() {
+int64_t nowUs() {
   struct timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+int64_t nowMs() { return nowUs() / 1000; }
 
 class TerminalPlatform final : public Platform {
  public:
@@ -156,6 +159,9 @@ class TerminalPlatform final : public Platform {
     gHavePicture = 1;
   }
   void showAtExit(const TextScreen& screen) override { exitPicture_ = screen; }
+  void presentNow(const TextScreen& screen, const RowCells* overlay) override;
+  int64_t nowMicros() override { return nowUs(); }
+  bool waitInputUntil(int64_t deadline) override;
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override;
@@ -190,6 +196,7 @@ class TerminalPlatform final : public Platform {
   KeyDecoder dec_;
   const TextScreen* last_ = nullptr;
   std::optional<TextScreen> exitPicture_;  // printed on the normal screen at the end
+  TextScreen shown_;  // a frame with an overlay over row 25
   std::string frame_;
   int rows_ = 25, cols_ = 80;
   bool tooSmall_ = false;
@@ -329,6 +336,41 @@ void TerminalPlatform::paint() {
   renderer_.render(*last_, frame_);
   if (!frame_.empty()) write(frame_);
   frame_.clear();
+}
+
+void TerminalPlatform::presentNow(const TextScreen& screen, const RowCells* overlay) {
+  last_ = &screen;
+  if (tooSmall_) return;
+  if (overlay) {
+    shown_ = screen;
+    std::copy(overlay->begin(), overlay->end(), shown_.data() + TextScreen::offsetOf(TextScreen::Rows, 1));
+    renderer_.render(shown_, frame_);
+  } else {
+    renderer_.render(screen, frame_);
+  }
+  if (!frame_.empty()) write(frame_);
+  frame_.clear();
+}
+
+// Sleeps in ppoll on the keyboard and the wake-up pipe, so a key ends the sleep at once.
+bool TerminalPlatform::waitInputUntil(int64_t deadline) {
+  for (;;) {
+    const int64_t left = deadline - nowUs();
+    if (left <= 0) return false;
+    struct timespec ts = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+    struct pollfd p[2] = {{inputGone_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    const int r = ::ppoll(p, 2, &ts, nullptr);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::nanosleep(&ts, nullptr);  // poll itself failed: still never spin
+      return false;
+    }
+    if (p[1].revents & POLLIN) readWakeups();
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+      if (!readInput(0)) inputGone_ = true;
+      return true;
+    }
+  }
 }
 
 void TerminalPlatform::readWakeups() {

@@ -3,6 +3,7 @@
 #pragma once
 #include "ansi/trace.h"
 #include "console/console.h"
+#include "console/pacer.h"
 #include "console/platform.h"
 #include "console/popups.h"
 #include "core/editor_state.h"
@@ -34,6 +35,8 @@ struct Editor {
   bool blankStart = false;
   // Colour mode (--colour): sixteen-colour drawing, Alt-L and Alt-M, colour-exact codes.
   bool colourMode = false;
+  // The line speed of paced playback in bits per second (0: unlimited), kept for the run.
+  int lineSpeed = DefaultLineSpeed;
 };
 
 }  // namespace kob

@@ -8,12 +8,15 @@
 
 #include <array>
 #include <cerrno>
-
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/pacer.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
@@ -117,6 +120,60 @@ void sendLines(Editor& ed, InFile& in) {
   ed.con.closeConsole();
 }
 
+// How long the line speed shows over row 25 after "+" or "-".
+constexpr int64_t SpeedShownMicros = 1500000;
+
+// Row 25 as shown for a moment after a change of speed.
+RowCells speedOverlay(int bitsPerSecond) {
+  RowCells row;
+  const uint8_t attr = TextScreen::attributeOf(2, 0);
+  for (size_t i = 0; i < row.size(); i += 2) {
+    row[i] = ' ';
+    row[i + 1] = attr;
+  }
+  const std::string text =
+      B5("播放速度: ") + (bitsPerSecond == 0 ? B5("不限") : std::to_string(bitsPerSecond) + " bps");
+  for (size_t i = 0; i < text.size() && 2 * i < row.size(); ++i) row[2 * i] = static_cast<uint8_t>(text[i]);
+  return row;
+}
+
+// The lines of an open buffer sent through the console channel at the line speed, the screen
+// presented in frames. "+" and "-" change the speed for the rest of the run; any other key
+// draws the rest at once and is thrown away.
+void sendLinesPaced(Editor& ed, InFile& in) {
+  auto& con = ed.con;
+  Platform& plat = ed.platform;
+  RowCells overlay{};
+  int64_t overlayUntil = 0;
+  bool overlayOn = false;
+  Pacer::Port port;
+  port.now = [&plat] { return plat.nowMicros(); };
+  port.sleepUntil = [&plat](int64_t deadline) { return plat.waitInputUntil(deadline); };
+  port.present = [&] {
+    overlayOn = overlayOn && plat.nowMicros() < overlayUntil;
+    con.presentNow(overlayOn ? &overlay : nullptr);
+  };
+  port.input = [&](Pacer& pacer) {
+    Key k;
+    while (!pacer.finished() && plat.pollKey(k)) {
+      if (k == Key::byte('+') || k == Key::byte('-')) {
+        pacer.setSpeed(k.b0 == '+' ? fasterLineSpeed(pacer.speed()) : slowerLineSpeed(pacer.speed()));
+        overlay = speedOverlay(pacer.speed());
+        overlayOn = true;
+        overlayUntil = plat.nowMicros() + SpeedShownMicros;
+      } else {
+        pacer.finish();
+      }
+    }
+  };
+  Pacer pacer(con.ansi(), std::move(port), ed.lineSpeed);
+  con.openConsole();
+  readLinePieces(in.stream(), [&](std::string_view piece) { pacer.send(piece); }, [] {});
+  pacer.end();
+  con.closeConsole();
+  ed.lineSpeed = pacer.speed();
+}
+
 // A scratch file without a name in the work folder; -1 when none can be made.
 int scratchFile(Editor& ed) {
   std::string tmpl = (ed.platform.workFolder() / ".kobaltine-copy-XXXXXX").string();
@@ -208,6 +265,7 @@ void playFile(Editor& ed) {
     if (ok) {
       sendLines(ed, in);
       ok = !in.readFailed();
+      ed.con.presentNow();  // drawn at once, shown as one frame
     }
   }
   if (!ok) ed.con.soundCue(1);
@@ -251,7 +309,10 @@ void playbackView(Editor& ed) {
     con.setColours(2, 0);
     if (chosen) {
       con.clearScreen();
-      sendLines(ed, buffer);
+      // Every pass starts from the driver's state after a clear, so a buffer without a reset of
+      // its own looks the same each time it is played.
+      con.ansi().setAttribute(0x07);
+      sendLinesPaced(ed, buffer);
       buffer.close();
     }
   }
