@@ -50,10 +50,13 @@ int64_t Pacer::dueTime(int64_t k) const {
 }
 
 void Pacer::setSpeed(int bitsPerSecond) {
+  if (started_) {
+    // The bytes due by now under the old speed keep their times; the new one counts from now.
+    const int64_t now = port_.now();
+    base_ = bps_ == 0 ? sent_ : std::max(sent_, dueBy(now));
+    t0_ = now;
+  }
   bps_ = std::max(bitsPerSecond, 0);
-  if (!started_) return;
-  t0_ = port_.now();
-  base_ = sent_;
 }
 
 void Pacer::frame(int64_t now) {

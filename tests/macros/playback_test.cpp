@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ansi/trace.h"
+#include "console/pacer.h"
 #include "files/file_access.h"
 #include "macros/playback.h"
 #include "test_support.h"
@@ -141,6 +142,19 @@ TEST(PlayFile, DrawsTheFileThroughTheConsoleAtTheScreenCursor) {
   // The editor's cursor does not follow the console's.
   EXPECT_EQ(rig.st().cursorRow, 1);
   EXPECT_EQ(rig.st().cursorCol, 1);
+}
+
+TEST(PlayFile, DrawsAtOnceWithOneFrameAtItsEnd) {
+  PlayRig rig;
+  rig.ed.lineSpeed = 1200;  // the line speed is for the views only
+  rig.put("big.ans", std::string(20000, 'z') + "\r\nEND");
+  rig.st().playFileName = "big.ans";
+  rig.ed.con.setCursor(1, 1);
+  kob::playFile(rig.ed);
+  EXPECT_EQ(rig.plat.frameTimes, std::vector<int64_t>{0});
+  EXPECT_TRUE(rig.plat.sleeps.empty());
+  EXPECT_EQ(rig.plat.nowMicros(), 0);
+  EXPECT_NE(rig.rowText(24).find("END"), std::string::npos);
 }
 
 TEST(PlayFile, NothingToPlayOrAMissingFile) {
@@ -307,6 +321,144 @@ TEST(PlaybackView, PlaysBuffersOneAfterAnotherOnAClearedScreen) {
   EXPECT_EQ(cells(rig.seen[2], 5), std::string(80, ' '));
   EXPECT_EQ(rig.screenBytes(), before);
   EXPECT_EQ(rig.ed.con.screen().foreground(), rig.st().drawingForeground());
+}
+
+// ---- paced playbackView ----
+
+namespace {
+
+constexpr int64_t Frame = kob::Pacer::FrameMicros;
+
+// Cells of rows 1 to 24 that are not blank.
+int drawn(const kob::TextScreen& s) {
+  int n = 0;
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c) n += s.readChar(r, c) != ' ' ? 1 : 0;
+  return n;
+}
+
+// Every frame presented during a view, as shown (overlay included).
+struct PacedRig : PlayRig {
+  struct Shown {
+    int64_t at;
+    kob::TextScreen screen;
+  };
+  std::vector<Shown> frames;
+  PacedRig() {
+    plat.onFrame = [this](const kob::TextScreen& s, int64_t at) { frames.push_back({at, s}); };
+  }
+  // The first frame presented at or after t.
+  const Shown& frameAt(int64_t t) const {
+    for (const Shown& f : frames)
+      if (f.at >= t) return f;
+    return frames.back();
+  }
+};
+
+int64_t micros(int64_t bytes, int bps) { return bytes * 10 * 1000000 / bps; }
+
+}  // namespace
+
+TEST(PacedPlayback, FramesFollowTheLineSpeedWithoutTheLineEnds) {
+  // 30 lines of 60 letters: 1800 bytes drawn, the 60 bytes of line ends not counted.
+  std::string buffer;
+  for (int i = 0; i < 30; ++i) buffer += std::string(60, static_cast<char>('A' + i % 26)) + "\r\n";
+  for (int bps : {kob::DefaultLineSpeed, 9600, 115200}) {
+    PacedRig rig;
+    rig.ed.lineSpeed = bps;
+    rig.put("Logo1.Buf", buffer);
+    rig.watch();
+    rig.plat.feedText("1x");
+    kob::playbackView(rig.ed);
+    SCOPED_TRACE(bps);
+    ASSERT_GE(rig.frames.size(), 2u);
+    const int64_t total = micros(1800, bps);
+    EXPECT_GE(rig.frames.back().at, total);
+    EXPECT_LE(rig.frames.back().at, total + Frame);
+    EXPECT_NEAR(static_cast<double>(rig.frames.size()), static_cast<double>(total) / Frame, 2.0);
+    // Each frame a little more of the picture, as much as the line has carried by then.
+    for (const auto& f : rig.frames) EXPECT_EQ(drawn(f.screen), std::min<int64_t>(1800, f.at * bps / 10000000));
+    // The final picture is the one the prompt then shows.
+    ASSERT_EQ(rig.seen.size(), 2u);
+    EXPECT_EQ(drawn(rig.seen[1]), 1800);
+    EXPECT_EQ(cells(rig.seen[1], 23, 1, 40), std::string(40, 'D'));
+  }
+}
+
+TEST(PacedPlayback, PlusAndMinusStepTheSpeedShownOverRow25ForAMoment) {
+  PacedRig rig;
+  rig.ed.lineSpeed = 4800;
+  rig.put("Logo1.Buf", std::string(1900, 'x'));
+  rig.watch();
+  rig.plat.feedText("1");
+  rig.plat.feedAt(500000, Key::byte('+'));   // 240 bytes drawn: 9600 from here
+  rig.plat.feedAt(1000000, Key::byte('-'));  // 240 + 480 drawn: back to 4800
+  rig.plat.feedText("x");
+  kob::playbackView(rig.ed);
+
+  for (int64_t t : {600000, 900000}) EXPECT_EQ(drawn(rig.frameAt(t).screen), 240 + (rig.frameAt(t).at - 500000) * 9600 / 10000000);
+  for (int64_t t : {1200000, 3000000}) EXPECT_EQ(drawn(rig.frameAt(t).screen), 720 + (rig.frameAt(t).at - 1000000) * 4800 / 10000000);
+  const int64_t end = 1000000 + micros(1900 - 720, 4800);
+  EXPECT_GE(rig.frames.back().at, end);
+  EXPECT_LE(rig.frames.back().at, end + Frame);
+
+  const std::string prompt = B5("暫存區ANSI顯示效果, 動畫資料暫存區(1-9)") + "1";
+  const std::string shown9600 = B5("播放速度: 9600 bps");
+  const std::string shown4800 = B5("播放速度: 4800 bps");
+  auto row25 = [&](int64_t t) { return cells(rig.frameAt(t).screen, 25); };
+  EXPECT_EQ(row25(100000).substr(0, prompt.size()), prompt);
+  EXPECT_EQ(row25(500000), shown9600 + std::string(80 - shown9600.size(), ' '));
+  EXPECT_EQ(row25(900000).substr(0, shown9600.size()), shown9600);
+  EXPECT_EQ(row25(1000000).substr(0, shown4800.size()), shown4800);
+  EXPECT_EQ(row25(2400000).substr(0, shown4800.size()), shown4800);
+  EXPECT_EQ(row25(2600000).substr(0, prompt.size()), prompt);  // the moment is over
+  // Never written into the screen: the prompt after the buffer shows row 25 as it was.
+  EXPECT_EQ(cells(rig.seen.back(), 25).substr(0, prompt.size()), prompt);
+  // The speed chosen stays for the rest of the run.
+  EXPECT_EQ(rig.ed.lineSpeed, 4800);
+}
+
+TEST(PacedPlayback, AnyOtherKeyDrawsTheRestAtOnceAndIsThrownAway) {
+  for (Key finishing : {Key::byte('q'), Key::byte('2'), keys::F(1), keys::Untypable}) {
+    PacedRig rig;
+    rig.ed.lineSpeed = 4800;
+    rig.put("Logo1.Buf", std::string(1900, 'x'));
+    rig.put("Logo3.Buf", "\x1b[3;3HThree");
+    rig.watch();
+    rig.plat.feedText("1");
+    rig.plat.feedAt(1000000, finishing);
+    rig.plat.feedText("3x");  // the prompt gets 3, not the finishing key
+    kob::playbackView(rig.ed);
+    SCOPED_TRACE(finishing.bytes());
+    // Buffer 1: paced until the key, then all of it in one last frame at that moment.
+    const auto& last = rig.frameAt(1000000);
+    EXPECT_EQ(last.at, 1000000);
+    EXPECT_EQ(drawn(last.screen), 1900);
+    const auto& before = rig.frameAt(900000);
+    EXPECT_EQ(drawn(before.screen), before.at * 4800 / 10000000);
+    ASSERT_EQ(rig.seen.size(), 3u);
+    EXPECT_EQ(cells(rig.seen[2], 3, 3, 5), "Three");
+    EXPECT_EQ(rig.ed.lineSpeed, 4800);
+  }
+}
+
+TEST(PacedPlayback, EveryPassStartsAtAttribute07AndStampsKeepTheCarriedOne) {
+  PacedRig rig;
+  rig.put("Logo1.Buf", "A\x1b[1m");  // ends in bold, with no reset of its own
+  rig.watch();
+  rig.plat.feedText("11x");
+  kob::playbackView(rig.ed);
+  ASSERT_EQ(rig.seen.size(), 3u);
+  for (int pass : {1, 2}) {
+    EXPECT_EQ(rig.seen[static_cast<size_t>(pass)].readChar(1, 1), 'A') << pass;
+    EXPECT_EQ(rig.seen[static_cast<size_t>(pass)].readAttr(1, 1), 0x07) << pass;
+  }
+  // A macro stamp lands in the middle of a picture and keeps the attribute it finds.
+  rig.put("stamp.mac", "B");
+  rig.st().playFileName = "stamp.mac";
+  rig.ed.con.setCursor(10, 10);
+  kob::playFile(rig.ed);
+  EXPECT_EQ(rig.ed.con.readAttr(10, 10), 0x0F);
 }
 
 // ---- textView ----
