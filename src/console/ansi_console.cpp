@@ -157,9 +157,12 @@ void AnsiConsole::putText(uint8_t ch) {
 
 // A run of plain bytes: whole row pieces stored directly, the column-80 wait kept by putByte.
 void AnsiConsole::putRun(const uint8_t* p, size_t n) {
-  bool lead = leadPending_;
-  for (size_t i = 0; i < n; ++i) lead = !lead && isLeadByte(p[i]);
-  leadPending_ = lead;
+  // A byte that begins no pair ends any pair, so only the run's tail of possible lead bytes
+  // counts: each of them turns the pending state over.
+  size_t k = n;
+  while (k > 0 && isLeadByte(p[k - 1])) --k;
+  const bool odd = ((n - k) & 1) != 0;
+  leadPending_ = k == 0 ? leadPending_ != odd : odd;
   while (n > 0) {
     if (screen_.waiting()) screen_.newLine(attr_);
     const int row = screen_.cursorRow();
