@@ -1,7 +1,7 @@
 # Two entry points: `make run` and `make test`. Both install missing packages first.
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
-PKGS   := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils man-db groff-base
+PKGS   := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils man-db groff-base libpng-dev libgif-dev unifont
 WORK   ?= work
 PREFIX ?= /usr/local
 # The project's own builds (tests, CI) treat warnings as errors; `make run`, `make install` and a
@@ -37,6 +37,8 @@ install: deps
 	cmake --build $(BUILD) -j $(JOBS) --target kobaltine
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The end-to-end checks of the exports: a browser for the html page, asciinema for the cast.
+test test-release: PKGS += chromium asciinema
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -12,6 +12,7 @@
 #include "core/editor.h"
 #include "core/startup.h"
 #include "core/work_folder.h"
+#include "files/export_command.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "export") == 0) return kob::runExportCommand(argc - 1, argv + 1);
   kob::TerminalOptions opts;
   bool blank = false;
   bool colour = false;

@@ -1,0 +1,215 @@
+#include "files/art_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "console/ansi_console.h"
+
+namespace kob {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kSauceRecord = 128;
+constexpr size_t kCommentLine = 64;
+constexpr size_t kMaxTail = kSauceRecord + 5 + 255 * kCommentLine;
+constexpr int kSnapshotBytes = 7 + TextScreen::Bytes;
+
+std::string field(std::string_view rec, size_t at, size_t len) {
+  std::string s(rec.substr(at, len));
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// Reads the picture's bytes in chunks and hands them on without their line ends.
+bool streamPicture(const ArtFile& art, const std::function<void(std::string_view)>& sink,
+                   std::string& error) {
+  std::ifstream in(art.path, std::ios::binary);
+  if (!in) {
+    error = quoted(art.path) + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<char> buf(kChunk);
+  std::string out;
+  out.reserve(kChunk);
+  LineEndDropper drop;
+  uint64_t left = art.pictureBytes;
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
+    in.read(buf.data(), static_cast<std::streamsize>(want));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    left -= got;
+    out.clear();
+    drop.feed(std::string_view(buf.data(), got), out);
+    if (!out.empty()) sink(out);
+  }
+  if (in.bad()) {
+    error = quoted(art.path) + ": read error";
+    return false;
+  }
+  out.clear();
+  drop.finish(out);
+  if (!out.empty()) sink(out);
+  return true;
+}
+
+bool loadSnapshot(const ArtFile& art, TextScreen& screen, std::string& error) {
+  std::ifstream in(art.path, std::ios::binary);
+  std::vector<char> buf(kSnapshotBytes);
+  in.read(buf.data(), kSnapshotBytes);
+  if (in.gcount() != kSnapshotBytes) {
+    error = quoted(art.path) + ": read error";
+    return false;
+  }
+  std::memcpy(screen.data(), buf.data() + 7, TextScreen::Bytes);
+  return true;
+}
+
+}  // namespace
+
+uint64_t sauceLength(std::string_view tail, SauceInfo* info) {
+  if (tail.size() < kSauceRecord) return 0;
+  const std::string_view rec = tail.substr(tail.size() - kSauceRecord);
+  if (rec.substr(0, 7) != "SAUCE00") return 0;
+  uint64_t len = kSauceRecord;
+  // A comment block of n lines ("COMNT" and 64 bytes a line) may stand before the record.
+  const size_t n = static_cast<uint8_t>(rec[104]);
+  const size_t block = 5 + n * kCommentLine;
+  if (n > 0 && tail.size() >= kSauceRecord + block &&
+      tail.substr(tail.size() - kSauceRecord - block, 5) == "COMNT")
+    len += block;
+  if (tail.size() > len && tail[tail.size() - len - 1] == '\x1a') ++len;
+  if (info) {
+    info->present = true;
+    info->title = field(rec, 7, 35);
+    info->author = field(rec, 42, 20);
+    info->group = field(rec, 62, 20);
+  }
+  return len;
+}
+
+void LineEndDropper::feed(std::string_view bytes, std::string& out) {
+  for (char ch : bytes) {
+    if (heldCr_) {
+      heldCr_ = false;
+      if (ch == '\n') continue;
+      out.push_back('\r');
+    }
+    if (ch == '\r')
+      heldCr_ = true;
+    else if (ch != '\n')
+      out.push_back(ch);
+  }
+}
+
+void LineEndDropper::finish(std::string& out) {
+  if (heldCr_) out.push_back('\r');
+  heldCr_ = false;
+}
+
+bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& error) {
+  art = ArtFile{};
+  art.path = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = quoted(path) + ": is a folder";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = quoted(path) + ": not a regular file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  art.size = static_cast<uint64_t>(st.st_size);
+  art.pictureBytes = art.size;
+  const uint64_t tailLen = std::min<uint64_t>(art.size, kMaxTail);
+  std::string tail(static_cast<size_t>(tailLen), '\0');
+  in.seekg(static_cast<std::streamoff>(art.size - tailLen));
+  in.read(tail.data(), static_cast<std::streamsize>(tailLen));
+  if (static_cast<uint64_t>(in.gcount()) != tailLen) {
+    error = quoted(path) + ": read error";
+    return false;
+  }
+  art.pictureBytes -= sauceLength(tail, &art.sauce);
+  if (art.size == kSnapshotBytes && static_cast<uint8_t>(tail[tail.size() - kSnapshotBytes]) == 0xFD)
+    art.snapshot = true;
+  return true;
+}
+
+bool rowUsed(const TextScreen& screen, int row) {
+  for (int c = 1; c <= TextScreen::Cols; ++c)
+    if (screen.readChar(row, c) != ' ' || screen.readAttr(row, c) != 0x07) return true;
+  return false;
+}
+
+bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error) {
+  picture = ArtPicture{};
+  if (art.snapshot) {
+    if (!loadSnapshot(art, picture.screen, error)) return false;
+  } else {
+    AnsiConsole con(picture.screen);
+    con.open();
+    if (!streamPicture(art, [&](std::string_view b) { con.write(b); }, error)) return false;
+    con.close();
+  }
+  picture.rows = rowUsed(picture.screen, 25) ? 25 : 24;
+  return true;
+}
+
+bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, const FrameSink& frame,
+                std::string& error) {
+  TextScreen screen;
+  if (art.snapshot) {
+    if (!loadSnapshot(art, screen, error)) return false;
+    frame(screen, 0);
+    return true;
+  }
+  AnsiConsole con(screen);
+  con.open();
+  // Byte k (from 1) arrives at k * 10 / bps seconds; a frame shows what arrived by its time.
+  const auto due = [&](int64_t t) { return t * bitsPerSecond / 10'000'000; };
+  const auto arrival = [&](int64_t k) { return (k * 10'000'000 + bitsPerSecond - 1) / bitsPerSecond; };
+  int64_t sent = 0;
+  int64_t nextFrame = frameMicros;
+  const bool ok = streamPicture(
+      art,
+      [&](std::string_view b) {
+        while (!b.empty()) {
+          const int64_t room = due(nextFrame) - sent;
+          if (room <= 0) {
+            frame(screen, nextFrame);
+            // Frames with nothing new are skipped: the next is the one by which a byte arrives.
+            const int64_t t = arrival(sent + 1);
+            nextFrame = std::max(nextFrame + frameMicros, (t + frameMicros - 1) / frameMicros * frameMicros);
+            continue;
+          }
+          const size_t n = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(b.size())));
+          con.write(b.substr(0, n));
+          sent += static_cast<int64_t>(n);
+          b.remove_prefix(n);
+        }
+      },
+      error);
+  if (!ok) return false;
+  con.close();
+  frame(screen, sent > 0 ? arrival(sent) : 0);
+  return true;
+}
+
+}  // namespace kob

@@ -1,0 +1,70 @@
+// An ANSI art file as a picture or as an animation: its bytes played through the editor's own
+// console interpreter on a blank 80x25 screen at attribute 07, line ends dropped as playback
+// drops them. A trailing SAUCE record (and the Ctrl-Z before it) is no part of the picture; a
+// 4007-byte screen snapshot is taken as the screen it holds. Files are read in chunks, so any
+// size plays in bounded memory.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/text_screen.h"
+
+namespace kob {
+
+// The text fields of a SAUCE record, trailing blanks and NULs cut, as their bytes.
+struct SauceInfo {
+  bool present = false;
+  std::string title, author, group;
+};
+
+struct ArtFile {
+  std::filesystem::path path;
+  uint64_t size = 0;          // bytes of the whole file
+  uint64_t pictureBytes = 0;  // bytes that make the picture (before the SAUCE record)
+  bool snapshot = false;
+  SauceInfo sauce;
+};
+
+// Looks at the file: it must be a regular file that can be read. On failure error holds a
+// one-line reason naming the file.
+bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& error);
+
+// The SAUCE record at the end of a file's last bytes (tail holds the file's last bytes, at most
+// 128 + 5 + 255 * 64), and how many bytes of the file it and its comments and the Ctrl-Z before
+// them take. 0 when there is none.
+uint64_t sauceLength(std::string_view tail, SauceInfo* info);
+
+// Drops line ends as playback does: CR LF and a lone LF go, a CR not followed by LF stays.
+class LineEndDropper {
+ public:
+  // Appends bytes to out without their line ends; a CR at the end of one chunk waits for the next.
+  void feed(std::string_view bytes, std::string& out);
+  void finish(std::string& out);
+
+ private:
+  bool heldCr_ = false;
+};
+
+// A still picture: the screen and how many rows of it count (24, or 25 when row 25 was drawn on).
+struct ArtPicture {
+  TextScreen screen;
+  int rows = 24;
+};
+
+// Plays the whole file and gives the picture it leaves.
+bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error);
+
+// Plays the file as a serial line at bitsPerSecond would deliver it (ten bits a byte) and calls
+// frame(screen, micros) at every multiple of frameMicros by which bytes were drawn, then once at
+// the end with the time the last byte came. A snapshot is one frame at time 0.
+using FrameSink = std::function<void(const TextScreen&, int64_t)>;
+bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, const FrameSink& frame,
+                std::string& error);
+
+// Whether row 25 of a screen shows anything but blanks at attribute 07.
+bool rowUsed(const TextScreen& screen, int row);
+
+}  // namespace kob

@@ -1,0 +1,29 @@
+// A picture as pixels: 8x16 a cell, each pixel a PC colour number 0..15. Glyphs from GNU
+// Unifont; box-drawing and block characters drawn from their line structure instead, so that
+// their lines join across the two cells of a Big5 character and from one character to the next.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/text_screen.h"
+#include "files/unifont.h"
+
+namespace kob {
+
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<uint8_t> px;  // row by row, one colour number a pixel
+  uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
+};
+
+constexpr int kCellWidth = 8, kCellHeight = 16;
+
+// The 16x16 bitmap of a box-drawing or block character spread over two cells; false for any
+// other character. The Big5 code tells the double curved corners from the single ones.
+bool lineGlyph(uint32_t cp, uint8_t lead, uint8_t trail, Glyph16& g);
+
+// Draws rows 1..rows of the screen (blink shown steady).
+void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out);
+
+}  // namespace kob

@@ -1,0 +1,306 @@
+#include "files/export_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/big5.h"
+#include "files/art_file.h"
+#include "files/export_formats.h"
+#include "files/unifont.h"
+
+namespace kob {
+
+namespace {
+
+constexpr int kSpeeds[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 0};
+
+struct Format {
+  const char* name;
+  const char* extension;
+};
+constexpr Format kFormats[] = {{"utf8", ".utf8"}, {"html", ".html"}, {"png", ".png"},
+                               {"gif", ".gif"},   {"cast", ".cast"}, {"big5", ".ans"}};
+
+int usageError(const std::string& msg) {
+  std::fprintf(stderr, "kobaltine export: %s\nTry 'kobaltine export --help'.\n", msg.c_str());
+  return 2;
+}
+
+int fileError(const std::string& msg) {
+  std::fprintf(stderr, "kobaltine: %s\n", msg.c_str());
+  return 1;
+}
+
+bool parseInt(const char* s, int& v) {
+  if (!*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(s, &end, 10);
+  if (*end || errno || n < 0 || n > 10'000'000) return false;
+  v = static_cast<int>(n);
+  return true;
+}
+
+std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
+
+// Where the output goes: written to a temporary file in the same folder and renamed at the end,
+// so a failure leaves no partial file; "-" is standard output.
+class Output {
+ public:
+  explicit Output(std::string path) : path_(std::move(path)) {}
+  ~Output() {
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  }
+  bool open(std::string& error) {
+    if (path_ == "-") return true;
+    std::string tmpl = path_;
+    const size_t slash = tmpl.rfind('/');
+    tmpl.insert(slash == std::string::npos ? 0 : slash + 1, ".");
+    tmpl += ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    const int fd = ::mkstemp(buf.data());
+    if (fd < 0) {
+      error = inQuotes(path_) + ": " + std::strerror(errno);
+      return false;
+    }
+    ::close(fd);
+    tmp_ = buf.data();
+    file_.open(tmp_, std::ios::binary | std::ios::trunc);
+    if (!file_) {
+      error = inQuotes(path_) + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  std::ostream& stream() { return path_ == "-" ? std::cout : static_cast<std::ostream&>(file_); }
+  bool commit(std::string& error) {
+    if (path_ == "-") {
+      std::cout.flush();
+      if (!std::cout) error = "cannot write to standard output";
+      return static_cast<bool>(std::cout);
+    }
+    file_.close();
+    if (!file_) {
+      error = inQuotes(path_) + ": cannot write (disk full?)";
+      return false;
+    }
+    // A new file gets the usual permissions (mkstemp made it private).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(tmp_.c_str(), 0666 & ~mask);
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
+      error = inQuotes(path_) + ": " + std::strerror(errno);
+      return false;
+    }
+    tmp_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_, tmp_;
+  std::ofstream file_;
+};
+
+std::string defaultOutput(const std::string& input, const Format& f) {
+  const size_t slash = input.rfind('/');
+  const size_t dot = input.rfind('.');
+  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot != slash + 1)
+                         ? input.substr(0, dot)
+                         : input;
+  return base + f.extension;
+}
+
+void printSauce(const ArtFile& art) {
+  if (!art.sauce.present) {
+    std::printf("%s: no SAUCE record\n", art.path.c_str());
+    return;
+  }
+  std::printf("Title: %s\nAuthor: %s\nGroup: %s\n", fromBig5(art.sauce.title).c_str(),
+              fromBig5(art.sauce.author).c_str(), fromBig5(art.sauce.group).c_str());
+}
+
+bool loadFont(Unifont& font, std::string& error) {
+  const auto p = Unifont::findInstalled();
+  if (p.empty()) {
+    error = "GNU Unifont is not installed (package unifont)";
+    return false;
+  }
+  return font.load(p, error);
+}
+
+bool convertToBig5(const ArtFile& art, std::ostream& out, std::string& error) {
+  std::ifstream in(art.path, std::ios::binary);
+  if (!in) {
+    error = inQuotes(art.path.string()) + ": " + std::strerror(errno);
+    return false;
+  }
+  Utf8ToBig5 conv;
+  std::vector<char> buf(64 * 1024);
+  std::string text;
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    const auto n = static_cast<size_t>(in.gcount());
+    if (n == 0) break;
+    text.clear();
+    conv.feed(std::string_view(buf.data(), n), text);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  if (in.bad()) {
+    error = inQuotes(art.path.string()) + ": read error";
+    return false;
+  }
+  text.clear();
+  conv.finish(text);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::fprintf(stderr, "kobaltine: %ld box characters made ASCII, %ld characters without a Big5 code made '?'\n",
+               conv.boxesMadeAscii(), conv.missing());
+  return true;
+}
+
+}  // namespace
+
+bool validLineSpeed(int bps) {
+  for (int s : kSpeeds)
+    if (s == bps) return true;
+  return false;
+}
+
+void exportUsage(FILE* out) {
+  std::fputs(
+      "Usage: kobaltine export --to=FORMAT [-o OUT] [OPTION]... FILE\n"
+      "       kobaltine export --info FILE\n"
+      "Writes the picture FILE leaves on a blank 80x25 screen (or, for gif and cast, its\n"
+      "playback) in another format. FILE is an ANSI file or a 4007-byte screen snapshot.\n"
+      "\n"
+      "  --to=utf8            UTF-8 text with colour codes, for cat in a UTF-8 terminal\n"
+      "  --to=html            one self-contained web page\n"
+      "  --to=png             an image, 8x16 pixels a cell, glyphs from GNU Unifont\n"
+      "  --to=gif             the playback as an animated GIF\n"
+      "  --to=cast            the playback as an asciicast v2 file (asciinema)\n"
+      "  --to=big5 --from=utf8  UTF-8 ANSI art back to a Big5 ANSI file\n"
+      "  -o OUT               the output file ('-': standard output); by default FILE's\n"
+      "                       name with the format's extension (.utf8 .html .png .gif\n"
+      "                       .cast .ans)\n"
+      "  --baud=N             line speed of gif and cast: 1200 2400 4800 9600 14400 19200\n"
+      "                       38400 (default) 57600 115200\n"
+      "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
+      "  --scale=2            png at twice the size\n"
+      "  --info               print the title, author and group of FILE's SAUCE record\n",
+      out);
+}
+
+int runExportCommand(int argc, char** argv) {
+  std::string to, from, outPath, input;
+  int baud = kDefaultLineSpeed, scale = 1;
+  bool wideAmb = false, info = false, haveOut = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name, std::string& v) {
+      const std::string p = std::string(name) + "=";
+      if (a.rfind(p, 0) != 0) return false;
+      v = a.substr(p.size());
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      exportUsage(stdout);
+      return 0;
+    } else if (value("--to", v)) {
+      to = v;
+    } else if (value("--from", v)) {
+      from = v;
+    } else if (a == "-o" || value("--output", v)) {
+      if (a == "-o") {
+        if (i + 1 >= argc) return usageError("-o needs a file name");
+        v = argv[++i];
+      }
+      if (v.empty()) return usageError("-o needs a file name");
+      outPath = v;
+      haveOut = true;
+    } else if (value("--baud", v)) {
+      if (!parseInt(v.c_str(), baud) || !validLineSpeed(baud))
+        return usageError("--baud takes 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200 or 0, not " + inQuotes(v));
+    } else if (value("--scale", v)) {
+      if (v != "1" && v != "2") return usageError("--scale takes 1 or 2, not " + inQuotes(v));
+      scale = v[0] - '0';
+    } else if (value("--ambiwidth", v)) {
+      if (v != "single" && v != "double") return usageError("--ambiwidth takes single or double, not " + inQuotes(v));
+      wideAmb = v == "double";
+    } else if (a == "--info") {
+      info = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option " + inQuotes(a));
+    } else if (input.empty()) {
+      input = a;
+    } else {
+      return usageError("one FILE at a time");
+    }
+  }
+  if (input.empty()) return usageError("no FILE given");
+  const Format* fmt = nullptr;
+  if (!info) {
+    if (to.empty()) return usageError("--to=FORMAT is missing (utf8, html, png, gif, cast or big5)");
+    for (const Format& f : kFormats)
+      if (to == f.name) fmt = &f;
+    if (!fmt) return usageError("unknown format " + inQuotes(to) + " (utf8, html, png, gif, cast or big5)");
+    const std::string name = fmt->name;
+    if ((name == "gif" || name == "cast") && baud == 0)
+      return usageError("--to=" + name + " needs a finite line speed: --baud=0 is not allowed");
+    if (name == "big5" && !from.empty() && from != "utf8")
+      return usageError("--from takes utf8, not " + inQuotes(from));
+    if (name != "big5" && !from.empty()) return usageError("--from goes with --to=big5");
+  }
+
+  std::string error;
+  ArtFile art;
+  if (!openArtFile(input, art, error)) return fileError(error);
+  if (info) {
+    printSauce(art);
+    return 0;
+  }
+  if (!haveOut) {
+    outPath = defaultOutput(input, *fmt);
+    if (outPath == input) return usageError("the output would replace " + inQuotes(input) + ": give -o OUT");
+  }
+
+  const std::string name = fmt->name;
+  Unifont font;
+  if ((name == "png" || name == "gif") && !loadFont(font, error)) return fileError(error);
+  Output out(outPath);
+  if (!out.open(error)) return fileError(error);
+  std::ostream& os = out.stream();
+  bool ok = true;
+  if (name == "big5") {
+    ok = convertToBig5(art, os, error);
+  } else if (name == "gif" || name == "cast") {
+    ArtPicture pic;
+    ok = drawArt(art, pic, error);
+    if (ok) ok = name == "gif" ? writeGif(art, pic.rows, baud, font, os, error) : writeCast(art, baud, os, error);
+  } else {
+    ArtPicture pic;
+    ok = drawArt(art, pic, error);
+    std::string bytes;
+    if (ok) {
+      if (name == "utf8") writeUtf8(pic, wideAmb, bytes);
+      else if (name == "html") writeHtml(pic, art.sauce.present ? fromBig5(art.sauce.title) : art.path.filename().string(), bytes);
+      else ok = writePng(pic, scale, font, bytes, error);
+    }
+    if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (!ok) return fileError(error);
+  if (!out.commit(error)) return fileError(error);
+  return 0;
+}
+
+}  // namespace kob

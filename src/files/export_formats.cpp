@@ -1,0 +1,625 @@
+#include "files/export_formats.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "console/cell_glyphs.h"
+#include "console/term_render.h"
+#include "files/cell_raster.h"
+
+namespace kob {
+
+namespace {
+
+void appendHex2(std::string& out, unsigned v) {
+  static const char* kHex = "0123456789abcdef";
+  out.push_back(kHex[(v >> 4) & 15]);
+  out.push_back(kHex[v & 15]);
+}
+
+std::string cssColour(int pc) {
+  std::string s = "#";
+  const uint32_t rgb = kPcPalette[pc & 15];
+  appendHex2(s, rgb >> 16);
+  appendHex2(s, (rgb >> 8) & 0xFF);
+  appendHex2(s, rgb & 0xFF);
+  return s;
+}
+
+void appendHtmlChar(std::string& out, uint32_t cp) {
+  switch (cp) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    default: appendUtf8(out, cp);
+  }
+}
+
+// A 16x16 bitmap as an SVG mask in a CSS url (runs of pixels as rectangles).
+std::string svgMask(const Glyph16& g) {
+  std::string d;
+  for (int y = 0; y < 16; ++y) {
+    const uint16_t bits = g.rows[static_cast<size_t>(y)];
+    for (int x = 0; x < 16;) {
+      if (!(bits & (0x8000u >> x))) {
+        ++x;
+        continue;
+      }
+      int x1 = x;
+      while (x1 < 16 && (bits & (0x8000u >> x1))) ++x1;
+      d += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(x1 - x) + "v1h-" +
+           std::to_string(x1 - x) + "z";
+      x = x1;
+    }
+  }
+  return "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16' "
+         "preserveAspectRatio='none' shape-rendering='crispEdges'%3E%3Cpath d='" +
+         d + "'/%3E%3C/svg%3E\")";
+}
+
+struct PngSink {
+  std::string* out;
+};
+
+void pngWrite(png_structp png, png_bytep data, png_size_t len) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  sink->out->append(reinterpret_cast<const char*>(data), len);
+}
+void pngFlush(png_structp) {}
+
+ColorMapObject* pcColourMap() {
+  GifColorType colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i].Red = static_cast<GifByteType>(kPcPalette[i] >> 16);
+    colours[i].Green = static_cast<GifByteType>((kPcPalette[i] >> 8) & 0xFF);
+    colours[i].Blue = static_cast<GifByteType>(kPcPalette[i] & 0xFF);
+  }
+  return GifMakeMapObject(16, colours);
+}
+
+int gifWrite(GifFileType* gif, const GifByteType* data, int len) {
+  auto* out = static_cast<std::ostream*>(gif->UserData);
+  out->write(reinterpret_cast<const char*>(data), len);
+  return *out ? len : 0;
+}
+
+void appendJsonString(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\u00";
+      appendHex2(out, c);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out) {
+  const CellOptions opt{wideAmbiguous, false};
+  uint8_t kinds[TextScreen::Cols];
+  for (int r = 1; r <= picture.rows; ++r) {
+    const uint8_t* row = picture.screen.data() + (r - 1) * 160;
+    pairRow(row, TextScreen::Cols, kinds);
+    int look = -1;
+    auto setLook = [&](int l) {
+      if (l != look) appendSgr(out, l, false);
+      look = l;
+    };
+    for (int c = 0; c < TextScreen::Cols; ++c) {
+      const uint8_t* cell = row + c * 2;
+      if (kinds[c] == kLeadCell) {
+        const PairGlyphs p = pairGlyphs(cell[0], cell[1], cell[2], cell[3], opt);
+        setLook(p.look1);
+        appendUtf8(out, p.first);
+        if (p.form == PairGlyphs::Halves || p.form == PairGlyphs::Blank) {
+          setLook(p.look2);
+          appendUtf8(out, p.second);
+        }
+        ++c;
+      } else {
+        const CellGlyph g = singleGlyph(cell[0], cell[1], opt);
+        setLook(g.look);
+        appendUtf8(out, g.cp);
+      }
+    }
+    out += "\x1b[0m\n";
+  }
+}
+
+void writeHtml(const ArtPicture& picture, std::string_view title, std::string& out) {
+  // Masks for the box and block characters met, numbered in order of appearance.
+  std::map<std::pair<uint32_t, uint16_t>, int> maskIds;
+  std::string masks, rows;
+  const CellOptions opt{};
+  uint8_t kinds[TextScreen::Cols];
+  auto cell = [&](int width, int fg, int bg, bool blink, const char* inner, const std::string& text) {
+    rows += width == 2 ? "<span class=\"w b" : "<span class=\"c b";
+    rows += std::to_string(bg);
+    if (blink) rows += " k";
+    rows += "\"><i class=\"f";
+    rows += std::to_string(fg);
+    rows += inner;
+    rows += "\">";
+    rows += text;
+    rows += "</i></span>";
+  };
+  for (int r = 1; r <= picture.rows; ++r) {
+    const uint8_t* row = picture.screen.data() + (r - 1) * 160;
+    pairRow(row, TextScreen::Cols, kinds);
+    rows += "<div class=\"r\">";
+    for (int c = 0; c < TextScreen::Cols; ++c) {
+      const uint8_t* p = row + c * 2;
+      if (kinds[c] != kLeadCell) {
+        const CellGlyph g = singleGlyph(p[0], p[1], opt);
+        const CellColours a = lookColours(g.look);
+        std::string text;
+        appendHtmlChar(text, g.cp);
+        cell(1, a.fg, a.bg, a.blink, "", text);
+        continue;
+      }
+      const PairGlyphs pg = pairGlyphs(p[0], p[1], p[2], p[3], opt);
+      const CellColours a = lookColours(p[1]), b = lookColours(p[3]);
+      Glyph16 g;
+      if (lineGlyph(pg.first, p[0], p[2], g)) {
+        const auto key = std::make_pair(pg.first, static_cast<uint16_t>(p[0] << 8 | p[2]));
+        auto it = maskIds.find(key);
+        if (it == maskIds.end()) {
+          it = maskIds.emplace(key, static_cast<int>(maskIds.size())).first;
+          const std::string url = svgMask(g);
+          masks += ".m" + std::to_string(it->second) + "{-webkit-mask-image:" + url + ";mask-image:" + url + "}\n";
+        }
+        const std::string m = " m" + std::to_string(it->second);
+        cell(1, a.fg, a.bg, a.blink, (m + " L").c_str(), "");
+        cell(1, b.fg, b.bg, b.blink, (m + " R").c_str(), "");
+      } else {
+        std::string text;
+        appendHtmlChar(text, pg.first);
+        if (p[1] == p[3]) {
+          cell(2, a.fg, a.bg, a.blink, "", text);
+        } else {  // the character twice, each copy showing one half in that half's colours
+          cell(1, a.fg, a.bg, a.blink, " h", text);
+          cell(1, b.fg, b.bg, b.blink, " h H", text);
+        }
+      }
+      ++c;
+    }
+    rows += "</div>\n";
+  }
+  std::string esc;
+  for (char ch : title) {
+    if (ch == '&') esc += "&amp;";
+    else if (ch == '<') esc += "&lt;";
+    else if (ch == '>') esc += "&gt;";
+    else esc.push_back(ch);
+  }
+  out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:\">\n"
+         "<title>" + esc + "</title>\n<style>\n"
+         "body{background:#000;margin:16px}\n"
+         ".s{font:16px/20px monospace;width:800px}\n"
+         ".r{display:flex;height:20px;width:800px;overflow:hidden;white-space:pre}\n"
+         ".c,.w{display:block;flex:none;height:20px;overflow:hidden;position:relative}\n"
+         ".c{width:10px}.w{width:20px}\n"
+         ".c i,.w i{display:block;font-style:normal;height:20px;text-align:center}\n"
+         ".c i{width:10px}.w i{width:20px}\n"
+         ".c i.h{width:20px}.c i.H{margin-left:-10px}\n"
+         "i[class*=\" m\"]{background-color:currentColor;-webkit-mask-size:20px 20px;mask-size:20px 20px;"
+         "-webkit-mask-repeat:no-repeat;mask-repeat:no-repeat}\n"
+         "i.L{-webkit-mask-position:0 0;mask-position:0 0}\ni.R{-webkit-mask-position:-10px 0;mask-position:-10px 0}\n"
+         ".k i{animation:k 1.07s step-end infinite}\n@keyframes k{50%{opacity:0}}\n";
+  for (int i = 0; i < 16; ++i) out += ".f" + std::to_string(i) + "{color:" + cssColour(i) + "}";
+  out += "\n";
+  for (int i = 0; i < 8; ++i) out += ".b" + std::to_string(i) + "{background:" + cssColour(i) + "}";
+  out += "\n" + masks + "</style></head>\n<body><div class=\"s\">\n" + rows + "</div></body></html>\n";
+}
+
+bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::string& out,
+              std::string& error) {
+  Raster ras;
+  rasterize(picture.screen, picture.rows, font, ras);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "cannot make the PNG";
+    return false;
+  }
+  const int w = ras.width * scale, h = ras.height * scale;
+  std::vector<png_byte> line(static_cast<size_t>(w));
+  PngSink sink{&out};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot make the PNG";
+    return false;
+  }
+  png_set_write_fn(png, &sink, pngWrite, pngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color pal[16];
+  for (int i = 0; i < 16; ++i) {
+    pal[i].red = static_cast<png_byte>(kPcPalette[i] >> 16);
+    pal[i].green = static_cast<png_byte>((kPcPalette[i] >> 8) & 0xFF);
+    pal[i].blue = static_cast<png_byte>(kPcPalette[i] & 0xFF);
+  }
+  png_set_PLTE(png, info, pal, 16);
+  png_write_info(png, info);
+  png_set_packing(png);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = ras.px.data() + static_cast<size_t>((y / scale) * ras.width);
+    for (int x = 0; x < w; ++x) line[static_cast<size_t>(x)] = src[x / scale];
+    png_write_row(png, line.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& font,
+              std::ostream& out, std::string& error) {
+  constexpr int64_t kFrameMicros = 50'000;  // at most 20 frames a second
+  int err = 0;
+  GifFileType* gif = EGifOpen(&out, gifWrite, &err);
+  if (!gif) {
+    error = std::string("cannot make the GIF: ") + GifErrorString(err);
+    return false;
+  }
+  const int w = TextScreen::Cols * kCellWidth, h = rows * kCellHeight;
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* map = pcColourMap();
+  bool ok = EGifPutScreenDesc(gif, w, h, 4, 0, map) == GIF_OK;
+  GifFreeMapObject(map);
+  if (ok) {  // loop for ever
+    const GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    const GifByteType loop[] = {1, 0, 0};
+    ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof app, app) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+  }
+
+  // A frame is written once the next one's time is known (its delay runs until then).
+  Raster prev, cur, pending;
+  bool havePrev = false, havePending = false;
+  int px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+  int64_t pendingTime = 0;
+  std::array<uint8_t, TextScreen::Bytes> lastCells{};
+  std::vector<GifByteType> line;
+  auto emit = [&](int64_t untilMicros) {
+    if (!ok || !havePending) return;
+    const int delay = static_cast<int>(untilMicros / 10'000 - pendingTime / 10'000);
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.DelayTime = std::max(delay, 0);
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
+         EGifPutImageDesc(gif, px0, py0, px1 - px0, py1 - py0, false, nullptr) == GIF_OK;
+    line.resize(static_cast<size_t>(px1 - px0));
+    for (int y = py0; y < py1 && ok; ++y) {
+      for (int x = px0; x < px1; ++x) line[static_cast<size_t>(x - px0)] = pending.at(x, y);
+      ok = EGifPutLine(gif, line.data(), px1 - px0) == GIF_OK;
+    }
+    havePending = false;
+  };
+  const bool played = animateArt(
+      art, bitsPerSecond, kFrameMicros,
+      [&](const TextScreen& screen, int64_t t) {
+        if (havePrev && std::memcmp(lastCells.data(), screen.data(), TextScreen::Bytes) == 0) return;
+        std::memcpy(lastCells.data(), screen.data(), TextScreen::Bytes);
+        rasterize(screen, rows, font, cur);
+        int x0 = 0, y0 = 0, x1 = w, y1 = h;
+        if (havePrev) {  // the rectangle of changed pixels
+          x0 = w, y0 = h, x1 = 0, y1 = 0;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if (cur.at(x, y) != prev.at(x, y)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+              }
+          if (x1 == 0) return;
+        }
+        emit(t);
+        std::swap(pending, cur);
+        prev = pending;
+        px0 = x0, py0 = y0, px1 = x1, py1 = y1;
+        pendingTime = t;
+        havePending = havePrev = true;
+      },
+      error);
+  emit(pendingTime + 2'000'000);  // the final picture held for two seconds
+  if (EGifCloseFile(gif, &err) != GIF_OK) ok = false;
+  if (!played) return false;
+  if (!ok || !out) {
+    error = "cannot write the GIF";
+    return false;
+  }
+  return true;
+}
+
+bool writeCast(const ArtFile& art, int bitsPerSecond, std::ostream& out, std::string& error) {
+  constexpr int64_t kFrameMicros = 1'000'000 / 30;
+  out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n";
+  TermRenderer renderer;
+  std::string text, line;
+  const bool ok = animateArt(
+      art, bitsPerSecond, kFrameMicros,
+      [&](const TextScreen& screen, int64_t t) {
+        text.clear();
+        renderer.render(screen, text);
+        if (text.empty()) return;
+        line = "[";
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%lld.%06lld", static_cast<long long>(t / 1'000'000),
+                      static_cast<long long>(t % 1'000'000));
+        line += stamp;
+        line += ", \"o\", ";
+        appendJsonString(line, text);
+        line += "]\n";
+        out << line;
+      },
+      error);
+  if (!ok) return false;
+  if (!out) {
+    error = "cannot write the asciicast";
+    return false;
+  }
+  return true;
+}
+
+// ---- UTF-8 ANSI to Big5 ----
+
+namespace {
+
+struct ReverseTables {
+  std::unordered_map<uint32_t, uint16_t> wide;      // two-column character -> Big5 code
+  std::unordered_map<uint64_t, uint16_t> halves;    // glyph and joining filler -> Big5 code
+  std::unordered_map<uint32_t, bool> firstOfHalves;
+};
+
+const ReverseTables& reverseTables() {
+  static const ReverseTables t = [] {
+    ReverseTables r;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        const uint32_t cp = big5PairChar(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+        if (cp == 0) continue;
+        const auto code = static_cast<uint16_t>(lead << 8 | trail);
+        if (isWideChar(cp)) {
+          r.wide.emplace(cp, code);
+          continue;
+        }
+        uint32_t first, second;
+        narrowHalves(cp, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), first, second);
+        if (first < 0x80) continue;
+        r.halves.emplace(static_cast<uint64_t>(first) << 32 | second, code);
+        r.firstOfHalves.emplace(first, true);
+      }
+    return r;
+  }();
+  return t;
+}
+
+// The ASCII character nearest to a box character drawn one column wide (0 for none).
+char boxAscii(uint32_t cp) {
+  static constexpr uint32_t kHorizontal[] = {0x2500, 0x2501, 0x2504, 0x2505, 0x2508, 0x2509, 0x254C,
+                                             0x254D, 0x2550, 0x2574, 0x2576, 0x2578, 0x257A, 0x257C, 0x257E};
+  static constexpr uint32_t kVertical[] = {0x2502, 0x2503, 0x2506, 0x2507, 0x250A, 0x250B, 0x254E,
+                                           0x254F, 0x2551, 0x2575, 0x2577, 0x2579, 0x257B, 0x257D, 0x257F};
+  if (cp < 0x2500 || cp > 0x257F) return 0;
+  if (std::find(std::begin(kHorizontal), std::end(kHorizontal), cp) != std::end(kHorizontal)) return '-';
+  if (std::find(std::begin(kVertical), std::end(kVertical), cp) != std::end(kVertical)) return '|';
+  if (cp == 0x2571) return '/';
+  if (cp == 0x2572) return '\\';
+  if (cp == 0x2573) return 'X';
+  return '+';
+}
+
+void appendPair(std::string& out, uint16_t code) {
+  out.push_back(static_cast<char>(code >> 8));
+  out.push_back(static_cast<char>(code & 0xFF));
+}
+
+}  // namespace
+
+Utf8ToBig5::Utf8ToBig5() { (void)reverseTables(); }
+
+void Utf8ToBig5::startRow(std::string& out) {
+  ++row_;
+  // Playback drops line ends, so each row is placed where it belongs.
+  if (row_ <= TextScreen::Rows) out += "\x1b[" + std::to_string(row_) + ";1H";
+}
+
+void Utf8ToBig5::flushHeld(std::string& out) {
+  if (held_ == 0) return;
+  const char a = boxAscii(held_);
+  if (a) {
+    out.push_back(a);
+    ++boxesAscii_;
+  } else {
+    out.push_back('?');
+    ++missing_;
+  }
+  held_ = 0;
+  out += heldSgr_;
+  heldSgr_.clear();
+}
+
+void Utf8ToBig5::character(uint32_t cp, std::string& out) {
+  const ReverseTables& t = reverseTables();
+  if (held_ != 0) {
+    auto it = t.halves.find(static_cast<uint64_t>(held_) << 32 | cp);
+    if (it != t.halves.end()) {
+      out.push_back(static_cast<char>(it->second >> 8));
+      out += heldSgr_;  // the second half in its own colours
+      out.push_back(static_cast<char>(it->second & 0xFF));
+      held_ = 0;
+      heldSgr_.clear();
+      return;
+    }
+    flushHeld(out);
+  }
+  if (cp == '\n') {
+    out += "\r\n";
+    startRow(out);
+    return;
+  }
+  if (cp == '\r') return;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+    return;
+  }
+  if (isWideChar(cp)) {
+    auto it = t.wide.find(cp);
+    if (it != t.wide.end()) {
+      appendPair(out, it->second);
+    } else {
+      out += "??";  // both columns kept, so the rest of the row stays in place
+      ++missing_;
+    }
+    return;
+  }
+  if (t.firstOfHalves.count(cp)) {
+    held_ = cp;
+    return;
+  }
+  held_ = cp;
+  flushHeld(out);
+}
+
+void Utf8ToBig5::sequence(std::string& out) {
+  if (seq_.size() < 2 || seq_[1] != '[' || seq_.back() != 'm') {
+    flushHeld(out);
+    out += seq_;
+    return;
+  }
+  // Colours: parsed into a PC attribute and written in the codes the console knows.
+  static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::vector<int> ps;
+  int v = -1;
+  for (size_t i = 2; i + 1 < seq_.size(); ++i) {
+    const char ch = seq_[i];
+    if (ch >= '0' && ch <= '9') {
+      v = (v < 0 ? 0 : v) * 10 + (ch - '0');
+      if (v > 9999) v = 9999;
+    } else if (ch == ';' || ch == ':') {
+      ps.push_back(v < 0 ? 0 : v);
+      v = -1;
+    }
+  }
+  ps.push_back(v < 0 ? 0 : v);
+  int fg = attr_ & 0x0F, bg = (attr_ >> 4) & 7;
+  bool blink = attr_ & 0x80;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const int p = ps[i];
+    if (p == 0) fg = 7, bg = 0, blink = false;
+    else if (p == 1) fg |= 8;
+    else if (p == 22) fg &= 7;
+    else if (p == 5 || p == 6) blink = true;
+    else if (p == 25) blink = false;
+    else if (p == 7) { const int f = fg & 7; fg = (fg & 8) | bg; bg = f; }
+    else if (p >= 30 && p <= 37) fg = (fg & 8) | kAnsiToPc[p - 30];
+    else if (p == 39) fg = (fg & 8) | 7;
+    else if (p >= 40 && p <= 47) bg = kAnsiToPc[p - 40];
+    else if (p == 49) bg = 0;
+    else if (p >= 90 && p <= 97) fg = 8 | kAnsiToPc[p - 90];
+    else if (p >= 100 && p <= 107) bg = kAnsiToPc[p - 100];
+    else if ((p == 38 || p == 48) && i + 1 < ps.size()) {
+      if (ps[i + 1] == 5 && i + 2 < ps.size()) {
+        const int n = ps[i + 2];
+        if (n < 16) {
+          if (p == 38) fg = kAnsiToPc[n & 7] | (n >= 8 ? 8 : 0);
+          else bg = kAnsiToPc[n & 7];
+        }
+        i += 2;
+      } else if (ps[i + 1] == 2) {
+        i += 4;
+      }
+    }
+  }
+  attr_ = static_cast<uint8_t>(fg | bg << 4 | (blink ? 0x80 : 0));
+  if (attr_ == sentAttr_) return;
+  sentAttr_ = attr_;
+  std::string s = "\x1b[0";
+  if (fg & 8) s += ";1";
+  if (blink) s += ";5";
+  s += ";3" + std::to_string(kAnsiToPc[fg & 7]) + ";4" + std::to_string(kAnsiToPc[bg]) + "m";
+  if (held_ != 0)
+    heldSgr_ += s;
+  else
+    out += s;
+}
+
+void Utf8ToBig5::feed(std::string_view bytes, std::string& out) {
+  if (row_ == 0) startRow(out);
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (state_ != State::Text) {
+      seq_.push_back(ch);
+      if (state_ == State::Esc) {
+        if (ch == '[') {
+          state_ = State::Csi;
+        } else {
+          state_ = State::Text;
+          flushHeld(out);
+          out += seq_;
+        }
+      } else if (b >= 0x40 && b <= 0x7E) {
+        state_ = State::Text;
+        sequence(out);
+      } else if (seq_.size() > 64) {  // no sequence is this long: pass it on as it is
+        state_ = State::Text;
+        flushHeld(out);
+        out += seq_;
+      }
+      continue;
+    }
+    if (need_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        cp_ = cp_ << 6 | (b & 0x3F);
+        if (--need_ == 0) character(cp_, out);
+        continue;
+      }
+      need_ = 0;
+      character(0xFFFD, out);
+    }
+    if (b == 0x1B) {
+      state_ = State::Esc;
+      seq_.assign(1, ch);
+    } else if (b < 0x80) {
+      character(b, out);
+    } else if (b >= 0xC2 && b <= 0xF4) {
+      need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      cp_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+    } else {
+      character(0xFFFD, out);
+    }
+  }
+}
+
+void Utf8ToBig5::finish(std::string& out) {
+  if (row_ == 0) startRow(out);
+  if (need_ > 0) character(0xFFFD, out);
+  need_ = 0;
+  if (state_ != State::Text) out += seq_;
+  state_ = State::Text;
+  flushHeld(out);
+}
+
+}  // namespace kob
