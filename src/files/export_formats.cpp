@@ -408,7 +408,12 @@ const ReverseTables& reverseTables() {
         uint32_t first, second;
         narrowHalves(cp, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), first, second);
         if (first < 0x80) continue;
-        r.halves.emplace(static_cast<uint64_t>(first) << 32 | second, code);
+        // Of two codes for one box character, the one the grid draws with (lead F9).
+        const uint64_t key = static_cast<uint64_t>(first) << 32 | second;
+        if (lead == 0xF9)
+          r.halves.insert_or_assign(key, code);
+        else
+          r.halves.emplace(key, code);
         r.firstOfHalves.emplace(first, true);
       }
     return r;

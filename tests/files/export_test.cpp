@@ -1,0 +1,404 @@
+// Export: the picture a file leaves (SAUCE, Ctrl-Z, line ends, snapshots), each format on one
+// small picture with Chinese, single and double box lines, bright, blink and reverse cells and a
+// two-colour character, the big5 round trip, and every bad input of the command line.
+#include <gif_lib.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/cell_glyphs.h"
+#include "files/art_file.h"
+#include "files/cell_raster.h"
+#include "files/export_command.h"
+#include "files/export_formats.h"
+#include "test_support.h"
+
+using kobtest::TempFolder;
+using kobtest::readFile;
+using kobtest::writeFile;
+
+namespace {
+
+// Row 2: a single box with 中文 inside on row 3 (bright yellow) and a double box from column 20
+// with blinking red AB; row 6: reverse REV, then 中 whose halves are green on blue and red on white.
+const std::string kFixture =
+    "\x1b[2;3H\xa2\x7a\xa2\x77\xa2\x77\xa2\x7b"
+    "\x1b[3;3H\xa2\x78\x1b[1;33m\xa4\xa4\xa4\xe5\x1b[0m\xa2\x78"
+    "\x1b[4;3H\xa2\x7c\xa2\x77\xa2\x77\xa2\x7d"
+    "\x1b[2;20H\x1b[36m\xf9\xdd\xf9\xf9\xf9\xdf"
+    "\x1b[3;20H\xf9\xf8\x1b[5;31mAB\x1b[0;36m\xf9\xf8"
+    "\x1b[4;20H\xf9\xe3\xf9\xf9\xf9\xe5"
+    "\x1b[6;1H\x1b[7mREV\x1b[0m \x1b[32;44m\xa4\x1b[31;47m\xa4\x1b[0m end\r\n";
+
+std::string sauce(const std::string& title, const std::string& author, const std::string& group,
+                  int comments = 0) {
+  std::string r = "SAUCE00";
+  auto pad = [&](const std::string& s, size_t n) { r += s + std::string(n - s.size(), ' '); };
+  pad(title, 35);
+  pad(author, 20);
+  pad(group, 20);
+  r += std::string(128 - r.size(), '\0');
+  r[104] = static_cast<char>(comments);
+  return r;
+}
+
+kob::ArtPicture picture(const TempFolder& dir, const std::string& bytes, const char* name = "a.ans") {
+  writeFile(dir / name, bytes);
+  kob::ArtFile art;
+  std::string err;
+  EXPECT_TRUE(kob::openArtFile(dir / name, art, err)) << err;
+  kob::ArtPicture pic;
+  EXPECT_TRUE(kob::drawArt(art, pic, err)) << err;
+  return pic;
+}
+
+std::string utf8Rows(const kob::ArtPicture& pic, bool wide = false) {
+  std::string s;
+  kob::writeUtf8(pic, wide, s);
+  return s;
+}
+
+// One row of the utf8 export.
+std::string utf8Row(const std::string& all, int row) {
+  std::istringstream in(all);
+  std::string line;
+  for (int r = 1; r <= row; ++r) std::getline(in, line);
+  return line;
+}
+
+bool haveFont() { return !kob::Unifont::findInstalled().empty(); }
+
+struct CmdResult {
+  int status;
+  std::string err;
+};
+
+CmdResult exportCmd(std::vector<std::string> args) {
+  args.insert(args.begin(), "export");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  int st = kob::runExportCommand(static_cast<int>(argv.size()), argv.data());
+  testing::internal::GetCapturedStdout();
+  return {st, testing::internal::GetCapturedStderr()};
+}
+
+TEST(ArtFile, SauceCtrlZAndLineEnds) {
+  TempFolder dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string row1;  // the picture's first 6 cells as text
+    bool sauce;
+  };
+  const std::string rec = sauce("Title", "Me", "Crew");
+  const std::string comment = "COMNT" + std::string(64, 'c');
+  const Case cases[] = {
+      {"record and the Ctrl-Z before it are cut", "AB\x1a" + rec, "AB    ", true},
+      {"a comment block goes with the record", "AB\x1a" + comment + sauce("T", "A", "G", 1), "AB    ", true},
+      {"no Ctrl-Z: the record alone is cut", "AB" + rec, "AB    ", true},
+      {"without a record a Ctrl-Z is a byte like any other", "A\x1a" "B", "A\x1a" "B   ", false},
+      {"a record not at the end is picture", "A" + rec + "Z", "ASAUCE", false},
+      {"line ends are dropped, a lone CR reaches the console", "A\r\nB\nC\rD", "DBC   ", false},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir / "s.ans", c.bytes);
+    kob::ArtFile art;
+    std::string err;
+    ASSERT_TRUE(kob::openArtFile(dir / "s.ans", art, err)) << err;
+    kob::ArtPicture pic;
+    ASSERT_TRUE(kob::drawArt(art, pic, err)) << err;
+    EXPECT_EQ(kobtest::cells(pic.screen, 1, 1, 6), c.row1) << c.what;
+    EXPECT_EQ(art.sauce.present, c.sauce) << c.what;
+  }
+  writeFile(dir / "s.ans", "X\x1a" + rec);
+  kob::ArtFile art;
+  std::string err;
+  ASSERT_TRUE(kob::openArtFile(dir / "s.ans", art, err));
+  EXPECT_EQ(art.sauce.title, "Title");
+  EXPECT_EQ(art.sauce.author, "Me");
+  EXPECT_EQ(art.sauce.group, "Crew");
+  EXPECT_EQ(art.pictureBytes, 1u);
+
+  // A CR at the end of one chunk still pairs with the LF that opens the next.
+  kob::LineEndDropper d;
+  std::string out;
+  d.feed("A\r", out);
+  d.feed("\nB\r", out);
+  d.finish(out);
+  EXPECT_EQ(out, "AB\r");
+}
+
+TEST(ArtFile, RowTwentyFiveAndSnapshots) {
+  TempFolder dir;
+  EXPECT_EQ(picture(dir, "\x1b[24;80Hx").rows, 24);
+  EXPECT_EQ(picture(dir, "\x1b[25;1Hstatus").rows, 25);
+  // A 4007-byte snapshot is the screen it holds, row 25 included.
+  kob::TextScreen s;
+  s.setCell(1, 1, 0xA4, 0x1E);
+  s.setCell(1, 2, 0xA4, 0x1E);
+  s.setCell(25, 80, 'z', 0x70);
+  std::string snap("\xFD\x00\xB0\x00\x00\xA0\x0F", 7);
+  snap.append(reinterpret_cast<const char*>(s.data()), kob::TextScreen::Bytes);
+  kob::ArtPicture pic = picture(dir, snap, "Screen1.sav");
+  EXPECT_EQ(pic.rows, 25);
+  EXPECT_EQ(std::memcmp(pic.screen.data(), s.data(), kob::TextScreen::Bytes), 0);
+}
+
+TEST(ExportUtf8, RowsShowTheCellsWithJoinedBoxesAndColours) {
+  TempFolder dir;
+  const std::string all = utf8Rows(picture(dir, kFixture));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 24);
+  const std::string pad(55, ' ');
+  EXPECT_EQ(utf8Row(all, 2), "\x1b[0;37;40m  ┌─────┐          \x1b[0;36;40m╔═══╗ \x1b[0;37;40m" + pad + "\x1b[0m");
+  EXPECT_EQ(utf8Row(all, 3), "\x1b[0;37;40m  │ \x1b[0;93;40m中文\x1b[0;37;40m│          \x1b[0;36;40m║ "
+                             "\x1b[0;31;40;5mAB\x1b[0;36;40m║ \x1b[0;37;40m" + pad + "\x1b[0m");
+  // Reverse as the console sets it; a two-colour ideograph in its first half's colours.
+  EXPECT_EQ(utf8Row(all, 6), "\x1b[0;30;47mREV\x1b[0;37;40m \x1b[0;32;44m中\x1b[0;37;40m end" +
+                                 std::string(70, ' ') + "\x1b[0m");
+  // For terminals that draw box lines two columns wide: no fillers.
+  const std::string wide = utf8Rows(picture(dir, kFixture), true);
+  EXPECT_EQ(utf8Row(wide, 2), "\x1b[0;37;40m  ┌──┐         \x1b[0;36;40m╔═╗\x1b[0;37;40m" + pad + "\x1b[0m");
+}
+
+TEST(ExportBig5, RoundTripOfTheUtf8Export) {
+  TempFolder dir;
+  const kob::ArtPicture pic = picture(dir, kFixture);
+  kob::Utf8ToBig5 conv;
+  std::string big5;
+  conv.feed(utf8Rows(pic), big5);
+  conv.finish(big5);
+  EXPECT_EQ(conv.boxesMadeAscii(), 0);
+  EXPECT_EQ(conv.missing(), 0);
+  const kob::ArtPicture back = picture(dir, big5, "b.ans");
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      EXPECT_EQ(back.screen.readChar(r, c), pic.screen.readChar(r, c)) << r << "," << c;
+      // The utf8 text keeps one colour for a wide character: its second half's is lost.
+      if (!(r == 6 && c == 6)) {
+        EXPECT_EQ(back.screen.readAttr(r, c), pic.screen.readAttr(r, c)) << r << "," << c;
+      }
+    }
+
+  // Art from other programs: lone box lines, a character Big5 lacks, a wide one and bright
+  // background and 256-colour codes.
+  kob::Utf8ToBig5 other;
+  std::string out;
+  other.feed("─x┌y│\n\x1b[1;94m한字\x1b[38;5;9m!", out);
+  other.feed("─", out);  // split across chunks: still waiting for a filler at the end
+  other.finish(out);
+  EXPECT_EQ(other.boxesMadeAscii(), 4);
+  EXPECT_EQ(other.missing(), 1);
+  const kob::ArtPicture p2 = picture(dir, out, "c.ans");
+  EXPECT_EQ(kobtest::cells(p2.screen, 1, 1, 5), "-x+y|");
+  EXPECT_EQ(kobtest::cells(p2.screen, 2, 1, 6), "??\xa6r!-");
+  EXPECT_EQ(p2.screen.readAttr(2, 3), 0x09);
+  EXPECT_EQ(p2.screen.readAttr(2, 5), 0x0C);
+}
+
+TEST(ExportHtml, EveryRowEightyColumnsAndBothHalvesOfATwoColourCharacter) {
+  TempFolder dir;
+  std::string html;
+  kob::writeHtml(picture(dir, kFixture), "a <b>", html);
+  EXPECT_NE(html.find("<title>a &lt;b&gt;</title>"), std::string::npos);
+  EXPECT_EQ(html.find("http:", html.find("</style>")), std::string::npos);  // nothing to fetch
+  size_t at = 0;
+  int rows = 0;
+  while ((at = html.find("<div class=\"r\">", at)) != std::string::npos) {
+    const size_t end = html.find("</div>", at);
+    const std::string row = html.substr(at, end - at);
+    int cols = 0;
+    for (size_t p = 0; (p = row.find("<span class=\"", p)) != std::string::npos; ++p)
+      cols += row.compare(p + 13, 1, "w") == 0 ? 2 : 1;
+    EXPECT_EQ(cols, 80) << "row " << rows + 1;
+    at = end;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 24);
+  // 中 twice: left half green on blue, right half red on white; blink as an animation.
+  EXPECT_NE(html.find("<span class=\"c b1\"><i class=\"f2 h\">中</i></span><span class=\"c b7\"><i class=\"f4 h H\">中</i>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<span class=\"c b0 k\"><i class=\"f4\">A</i>"), std::string::npos);
+  EXPECT_NE(html.find("@keyframes"), std::string::npos);
+}
+
+// Decodes a PNG into colour numbers.
+kob::Raster readPng(const std::string& bytes) {
+  kob::Raster r;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return r;
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr);
+  r.width = static_cast<int>(img.width);
+  r.height = static_cast<int>(img.height);
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    const uint32_t v = static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    int idx = -1;
+    for (int k = 0; k < 16; ++k)
+      if (kob::kPcPalette[k] == v) idx = k;
+    r.px.push_back(static_cast<uint8_t>(idx));
+  }
+  return r;
+}
+
+TEST(ExportPng, SizeAndChosenPixels) {
+  if (!haveFont()) GTEST_SKIP() << "GNU Unifont not installed";
+  TempFolder dir;
+  kob::Unifont font;
+  std::string err;
+  ASSERT_TRUE(font.load(kob::Unifont::findInstalled(), err)) << err;
+  const kob::ArtPicture pic = picture(dir, kFixture);
+  std::string bytes;
+  ASSERT_TRUE(kob::writePng(pic, 1, font, bytes, err)) << err;
+  const kob::Raster r = readPng(bytes);
+  ASSERT_EQ(r.width, 640);
+  ASSERT_EQ(r.height, 384);
+  // The top line of the single box runs unbroken from ┌ (columns 3-4) to ┐ (9-10), row 2.
+  for (int x = 2 * 8 + 7; x <= 8 * 8 + 7; ++x) EXPECT_EQ(r.at(x, 16 + 7), 7) << x;
+  // The double box's two lines across ═ (columns 22-23) in cyan.
+  for (int x = 21 * 8; x < 23 * 8; ++x) {
+    EXPECT_EQ(r.at(x, 16 + 5), 3) << x;
+    EXPECT_EQ(r.at(x, 16 + 9), 3) << x;
+    EXPECT_EQ(r.at(x, 16 + 7), 0) << x;
+  }
+  // 中 in bright yellow: its middle stroke at the character's centre.
+  EXPECT_EQ(r.at(4 * 8 + 7, 2 * 16 + 8), 14);
+  // Reverse cells: black on light grey; the two-colour 中: blue behind its left half, light grey
+  // behind the right, and its strokes green on the left, red on the right.
+  EXPECT_EQ(r.at(0, 5 * 16), 7);
+  EXPECT_EQ(r.at(4 * 8, 5 * 16), 1);
+  EXPECT_EQ(r.at(5 * 8 + 7, 5 * 16), 7);
+  EXPECT_EQ(r.at(4 * 8 + 7, 5 * 16 + 8), 2);
+  EXPECT_EQ(r.at(5 * 8 + 4, 5 * 16 + 8), 4);
+
+  ASSERT_TRUE(kob::writePng(pic, 2, font, bytes = "", err));
+  const kob::Raster big = readPng(bytes);
+  EXPECT_EQ(big.width, 1280);
+  EXPECT_EQ(big.height, 768);
+  EXPECT_EQ(big.at(2 * (4 * 8 + 7), 2 * (2 * 16 + 8)), 14);
+}
+
+TEST(ExportAnimations, GifFramesAndCastTiming) {
+  if (!haveFont()) GTEST_SKIP() << "GNU Unifont not installed";
+  TempFolder dir;
+  // 1200 bytes at 2400 bits a second: five seconds.
+  std::string art;
+  for (int i = 0; i < 15; ++i) art += "\x1b[" + std::to_string(i + 1) + ";1H" + std::string(74, 'a' + i);
+  art.resize(1200, 'z');
+  writeFile(dir / "m.ans", art);
+  kob::ArtFile f;
+  std::string err;
+  ASSERT_TRUE(kob::openArtFile(dir / "m.ans", f, err));
+  kob::Unifont font;
+  ASSERT_TRUE(font.load(kob::Unifont::findInstalled(), err));
+
+  std::ostringstream gifOut;
+  ASSERT_TRUE(kob::writeGif(f, 24, 2400, font, gifOut, err)) << err;
+  writeFile(dir / "m.gif", gifOut.str());
+  int e = 0;
+  GifFileType* g = DGifOpenFileName((dir / "m.gif").c_str(), &e);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(DGifSlurp(g), GIF_OK);
+  EXPECT_EQ(g->SWidth, 640);
+  EXPECT_EQ(g->SHeight, 384);
+  ASSERT_GE(g->ImageCount, 50);
+  EXPECT_LE(g->ImageCount, 101);  // at most 20 a second
+  int total = 0;
+  for (int i = 0; i < g->ImageCount; ++i) {
+    GraphicsControlBlock gcb;
+    DGifSavedExtensionToGCB(g, i, &gcb);
+    total += gcb.DelayTime;
+    if (i > 0) {
+      EXPECT_LT(g->SavedImages[i].ImageDesc.Height, 384) << "frame " << i << " stores only what changed";
+    }
+    if (i == g->ImageCount - 1) {
+      EXPECT_EQ(gcb.DelayTime, 200);
+    } else {
+      EXPECT_GE(gcb.DelayTime, 5);
+    }
+  }
+  EXPECT_NEAR(total, 500 + 200, 6);
+  DGifCloseFile(g, &e);
+
+  std::ostringstream cast;
+  ASSERT_TRUE(kob::writeCast(f, 2400, cast, err)) << err;
+  std::istringstream lines(cast.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("{\"version\": 2, \"width\": 80, \"height\": 25", 0), 0u);
+  double last = -1;
+  int events = 0;
+  while (std::getline(lines, line)) {
+    const double t = std::stod(line.substr(1));
+    EXPECT_GT(t, last);
+    last = t;
+    ++events;
+  }
+  EXPECT_NEAR(last, 5.0, 0.001);
+  EXPECT_GT(events, 100);
+}
+
+TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
+  TempFolder dir;
+  writeFile(dir / "a.ans", kFixture);
+  mkdir((dir / "folder").c_str(), 0755);
+  mkfifo((dir / "fifo").c_str(), 0644);
+  writeFile(dir / "locked.ans", "x");
+  chmod((dir / "locked.ans").c_str(), 0);
+  const bool root = geteuid() == 0;
+  const std::string a = (dir / "a.ans").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string named;  // the file the message names
+  };
+  const Case cases[] = {
+      {"missing file", {"--to=utf8", (dir / "none.ans").string()}, 1, "none.ans"},
+      {"folder", {"--to=utf8", (dir / "folder").string()}, 1, "folder"},
+      {"FIFO", {"--to=utf8", (dir / "fifo").string()}, 1, "fifo"},
+      {"device", {"--to=utf8", "-o", (dir / "x").string(), "/dev/null"}, 1, "/dev/null"},
+      {"unknown format", {"--to=bmp", a}, 2, "bmp"},
+      {"no format", {a}, 2, "--to"},
+      {"infinite speed for an animation", {"--to=gif", "--baud=0", a}, 2, "--baud"},
+      {"speed that is no step", {"--to=cast", "--baud=300", a}, 2, "300"},
+      {"output folder missing", {"--to=png", "-o", (dir / "no/x.png").string(), a}, 1, "x.png"},
+      {"output is a folder", {"--to=utf8", "-o", (dir / "folder").string(), a}, 1, "folder"},
+      {"output would replace the input", {"--to=big5", a}, 2, "a.ans"},
+  };
+  for (const Case& c : cases) {
+    const CmdResult r = exportCmd(c.args);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 2 : 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.what << ": " << r.err;
+  }
+  if (!root) {
+    const CmdResult r = exportCmd({"--to=utf8", (dir / "locked.ans").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("locked.ans"), std::string::npos);
+  }
+  // Nothing but what was there: no output, no temporary file.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.ans", "fifo", "folder", "locked.ans"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+
+  // A good run: next to the input, named after it.
+  EXPECT_EQ(exportCmd({"--to=utf8", a}).status, 0);
+  EXPECT_EQ(readFile(dir / "a.utf8").substr(0, 11), "\x1b[0;37;40m ");
+  chmod((dir / "locked.ans").c_str(), 0644);
+}
+
+}  // namespace
