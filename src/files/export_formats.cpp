@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/cell_glyphs.h"
+#include "console/exit_picture.h"
 #include "console/term_render.h"
 #include "files/cell_raster.h"
 
@@ -111,35 +112,8 @@ void appendJsonString(std::string& out, std::string_view s) {
 }  // namespace
 
 void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out) {
-  const CellOptions opt{wideAmbiguous, false};
-  uint8_t kinds[TextScreen::Cols];
-  for (int r = 1; r <= picture.rows; ++r) {
-    const uint8_t* row = picture.screen.data() + (r - 1) * 160;
-    pairRow(row, TextScreen::Cols, kinds);
-    int look = -1;
-    auto setLook = [&](int l) {
-      if (l != look) appendSgr(out, l, false);
-      look = l;
-    };
-    for (int c = 0; c < TextScreen::Cols; ++c) {
-      const uint8_t* cell = row + c * 2;
-      if (kinds[c] == kLeadCell) {
-        const PairGlyphs p = pairGlyphs(cell[0], cell[1], cell[2], cell[3], opt);
-        setLook(p.look1);
-        appendUtf8(out, p.first);
-        if (p.form == PairGlyphs::Halves || p.form == PairGlyphs::Blank) {
-          setLook(p.look2);
-          appendUtf8(out, p.second);
-        }
-        ++c;
-      } else {
-        const CellGlyph g = singleGlyph(cell[0], cell[1], opt);
-        setLook(g.look);
-        appendUtf8(out, g.cp);
-      }
-    }
-    out += "\x1b[0m\n";
-  }
+  // The same lines the editor leaves on the terminal at its end.
+  appendPictureLines(picture.screen, picture.rows, CellOptions{wideAmbiguous, false}, out);
 }
 
 void writeHtml(const ArtPicture& picture, std::string_view title, std::string& out) {
@@ -462,30 +436,37 @@ void Utf8ToBig5::flushHeld(std::string& out) {
     ++missing_;
   }
   held_ = 0;
-  out += heldSgr_;
+  out += heldAll_;
   heldSgr_.clear();
+  heldAll_.clear();
 }
 
 void Utf8ToBig5::character(uint32_t cp, std::string& out) {
   const ReverseTables& t = reverseTables();
+  if (cp == '\r') {  // a return within the row, before a move to the next cell
+    (held_ != 0 ? heldAll_ : out) += '\r';
+    return;
+  }
   if (held_ != 0) {
     auto it = t.halves.find(static_cast<uint64_t>(held_) << 32 | cp);
     if (it != t.halves.end()) {
+      // The cursor moves between glyph and filler are not needed inside one pair; the
+      // colours are: the second half keeps its own.
       out.push_back(static_cast<char>(it->second >> 8));
-      out += heldSgr_;  // the second half in its own colours
+      out += heldSgr_;
       out.push_back(static_cast<char>(it->second & 0xFF));
       held_ = 0;
       heldSgr_.clear();
+      heldAll_.clear();
       return;
     }
     flushHeld(out);
   }
   if (cp == '\n') {
-    out += "\r\n";
+    out += !out.empty() && out.back() == '\r' ? "\n" : "\r\n";
     startRow(out);
     return;
   }
-  if (cp == '\r') return;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
     return;
@@ -510,6 +491,11 @@ void Utf8ToBig5::character(uint32_t cp, std::string& out) {
 
 void Utf8ToBig5::sequence(std::string& out) {
   if (seq_.size() < 2 || seq_[1] != '[' || seq_.back() != 'm') {
+    // A move to the next cell may stand between a glyph and its filler.
+    if (held_ != 0 && seq_.size() >= 3 && seq_[1] == '[' && seq_.back() == 'C') {
+      heldAll_ += seq_;
+      return;
+    }
     flushHeld(out);
     out += seq_;
     return;
@@ -565,10 +551,12 @@ void Utf8ToBig5::sequence(std::string& out) {
   if (fg & 8) s += ";1";
   if (blink) s += ";5";
   s += ";3" + std::to_string(kAnsiToPc[fg & 7]) + ";4" + std::to_string(kAnsiToPc[bg]) + "m";
-  if (held_ != 0)
+  if (held_ != 0) {
     heldSgr_ += s;
-  else
+    heldAll_ += s;
+  } else {
     out += s;
+  }
 }
 
 void Utf8ToBig5::feed(std::string_view bytes, std::string& out) {

@@ -12,7 +12,8 @@
 
 namespace kob {
 
-// UTF-8 text with SGR colours, every row ending in a reset and a newline. wideAmbiguous: for
+// UTF-8 text with SGR colours, every row ending in a reset and CR LF; after a glyph whose width
+// is not sure a return and a move right put the cursor on the next cell. wideAmbiguous: for
 // terminals that draw ambiguous characters two columns wide.
 void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out);
 
@@ -53,6 +54,7 @@ class Utf8ToBig5 {
   int need_ = 0;
   uint32_t held_ = 0;        // an ambiguous character waiting for its joining filler
   std::string heldSgr_;      // colour codes that came after it
+  std::string heldAll_;      // those and the cursor moves, as they came
   int row_ = 0;              // rows begun
   uint8_t attr_ = 0x07, sentAttr_ = 0x07;
   long boxesAscii_ = 0, missing_ = 0;

@@ -154,20 +154,82 @@ TEST(ArtFile, RowTwentyFiveAndSnapshots) {
   EXPECT_EQ(std::memcmp(pic.screen.data(), s.data(), kob::TextScreen::Bytes), 0);
 }
 
+// What a UTF-8 terminal shows of one exported row: the glyphs column by column, the colour
+// codes in force at each column, and whether a move after a glyph went anywhere but to the
+// column the glyph's width led to.
+struct ShownRow {
+  std::string text;
+  std::vector<std::string> sgr = std::vector<std::string>(81);
+  bool drift = false;
+};
+
+ShownRow show(const std::string& line, bool wideAmb) {
+  ShownRow s;
+  std::vector<std::string> cells(81);
+  std::string sgr;
+  int col = 1, beforeReturn = 1;
+  for (size_t i = 0; i < line.size();) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    if (b == '\r') {
+      beforeReturn = col;
+      col = 1;
+      ++i;
+    } else if (b == 0x1b) {
+      size_t j = i + 2;
+      while (j < line.size() && !(line[j] >= 0x40 && line[j] <= 0x7e)) ++j;
+      const std::string seq = line.substr(i, j - i + 1);
+      if (line[j] == 'm') sgr = seq;
+      if (line[j] == 'C') {
+        const int target = 1 + std::stoi(seq.substr(2));
+        s.drift |= col != 1 || target != beforeReturn;
+        col = target;
+      }
+      i = j + 1;
+    } else {
+      int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      uint32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
+      for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<uint8_t>(line[i + k]) & 0x3F);
+      const int w = kob::isWideChar(cp) || (wideAmb && cp >= 0x80 && !kob::isNeutralChar(cp)) ? 2 : 1;
+      if (col <= 80) {
+        cells[static_cast<size_t>(col)] = line.substr(i, static_cast<size_t>(n));
+        s.sgr[static_cast<size_t>(col)] = sgr;
+      }
+      col += w;
+      i += static_cast<size_t>(n);
+    }
+  }
+  for (int c = 1; c <= 80; ++c) s.text += cells[static_cast<size_t>(c)];
+  return s;
+}
+
 TEST(ExportUtf8, RowsShowTheCellsWithJoinedBoxesAndColours) {
   TempFolder dir;
   const std::string all = utf8Rows(picture(dir, kFixture));
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 24);
+  EXPECT_EQ(utf8Row(all, 24).substr(utf8Row(all, 24).size() - 5), "\x1b[0m\r");  // reset, CR LF
   const std::string pad(55, ' ');
-  EXPECT_EQ(utf8Row(all, 2), "\x1b[0;37;40m  ┌─────┐          \x1b[0;36;40m╔═══╗ \x1b[0;37;40m" + pad + "\x1b[0m");
-  EXPECT_EQ(utf8Row(all, 3), "\x1b[0;37;40m  │ \x1b[0;93;40m中文\x1b[0;37;40m│          \x1b[0;36;40m║ "
-                             "\x1b[0;31;40;5mAB\x1b[0;36;40m║ \x1b[0;37;40m" + pad + "\x1b[0m");
-  // Reverse as the console sets it; a two-colour ideograph in its first half's colours.
-  EXPECT_EQ(utf8Row(all, 6), "\x1b[0;30;47mREV\x1b[0;37;40m \x1b[0;32;44m中\x1b[0;37;40m end" +
-                                 std::string(70, ' ') + "\x1b[0m");
-  // For terminals that draw box lines two columns wide: no fillers.
+  struct Case {
+    int row;
+    bool wideAmb;
+    std::string text;
+    std::vector<std::pair<int, std::string>> colours;  // column, codes in force
+  };
+  const Case cases[] = {
+      {2, false, "  ┌─────┐          ╔═══╗ " + pad, {{3, "\x1b[0;37;40m"}, {20, "\x1b[0;36;40m"}, {25, "\x1b[0;36;40m"}}},
+      {3, false, "  │ 中文│          ║ AB║ " + pad,
+       {{5, "\x1b[0;93;40m"}, {9, "\x1b[0;37;40m"}, {22, "\x1b[0;31;40;5m"}, {24, "\x1b[0;36;40m"}}},
+      // reverse as the console sets it; a two-colour ideograph in its first half's colours
+      {6, false, "REV 中 end" + std::string(70, ' '), {{1, "\x1b[0;30;47m"}, {5, "\x1b[0;32;44m"}}},
+      // for terminals that draw box lines two columns wide: no fillers
+      {2, true, "  ┌──┐         ╔═╗" + pad, {{20, "\x1b[0;36;40m"}}},
+  };
   const std::string wide = utf8Rows(picture(dir, kFixture), true);
-  EXPECT_EQ(utf8Row(wide, 2), "\x1b[0;37;40m  ┌──┐         \x1b[0;36;40m╔═╗\x1b[0;37;40m" + pad + "\x1b[0m");
+  for (const Case& c : cases) {
+    const ShownRow s = show(utf8Row(c.wideAmb ? wide : all, c.row), c.wideAmb);
+    EXPECT_EQ(s.text, c.text) << "row " << c.row;
+    EXPECT_FALSE(s.drift) << "row " << c.row;
+    for (const auto& [col, sgr] : c.colours) EXPECT_EQ(s.sgr[static_cast<size_t>(col)], sgr) << "row " << c.row << " column " << col;
+  }
 }
 
 TEST(ExportBig5, RoundTripOfTheUtf8Export) {
