@@ -1,0 +1,104 @@
+// Export times: a 64 MiB buffer to utf8, html, png and big5 (from UTF-8 art of the same size),
+// and a 64 KiB buffer to gif and cast at the default line speed. Files in a temporary folder,
+// read and written as the command does.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench_common.h"
+#include "files/art_file.h"
+#include "files/export_command.h"
+#include "files/export_formats.h"
+#include "files/unifont.h"
+
+namespace {
+
+void write(const std::filesystem::path& p, const std::string& s) {
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "kob-bench-export-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 1;
+  const fs::path dir = tmpl;
+  const size_t big = 64u << 20, small = 64u << 10;
+  write(dir / "big.ans", bench::makeArt(big));
+  write(dir / "small.ans", bench::makeArt(small));
+
+  kob::Unifont font;
+  std::string err;
+  const auto tf = bench::Clock::now();
+  const bool haveFont = font.load(kob::Unifont::findInstalled(), err);
+  if (haveFont) std::printf("reading GNU Unifont     %6.2f s  (once for png and gif)\n", bench::secondsSince(tf));
+  kob::ArtFile bigArt, smallArt;
+  if (!kob::openArtFile(dir / "big.ans", bigArt, err) || !kob::openArtFile(dir / "small.ans", smallArt, err)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+
+  auto still = [&](const char* name, auto&& writeOut) {
+    const auto t0 = bench::Clock::now();
+    kob::ArtPicture pic;
+    kob::drawArt(bigArt, pic, err);
+    std::string out;
+    writeOut(pic, out);
+    const double s = bench::secondsSince(t0);
+    std::printf("export 64 MiB to %-5s %6.2f s  %6.1f MiB/s  (%zu bytes out)\n", name, s, 64 / s, out.size());
+    return out;
+  };
+  const std::string utf8 = still("utf8", [](const kob::ArtPicture& p, std::string& o) { kob::writeUtf8(p, false, o); });
+  still("html", [](const kob::ArtPicture& p, std::string& o) { kob::writeHtml(p, "bench", o); });
+  if (haveFont) {
+    still("png", [&](const kob::ArtPicture& p, std::string& o) { kob::writePng(p, 1, font, o, err); });
+  } else {
+    std::printf("export to png: skipped, %s\n", err.c_str());
+  }
+
+  // big5: UTF-8 art of 64 MiB, the utf8 picture over and over.
+  {
+    std::string u;
+    u.reserve(big + utf8.size());
+    while (u.size() < big) u += utf8;
+    u.resize(big);
+    const auto t0 = bench::Clock::now();
+    kob::Utf8ToBig5 conv;
+    std::string out;
+    size_t total = 0;
+    for (size_t at = 0; at < u.size(); at += 64 * 1024) {
+      out.clear();
+      conv.feed(std::string_view(u).substr(at, 64 * 1024), out);
+      total += out.size();
+    }
+    conv.finish(out);
+    const double s = bench::secondsSince(t0);
+    std::printf("export 64 MiB to big5  %6.2f s  %6.1f MiB/s  (%zu bytes out)\n", s, 64 / s, total);
+  }
+
+  const int bps = kob::kDefaultLineSpeed;
+  const double playSeconds = static_cast<double>(small) * 10 / bps;
+  if (haveFont) {
+    const auto t0 = bench::Clock::now();
+    std::ostringstream out;
+    kob::writeGif(smallArt, 24, bps, font, out, err);
+    const double s = bench::secondsSince(t0);
+    std::printf("export 64 KiB to gif   %6.2f s  (%.1f s of playback at %d bit/s, %zu bytes out)\n", s, playSeconds,
+                bps, out.str().size());
+  }
+  {
+    const auto t0 = bench::Clock::now();
+    std::ostringstream out;
+    kob::writeCast(smallArt, bps, out, err);
+    const double s = bench::secondsSince(t0);
+    std::printf("export 64 KiB to cast  %6.2f s  (%.1f s of playback at %d bit/s, %zu bytes out)\n", s, playSeconds,
+                bps, out.str().size());
+  }
+  fs::remove_all(dir);
+  return 0;
+}
