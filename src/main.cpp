@@ -19,6 +19,7 @@ namespace {
 void usage(FILE* out) {
   std::fputs(
       "Usage: kobaltine [OPTION]\n"
+      "       kobaltine export --to=utf8|html|png|gif|cast|big5 [OPTION]... FILE\n"
       "A full-screen editor for Big5 character pictures, recorded as ANSI animations.\n"
       "It works on the files of the current folder (Active.Cfg, Logo1.Buf to Logo9.Buf, ...).\n"
       "\n"
@@ -46,7 +47,8 @@ void usage(FILE* out) {
       "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
       "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
       "work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
-      "The status line's Free figure is the disk space left for the buffers, in MiB.\n",
+      "The status line's Free figure is the disk space left for the buffers, in MiB.\n"
+      "'kobaltine export --help' tells the export's options.\n",
       out);
 }
 
