@@ -26,7 +26,12 @@ std::string field(std::string_view rec, size_t at, size_t len) {
   return s;
 }
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path& p) {
+  std::string s(1, '\'');
+  s.append(p.string());
+  s.push_back('\'');
+  return s;
+}
 
 // Reads the picture's bytes in chunks and hands them on without their line ends.
 bool streamPicture(const ArtFile& art, const std::function<void(std::string_view)>& sink,

@@ -63,10 +63,14 @@ class Output {
   }
   bool open(std::string& error) {
     if (path_ == "-") return true;
-    std::string tmpl = path_;
-    const size_t slash = tmpl.rfind('/');
-    tmpl.insert(slash == std::string::npos ? 0 : slash + 1, ".");
-    tmpl += ".XXXXXX";
+    // A hidden name beside the output: folder, ".", name, ".XXXXXX".
+    const size_t slash = path_.rfind('/');
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    std::string tmpl;
+    tmpl.append(path_, 0, cut);
+    tmpl.push_back('.');
+    tmpl.append(path_, cut, std::string::npos);
+    tmpl.append(".XXXXXX");
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     const int fd = ::mkstemp(buf.data());

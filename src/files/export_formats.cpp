@@ -56,8 +56,10 @@ std::string svgMask(const Glyph16& g) {
       }
       int x1 = x;
       while (x1 < 16 && (bits & (0x8000u >> x1))) ++x1;
-      d += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(x1 - x) + "v1h-" +
-           std::to_string(x1 - x) + "z";
+      for (const std::string& part : {std::string("M"), std::to_string(x), std::string(" "), std::to_string(y),
+                                      std::string("h"), std::to_string(x1 - x), std::string("v1h-"),
+                                      std::to_string(x1 - x), std::string("z")})
+        d.append(part);
       x = x1;
     }
   }
@@ -338,7 +340,7 @@ bool writeCast(const ArtFile& art, int bitsPerSecond, std::ostream& out, std::st
         text.clear();
         renderer.render(screen, text);
         if (text.empty()) return;
-        line = "[";
+        line.assign(1, '[');
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%lld.%06lld", static_cast<long long>(t / 1'000'000),
                       static_cast<long long>(t % 1'000'000));
