@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "console/pacer.h"
 #include "files/art_file.h"
 #include "files/export_command.h"
 #include "files/export_formats.h"
@@ -81,7 +82,7 @@ int main() {
     std::printf("export 64 MiB to big5  %6.2f s  %6.1f MiB/s  (%zu bytes out)\n", s, 64 / s, total);
   }
 
-  const int bps = kob::kDefaultLineSpeed;
+  const int bps = kob::DefaultLineSpeed;
   const double playSeconds = static_cast<double>(small) * 10 / bps;
   if (haveFont) {
     const auto t0 = bench::Clock::now();

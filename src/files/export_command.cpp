@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/big5.h"
+#include "console/pacer.h"
 #include "files/art_file.h"
 #include "files/export_formats.h"
 #include "files/unifont.h"
@@ -21,8 +22,6 @@
 namespace kob {
 
 namespace {
-
-constexpr int kSpeeds[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 0};
 
 struct Format {
   const char* name;
@@ -174,12 +173,6 @@ bool convertToBig5(const ArtFile& art, std::ostream& out, std::string& error) {
 
 }  // namespace
 
-bool validLineSpeed(int bps) {
-  for (int s : kSpeeds)
-    if (s == bps) return true;
-  return false;
-}
-
 void exportUsage(FILE* out) {
   std::fputs(
       "Usage: kobaltine export --to=FORMAT [-o OUT] [OPTION]... FILE\n"
@@ -206,7 +199,7 @@ void exportUsage(FILE* out) {
 
 int runExportCommand(int argc, char** argv) {
   std::string to, from, outPath, input;
-  int baud = kDefaultLineSpeed, scale = 1;
+  int baud = DefaultLineSpeed, scale = 1;
   bool wideAmb = false, info = false, haveOut = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -233,7 +226,7 @@ int runExportCommand(int argc, char** argv) {
       outPath = v;
       haveOut = true;
     } else if (value("--baud", v)) {
-      if (!parseInt(v.c_str(), baud) || !validLineSpeed(baud))
+      if (!parseInt(v.c_str(), baud) || !isLineSpeed(baud))
         return usageError("--baud takes 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200 or 0, not " + inQuotes(v));
     } else if (value("--scale", v)) {
       if (v != "1" && v != "2") return usageError("--scale takes 1 or 2, not " + inQuotes(v));

@@ -9,8 +9,4 @@ namespace kob {
 int runExportCommand(int argc, char** argv);
 void exportUsage(FILE* out);
 
-// The line speeds a playback or an animation may take (bits per second; 0: no limit).
-bool validLineSpeed(int bitsPerSecond);
-constexpr int kDefaultLineSpeed = 38400;
-
 }  // namespace kob
