@@ -2,7 +2,7 @@
 // Alt-P plays a 9,600-byte buffer at 9600, 38400 and 115200 bits per second, and the figures are
 // printed: the time from the digit to the final picture against the nominal 10·S/B, the frames
 // (bursts of terminal output more than 4 ms apart), the terminal bytes per frame and the
-// editor's CPU time as a share of the wall time.
+// editor's CPU time as a share of the wall time. Then the unlimited speed on a 6 MB buffer.
 // Usage: bench_playback [path/to/kobaltine]   (default: the kobaltine beside this program)
 #include <fcntl.h>
 #include <poll.h>
@@ -92,8 +92,8 @@ std::string makeArt(size_t bytes) {
     }
   }
   // Cut to size; a cut sequence is broken off by the ESC of the closing move.
-  out.resize(bytes - 9);
-  out += "\x1b[12;40H~";
+  out.resize(bytes - 10);
+  out += "\x1b[12;39H ~";  // the blank keeps the '~' from pairing with a lead byte before it
   return out;
 }
 
@@ -111,7 +111,7 @@ Editor start(const std::string& bin, const std::filesystem::path& folder, int ba
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     const std::string speed = "--baud=" + std::to_string(baud);
-    ::execl(bin.c_str(), bin.c_str(), "--ambiwidth=single", speed.c_str(), static_cast<char*>(nullptr));
+    ::execl(bin.c_str(), bin.c_str(), "--blank", "--ambiwidth=single", speed.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return e;
@@ -144,7 +144,7 @@ struct Result {
   bool ok = false;
 };
 
-Result run(const std::string& bin, const std::filesystem::path& folder, int baud) {
+Result run(const std::string& bin, const std::filesystem::path& folder, int baud, char digit = '1') {
   Result r;
   Editor e = start(bin, folder, baud);
   if (e.pid < 0) return r;
@@ -155,7 +155,7 @@ Result run(const std::string& bin, const std::filesystem::path& folder, int baud
 
   const int64_t cpu0 = cpuUs(e.pid);
   const int64_t t0 = nowUs();
-  send(e.fd, "1");
+  send(e.fd, std::string_view(&digit, 1));
   int64_t lastRead = 0;
   for (;;) {
     struct pollfd p = {e.fd, POLLIN, 0};
@@ -208,6 +208,12 @@ int main(int argc, char** argv) {
     std::ofstream f(folder / "Logo1.Buf", std::ios::binary | std::ios::trunc);
     f << makeArt(S);
   }
+  // A large buffer for the unlimited speed: drawn as fast as the interpreter goes, in frames.
+  constexpr size_t Large = 6 * 1000 * 1000;
+  {
+    std::ofstream f(folder / "Logo2.Buf", std::ios::binary | std::ios::trunc);
+    f << makeArt(Large);
+  }
 
   std::printf("paced playback, Alt-P 1 on a %zu-byte buffer in the real binary (pseudo-terminal 80x25)\n", S);
   std::printf("%8s %10s %10s %8s %7s %12s %6s\n", "bit/s", "nominal s", "measured s", "off", "frames",
@@ -224,6 +230,15 @@ int main(int argc, char** argv) {
     std::printf("%8d %10.3f %10.3f %+7.2f%% %7d %12.0f %5.1f%%\n", baud, nominal, r.seconds,
                 (r.seconds - nominal) / nominal * 100, r.frames,
                 r.frames ? static_cast<double>(r.bytes) / r.frames : 0.0, r.cpuShare * 100);
+  }
+  const Result u = run(bin, folder, 0, '2');
+  if (u.ok) {
+    std::printf("unlimited, Alt-P 2 on a %zu-byte buffer: %.3f s, %d frames, %.0f bytes a frame, CPU %.0f%%\n",
+                Large, u.seconds, u.frames, u.frames ? static_cast<double>(u.bytes) / u.frames : 0.0,
+                u.cpuShare * 100);
+  } else {
+    std::printf("unlimited: the final picture never came\n");
+    ok = false;
   }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
