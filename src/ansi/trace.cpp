@@ -43,6 +43,7 @@ bool TraceFile::reopenLost() {
 }
 
 bool TraceFile::write(std::string_view bytes) {
+  ++writes_;
   struct stat sb {};
   if (fd_ >= 0 && ::fstat(fd_, &sb) == 0 && sb.st_nlink == 0) {
     // The file has no name any more (its folder was removed): what is written is lost.
@@ -70,6 +71,16 @@ bool TraceFile::write(std::string_view bytes) {
     return false;
   }
   return true;
+}
+
+long long TraceFile::size() const {
+  struct stat sb {};
+  if (fd_ < 0 || ::fstat(fd_, &sb) != 0) return -1;
+  return static_cast<long long>(sb.st_size);
+}
+
+bool TraceFile::truncateTo(long long length) {
+  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
 std::string_view traceWriteFailedText() { return B5("暫存區寫入失敗!"); }

@@ -33,6 +33,13 @@ class TraceFile {
   // Set by a failed write (or a write with no file open) until cleared or reopened.
   bool failed() const { return failed_; }
   void clearFailure() { failed_ = false; }
+  // The file's length now; -1 when it is not open.
+  long long size() const;
+  // Cut the file back to length bytes, in one call. False when that failed.
+  bool truncateTo(long long length);
+  // How many writes were asked for since the editor started, kept across reopenings: a key
+  // that recorded anything changed it.
+  unsigned long writes() const { return writes_; }
 
   // Colour mode: playback's attribute after what went into this file; unknown after open.
   PlaybackAttribute colours;
@@ -43,6 +50,7 @@ class TraceFile {
   std::filesystem::path path_;
   bool failed_ = false;
   bool lost_ = false;  // the file could not be opened or lost its name: try it again
+  unsigned long writes_ = 0;
 };
 
 // The message shown once when records can no longer be written to the TraceFile.

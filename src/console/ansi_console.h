@@ -33,6 +33,19 @@ class AnsiConsole {
   uint8_t attribute() const { return attr_; }
   void setAttribute(uint8_t a) { attr_ = a; }
 
+  // What one use of the channel leaves for the next: the attribute and the saved position.
+  struct Kept {
+    uint8_t attr;
+    int savedRow, savedCol;
+    friend bool operator==(const Kept&, const Kept&) = default;
+  };
+  Kept kept() const { return {attr_, savedRow_, savedCol_}; }
+  void restore(const Kept& k) {
+    attr_ = k.attr;
+    savedRow_ = k.savedRow;
+    savedCol_ = k.savedCol;
+  }
+
   static constexpr int MaxParams = 16;
   static constexpr int MaxParamValue = 9999;
   // Longest quoted string (key reassignment) skipped before the sequence is given up.

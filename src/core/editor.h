@@ -8,6 +8,7 @@
 #include "console/popups.h"
 #include "core/editor_state.h"
 #include "core/key_table.h"
+#include "core/undo.h"
 #include "grid/grid.h"
 #include "macros/function_keys.h"
 #include "macros/macro_keys.h"
@@ -37,6 +38,7 @@ struct Editor {
   bool colourMode = false;
   // The line speed of paced playback in bits per second (0: unlimited), kept for the run.
   int lineSpeed = DefaultLineSpeed;
+  UndoHistory undo;
 };
 
 }  // namespace kob

@@ -51,6 +51,7 @@ struct EditorState {
     fgFlags = static_cast<int16_t>((a & 0x08) | ((a & 0x80) ? 16 : 0));
     bgColour = static_cast<int16_t>((a >> 4) & 0x07);
   }
+  friend bool operator==(const EditorState&, const EditorState&) = default;
 };
 
 }  // namespace kob

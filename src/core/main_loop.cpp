@@ -11,6 +11,7 @@
 #include "core/help_exit_shell.h"
 #include "core/startup.h"
 #include "core/status_line.h"
+#include "core/undo.h"
 #include "files/file_menu.h"
 #include "macros/block_macro.h"
 #include "macros/function_keys.h"
@@ -67,6 +68,7 @@ void firstGroup(Editor& ed) {
       {keys::AltB, macroDialog},      {keys::Tab, tabKey},           {keys::AltO, shellEscape},
       {keys::AltZ, insertSymbol},
       {keys::AltL, colourDialog},     {keys::AltM, paintHalf},
+      {keys::AltU, undoStep},         {keys::AltN, redoStep},
   };
   for (const auto& b : bindings) {
     if (k == b.key) {
@@ -199,10 +201,12 @@ void mainLoop(Editor& ed) {
     st.lastKey = ed.con.waitKey();
     // While drawing box lines or tracing moves, a key already waiting behind this one is dropped.
     if (st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') ed.con.dropWaitingKey();
+    ed.undo.beforeKey(ed);
     handleKey(ed);
     // The cursor stays on the drawing area whatever an operation left behind.
     st.cursorRow = std::clamp<int16_t>(st.cursorRow, 1, 24);
     st.cursorCol = std::clamp<int16_t>(st.cursorCol, 1, 80);
+    ed.undo.afterKey(ed);
     drawStatusLine(ed);
   }
 }

@@ -12,6 +12,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "core/undo.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
 #include "files/screen_io.h"
@@ -216,6 +217,10 @@ void fileMenu(Editor& ed) {
     if (b == 27) break;
     const char key = upperCase(std::string_view(&b, 1))[0];
     con.writeText(std::string_view(&key, 1));
+    // Deleting, copying or loading buffers, or playing an ANSI file into the trace: the
+    // steps kept so far no longer match the trace buffer.
+    if (ed.st.traceMode != 'N' && (key == '5' || key == '6' || key == '7' || key == 'D'))
+      endUndoHistory(ed, HistoryStop::BufferRewritten);
     switch (key) {
       case '1': listBuffers(ed); break;
       case '2': textView(ed); break;

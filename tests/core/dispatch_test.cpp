@@ -53,7 +53,7 @@ TEST(Dispatch, CursorMovesWrapAroundTheEdges) {
 
 TEST(Dispatch, EnterNeverRecordsAndUnboundKeysDoNothing) {
   EditorRig rig;
-  for (Key k : {keys::AltA, keys::AltL, keys::AltM, keys::AltN, keys::AltU, keys::PgUp, Key::ext(200),
+  for (Key k : {keys::AltA, keys::AltL, keys::AltM, keys::PgUp, Key::ext(200),
                 Key::byte(1), Key::byte(15)})
     rig.plat.feed(k);
   rig.plat.feed(keys::Enter);

@@ -61,6 +61,9 @@ TEST(HelpLines, TheTwentyThreeLinesByteForByte) {
   EXPECT_EQ(lines[1].substr(0, 3), " \xA4\x57");  // " 上"
   EXPECT_EQ(lines[7], std::string(70, '-'));
   EXPECT_NE(lines[14].find("ALT-O : Shell to DOS"), std::string::npos);
+  // Undo and redo fill the places ALT-U and ALT-N kept; the key beside them stays in column 38.
+  EXPECT_EQ(kob::fromBig5(lines[18]), " ALT-U : 復原上一步驟(含追縱記錄)    ALT-V : 觀看暫存檔內容 (PE2 型式)");
+  EXPECT_EQ(kob::fromBig5(lines[14]), " ALT-N : 重做復原掉的步驟            ALT-O : Shell to DOS");
   EXPECT_EQ(kob::fromBig5(lines[22]), "-------------------------------------< 按任意鍵繼續 >----------------");
 }
 

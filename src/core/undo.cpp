@@ -1,0 +1,255 @@
+// The step history behind Alt-U and Alt-N. Before every key the main loop keeps the screen, the
+// editor's state, the console channel's kept state and the trace buffer's length; after the key
+// it decides whether the key was a step. Records reach the trace buffer as the key is handled;
+// undo cuts them off afterwards with one truncate call, and only a buffer whose length is still
+// what this editor left is cut.
+#include "core/undo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "console/big5.h"
+#include "core/editor.h"
+#include "files/file_access.h"
+
+namespace kob {
+
+namespace {
+
+// How long a refusal's message stays up.
+constexpr int kMessagePauseMs = 1000;
+
+bool tracing(const EditorState& st) { return st.traceMode != 'N' && !st.traceFileName.empty(); }
+
+std::filesystem::path tracePath(Editor& ed) {
+  if (!ed.trace.path().empty()) return ed.trace.path();
+  return ed.platform.resolveName(ed.st.traceFileName);
+}
+
+// The trace buffer's length on disk; -1 when not tracing or the file is not there.
+long long traceSize(Editor& ed) {
+  if (!tracing(ed.st)) return -1;
+  if (ed.trace.isOpen()) return ed.trace.size();
+  struct stat sb {};
+  if (::stat(tracePath(ed).c_str(), &sb) != 0) return -1;
+  return static_cast<long long>(sb.st_size);
+}
+
+// The bytes from offset to the end of the file, exactly n of them; false when they cannot be read.
+bool readTail(const std::filesystem::path& p, long long offset, long long n, std::string& out) {
+  int err = 0;
+  const int fd = openRegular(p, O_RDONLY, err);
+  if (fd < 0) return false;
+  out.assign(static_cast<size_t>(n), '\0');
+  long long got = 0;
+  while (got < n) {
+    const ssize_t r =
+        ::pread(fd, out.data() + got, static_cast<size_t>(n - got), static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += r;
+  }
+  ::close(fd);
+  return got == n;
+}
+
+bool isTypedByte(const Key& k) { return !k.extended() && k.len == 1 && k.b0 > 15; }
+
+void capture(Editor& ed, StepState& s) {
+  s.screen = ed.con.screen();
+  s.st = ed.st;
+  s.channel = ed.con.ansi().kept();
+  s.traceSize = traceSize(ed);
+}
+
+// Back to a kept state. The switches the user sets with keys that are no steps (sound, insert
+// mode, absolute or relative codes, grid mode, macro set, line style) stay as they are now.
+// With keepRecords the records stay in the buffer, and so does what follows them: the record
+// count and the reference point.
+void apply(Editor& ed, const StepState& s, bool keepRecords) {
+  const EditorState now = ed.st;
+  ed.con.screen() = s.screen;
+  ed.st = s.st;
+  auto& st = ed.st;
+  st.lastKey = now.lastKey;
+  st.soundOn = now.soundOn;
+  st.insertMode = now.insertMode;
+  st.coordMode = now.coordMode;
+  st.gridMode = now.gridMode;
+  st.macroSet = now.macroSet;
+  st.gridItems = now.gridItems;
+  st.gridItemsText = now.gridItemsText;
+  if (keepRecords) {
+    st.recordCount = now.recordCount;
+    st.refRow = now.refRow;
+    st.refCol = now.refCol;
+  }
+  ed.con.ansi().restore(s.channel);
+}
+
+void refuse(Editor& ed, std::string_view text) {
+  ed.con.soundCue(1);
+  showMessage(ed, text);
+  ed.con.pause(kMessagePauseMs);
+  restoreSlot(ed, 2);
+}
+
+std::string_view nothingToRedoText() { return B5("沒有可以重做的步驟"); }
+std::string_view recordsStayText() { return B5("暫存區被別的程式改過: 畫面已復原, 記錄保留"); }
+std::string_view cutFailedText() { return B5("暫存區無法截斷: 記錄保留, 沒有復原"); }
+std::string_view redoChangedText() { return B5("暫存區被別的程式改過, 不能重做"); }
+std::string_view redoWriteFailedText() { return B5("暫存區寫入失敗, 沒有重做"); }
+
+}  // namespace
+
+std::string_view historyStopText(HistoryStop why) {
+  switch (why) {
+    case HistoryStop::Start: return B5("沒有可以復原的步驟");
+    case HistoryStop::Oldest: return B5("更早的步驟已不保留 (最多 500 步)");
+    case HistoryStop::TraceChanged: return B5("追縱方式或暫存區已改變, 之前的步驟不能復原");
+    case HistoryStop::BufferRewritten: return B5("暫存區已被改寫, 之前的步驟不能復原");
+    case HistoryStop::Shell: return B5("執行過 Shell, 之前的步驟不能復原");
+  }
+  return {};
+}
+
+void UndoHistory::beforeKey(Editor& ed) {
+  key_ = ed.st.lastKey;
+  endedThisKey_ = false;
+  mergeWithLast_ = leadOpen_ && isTypedByte(key_) && !done_.empty();
+  leadOpen_ = false;
+  writesBefore_ = ed.trace.writes();
+  capture(ed, candidate_);
+}
+
+void UndoHistory::afterKey(Editor& ed) {
+  if (key_ == keys::AltU || key_ == keys::AltN || endedThisKey_) return;
+  const auto& st = ed.st;
+  const EditorState& was = candidate_.st;
+  if (key_ == keys::AltO) {
+    end(HistoryStop::Shell);
+    return;
+  }
+  if (st.traceMode != was.traceMode || st.traceFileName != was.traceFileName) {
+    end(HistoryStop::TraceChanged);
+    return;
+  }
+  const bool recorded = ed.trace.writes() != writesBefore_;
+  const long long size = traceSize(ed);
+  if (!recorded && size != candidate_.traceSize) {
+    // Emptied by the trace dialog, or written over by a copy: the kept lengths mean nothing now.
+    end(HistoryStop::BufferRewritten);
+    return;
+  }
+  const bool drew = std::memcmp(candidate_.screen.data(), ed.con.screen().data(), 24 * 160) != 0;
+  const bool colours = st.fgBase != was.fgBase || st.fgFlags != was.fgFlags || st.bgColour != was.bgColour;
+  const bool channel = !(ed.con.ansi().kept() == candidate_.channel);
+  const bool pending = st.pendingText != was.pendingText;  // a first byte waiting to be recorded
+  if (!drew && !colours && !recorded && !channel && !pending) return;
+
+  if (mergeWithLast_) {
+    done_.back().sizeAfter = size;
+    return;
+  }
+  undone_.clear();
+  if (done_.size() == Steps) {
+    done_.pop_front();
+    stop_ = HistoryStop::Oldest;
+  }
+  done_.push_back(Done{candidate_, size});
+  leadOpen_ = isTypedByte(key_) && key_.b0 >= 128;
+}
+
+void UndoHistory::end(HistoryStop why) {
+  done_.clear();
+  undone_.clear();
+  stop_ = why;
+  leadOpen_ = false;
+  endedThisKey_ = true;
+}
+
+size_t UndoHistory::memoryUsed() const {
+  auto heap = [](const EditorState& st) {
+    size_t n = 0;
+    auto add = [&n](const std::string& s) {
+      if (s.capacity() > std::string().capacity()) n += s.capacity() + 1;
+    };
+    for (const std::string* s : {&st.traceFileName, &st.ansiRecord, &st.pendingText, &st.gridChar,
+                                 &st.gridItemsText, &st.objectText, &st.playFileName, &st.cellText})
+      add(*s);
+    for (const auto& s : st.gridItems) add(s);
+    return n;
+  };
+  size_t n = sizeof(*this);
+  for (const auto& d : done_) n += sizeof(d) + heap(d.before.st);
+  for (const auto& u : undone_) n += sizeof(u) + heap(u.state.st) + u.records.capacity();
+  n += (undone_.capacity() - undone_.size()) * sizeof(Undone);
+  return n;
+}
+
+void UndoHistory::undo(Editor& ed) {
+  leadOpen_ = false;
+  if (done_.empty()) {
+    refuse(ed, historyStopText(stop_));
+    return;
+  }
+  const Done& d = done_.back();
+  Undone u;
+  capture(ed, u.state);
+  const long long now = traceSize(ed);
+  u.size = now;
+  bool keepRecords = false;
+  if (d.before.traceSize >= 0 && d.sizeAfter > d.before.traceSize) {
+    if (now != d.sizeAfter) {
+      keepRecords = true;  // someone else wrote to the buffer: nothing of it is cut
+    } else {
+      if (!readTail(tracePath(ed), d.before.traceSize, d.sizeAfter - d.before.traceSize, u.records) ||
+          !ed.trace.truncateTo(d.before.traceSize)) {
+        refuse(ed, cutFailedText());
+        return;
+      }
+      u.size = d.before.traceSize;
+    }
+  }
+  apply(ed, d.before, keepRecords);
+  undone_.push_back(std::move(u));
+  done_.pop_back();
+  if (keepRecords) refuse(ed, recordsStayText());
+}
+
+void UndoHistory::redo(Editor& ed) {
+  leadOpen_ = false;
+  if (undone_.empty()) {
+    refuse(ed, nothingToRedoText());
+    return;
+  }
+  const Undone& u = undone_.back();
+  if (!u.records.empty()) {
+    if (traceSize(ed) != u.size) {
+      refuse(ed, redoChangedText());
+      return;
+    }
+    if (!ed.trace.isOpen() || !ed.trace.write(u.records)) {  // whole or nothing
+      refuse(ed, redoWriteFailedText());
+      return;
+    }
+  }
+  Done d;
+  capture(ed, d.before);
+  d.before.traceSize = u.size;
+  d.sizeAfter = traceSize(ed);
+  apply(ed, u.state, false);
+  done_.push_back(std::move(d));
+  undone_.pop_back();
+}
+
+void undoStep(Editor& ed) { ed.undo.undo(ed); }
+void redoStep(Editor& ed) { ed.undo.redo(ed); }
+void endUndoHistory(Editor& ed, HistoryStop why) { ed.undo.end(why); }
+
+}  // namespace kob

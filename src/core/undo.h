@@ -1,0 +1,91 @@
+// Undo (Alt-U) and redo (Alt-N) of steps. A step is what one key of the main loop did to the
+// picture, the drawing colours or the open trace buffer; undo gives back the screen and the
+// editor's state from before it and cuts the step's records off the end of the trace buffer,
+// so that the animation never shows it. Redo appends the same records again.
+#pragma once
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ansi_console.h"
+#include "console/key.h"
+#include "console/text_screen.h"
+#include "core/editor_state.h"
+
+namespace kob {
+
+struct Editor;
+
+// Why there is nothing further back to undo.
+enum class HistoryStop {
+  Start,            // no step since the editor started
+  Oldest,           // the oldest steps were dropped to keep the history bounded
+  TraceChanged,     // tracing was switched, or another trace buffer chosen
+  BufferRewritten,  // the trace buffer was rewritten, replaced or changed by a copy
+  Shell,            // the shell ran: the buffer may have changed outside
+};
+
+// Everything a step can change, kept from before it.
+struct StepState {
+  TextScreen screen;
+  EditorState st;
+  AnsiConsole::Kept channel{};
+  long long traceSize = -1;  // bytes in the open trace buffer; -1 when not tracing
+};
+
+class UndoHistory {
+ public:
+  static constexpr size_t Steps = 500;
+
+  // The main loop brackets every key with these two.
+  void beforeKey(Editor& ed);
+  void afterKey(Editor& ed);
+  // Forget every step: nothing before this point can be undone or redone.
+  void end(HistoryStop why);
+
+  size_t undoable() const { return done_.size(); }
+  size_t redoable() const { return undone_.size(); }
+  HistoryStop stop() const { return stop_; }
+  // Bytes held by the history, the kept screens and states included.
+  size_t memoryUsed() const;
+
+  void undo(Editor& ed);
+  void redo(Editor& ed);
+
+ private:
+  struct Done {
+    StepState before;
+    long long sizeAfter = -1;  // the trace buffer's length right after the step
+  };
+  struct Undone {
+    StepState state;           // as it was when the step was undone
+    long long size = -1;       // the trace buffer's length the redo starts from
+    std::string records;       // what the undo cut off, appended again by redo
+  };
+
+  void push(Editor& ed);
+
+  std::deque<Done> done_;
+  std::vector<Undone> undone_;
+  HistoryStop stop_ = HistoryStop::Start;
+
+  // The key being handled.
+  StepState candidate_;
+  Key key_{};
+  unsigned long writesBefore_ = 0;
+  bool mergeWithLast_ = false;  // the second byte of a Big5 pair joins its first byte's step
+  bool leadOpen_ = false;       // the last step typed a first byte, its partner may follow
+  bool endedThisKey_ = false;
+};
+
+void undoStep(Editor& ed);  // Alt-U
+void redoStep(Editor& ed);  // Alt-N
+// Called by operations that rewrite or replace the trace buffer.
+void endUndoHistory(Editor& ed, HistoryStop why);
+
+// The short message Alt-U shows when it stops, for each reason.
+std::string_view historyStopText(HistoryStop why);
+
+}  // namespace kob
