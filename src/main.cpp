@@ -44,6 +44,8 @@ void usage(FILE* out) {
       "\n"
       "Keys: Alt-H shows the key help inside the editor; Alt-X ends it, keeping the picture\n"
       "on the terminal and in Last.sav for the next start.\n"
+      "Alt-U undoes the last step (while tracing, its records are cut from the buffer file);\n"
+      "Alt-N redoes it. 500 steps are kept.\n"
       "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
       "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
       "work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
