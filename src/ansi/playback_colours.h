@@ -20,6 +20,19 @@ class PlaybackAttribute {
   // results mean the attribute is the same from every start.
   void play(std::string_view bytes);
 
+  // What decides the attribute from here on, to be put back when a step is undone.
+  struct Kept {
+    bool known;
+    AnsiConsole::Kept low, high;
+    friend bool operator==(const Kept&, const Kept&) = default;
+  };
+  Kept kept() const { return {known_, low_.kept(), high_.kept()}; }
+  void restore(const Kept& k) {
+    known_ = k.known;
+    low_.restore(k.low);
+    high_.restore(k.high);
+  }
+
  private:
   TextScreen lowScreen_, highScreen_;
   AnsiConsole low_{lowScreen_}, high_{highScreen_};

@@ -64,13 +64,14 @@ void capture(Editor& ed, StepState& s) {
   s.screen = ed.con.screen();
   s.st = ed.st;
   s.channel = ed.con.ansi().kept();
+  s.playbackColours = ed.trace.colours.kept();
   s.traceSize = traceSize(ed);
 }
 
 // Back to a kept state. The switches the user sets with keys that are no steps (sound, insert
 // mode, absolute or relative codes, grid mode, macro set, line style) stay as they are now.
 // With keepRecords the records stay in the buffer, and so does what follows them: the record
-// count and the reference point.
+// count and the reference point; playback's attribute is then unknown (another program wrote).
 void apply(Editor& ed, const StepState& s, bool keepRecords) {
   const EditorState now = ed.st;
   ed.con.screen() = s.screen;
@@ -84,12 +85,15 @@ void apply(Editor& ed, const StepState& s, bool keepRecords) {
   st.macroSet = now.macroSet;
   st.gridItems = now.gridItems;
   st.gridItemsText = now.gridItemsText;
+  ed.con.ansi().restore(s.channel);
   if (keepRecords) {
     st.recordCount = now.recordCount;
     st.refRow = now.refRow;
     st.refCol = now.refCol;
+    ed.trace.colours.forget();
+  } else {
+    ed.trace.colours.restore(s.playbackColours);
   }
-  ed.con.ansi().restore(s.channel);
 }
 
 void refuse(Editor& ed, std::string_view text) {

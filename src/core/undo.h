@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ansi/playback_colours.h"
 #include "console/ansi_console.h"
 #include "console/key.h"
 #include "console/text_screen.h"
@@ -32,6 +33,7 @@ struct StepState {
   TextScreen screen;
   EditorState st;
   AnsiConsole::Kept channel{};
+  PlaybackAttribute::Kept playbackColours{};  // colour mode: playback's attribute after the buffer
   long long traceSize = -1;  // bytes in the open trace buffer; -1 when not tracing
 };
 

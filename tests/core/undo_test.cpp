@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -303,16 +304,19 @@ TEST(Undo, ABufferAppendedToByAnotherWriterIsNeverCut) {
 
 // Random steps while tracing (only kinds that record all they draw), random undos and redos:
 // the final buffer, played on a blank screen, draws the final picture, so no undone step
-// shows in the animation.
+// shows in the animation. In colour mode the colour dialog and the half paint join in, and the
+// attributes must match as well.
 TEST(UndoReplay, RandomStepsUndosAndRedosLeaveNoTraceOfUndoneSteps) {
   const std::string pairs = B5("中文圖畫字");
   struct Session {
     char coord, mode;
+    bool colour;
   };
-  const Session sessions[] = {{'1', 'K'}, {'0', 'K'}, {'0', 'M'}, {'1', 'M'}, {'0', 'G'}, {'1', 'G'}};
+  const Session sessions[] = {{'1', 'K', false}, {'0', 'K', false}, {'0', 'M', false}, {'1', 'M', false},
+                              {'0', 'G', false}, {'1', 'G', false}, {'1', 'K', true},  {'0', 'K', true}};
   for (const Session s : sessions) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
-      std::mt19937 rng(seed * 7919u + static_cast<unsigned>(s.mode));
+      std::mt19937 rng(seed * 7919u + static_cast<unsigned>(s.mode) + (s.colour ? 1u : 0u));
       auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
       std::vector<Key> ks;
       int undos = 0;
@@ -324,12 +328,21 @@ TEST(UndoReplay, RandomStepsUndosAndRedosLeaveNoTraceOfUndoneSteps) {
           const size_t i = static_cast<size_t>(pick(5)) * 2;
           ks.push_back(Key::byte(static_cast<uint8_t>(pairs[i])));
           ks.push_back(Key::byte(static_cast<uint8_t>(pairs[i + 1])));
-        } else if (r < 65) {
+        } else if (r < 62) {
           const Key arrows[] = {keys::Up, keys::Down, keys::Left, keys::Right};
           ks.push_back(arrows[pick(4)]);
-        } else if (r < 70) {
+        } else if (r < 67) {
           const Key others[] = {keys::Home, keys::End, keys::Enter};
           ks.push_back(others[pick(3)]);
+        } else if (r < 70) {
+          if (!s.colour) continue;
+          if (pick(2)) {
+            ks.push_back(keys::AltM);
+          } else {  // a colour from the dialog: moves over its table, then Enter
+            ks.push_back(keys::AltL);
+            for (int n = pick(8); n > 0; --n) ks.push_back(pick(2) ? keys::Right : keys::Down);
+            ks.push_back(keys::Enter);
+          }
         } else if (r < 88) {
           ks.push_back(keys::AltU);
           ++undos;
@@ -337,7 +350,9 @@ TEST(UndoReplay, RandomStepsUndosAndRedosLeaveNoTraceOfUndoneSteps) {
           ks.push_back(keys::AltN);
         }
       }
-      StartedRig rig;
+      std::unique_ptr<StartedRig> made =
+          s.colour ? std::make_unique<StartedRig>(kobtest::ColourMode{}) : std::make_unique<StartedRig>();
+      StartedRig& rig = *made;
       rig.st().cursorRow = 3;
       rig.st().cursorCol = 7;
       rig.st().coordMode = s.coord;
@@ -358,14 +373,37 @@ TEST(UndoReplay, RandomStepsUndosAndRedosLeaveNoTraceOfUndoneSteps) {
       }
       kob::TextScreen play;
       kob::AnsiConsole ansi(play);
+      for (int r = 1; r <= 24; ++r)
+        for (int c = 1; c <= 80; ++c) play.setCell(r, c, ' ', 0x07);
       play.setCursor(3, 7);
       ansi.open();
       ansi.write(buffer);
       int wrong = 0;
       for (int r = 1; r <= 24; ++r)
-        for (int c = 1; c <= 80; ++c) wrong += play.readChar(r, c) != rig.ed.con.readChar(r, c);
-      EXPECT_EQ(wrong, 0) << s.coord << s.mode << " seed " << seed;
+        for (int c = 1; c <= 80; ++c) {
+          wrong += play.readChar(r, c) != rig.ed.con.readChar(r, c);
+          if (s.colour) wrong += play.readAttr(r, c) != rig.ed.con.readAttr(r, c);
+        }
+      EXPECT_EQ(wrong, 0) << s.coord << s.mode << (s.colour ? " colour" : "") << " seed " << seed;
       EXPECT_GT(undos, 0);
     }
+  }
+}
+
+// Colour mode: a macro leaves playback in its own colours, a character then records the drawing
+// colours' code first. Undoing the character takes playback back to the macro's colours, so the
+// next character needs the code again.
+TEST(UndoReplay, PlaybackColoursGoBackWithTheStep) {
+  StartedRig rig(kobtest::ColourMode{}, " 1  1 m.mac\r\n");
+  writeFile(rig.dir / "m.mac", "\x1b[0;1;33;41mMAC");
+  rig.trace('K');
+  run(rig, std::vector<Key>{keys::AltDigit(1)} + text("a") + std::vector<Key>{keys::AltU} + text("c"));
+  kob::TextScreen play;
+  kob::AnsiConsole ansi(play);
+  ansi.open();
+  ansi.write(rig.buf());
+  for (int c = 1; c <= 5; ++c) {
+    EXPECT_EQ(play.readChar(1, c), rig.ed.con.readChar(1, c)) << c;
+    EXPECT_EQ(play.readAttr(1, c), rig.ed.con.readAttr(1, c)) << c;
   }
 }
