@@ -2,7 +2,8 @@
 # In a real terminal (tmux, 80x25), colour mode: a picture drawn in grey, bright red, green and
 # bright white, with a two-colour Chinese character made by Alt-M, traced into buffer 1. Played
 # back with Alt-P it shows the same characters in the same colours (capture-pane -e), and the
-# buffer holds the colour codes byte for byte.
+# buffer holds the colour codes byte for byte. Its HTML export, read back in headless Chromium,
+# shows both halves of the two-colour character in their own colours (skipped without Chromium).
 # Usage: bash colour_session.sh /path/to/kobaltine
 set -euo pipefail
 # shellcheck source=lib/harness.bash source-path=SCRIPTDIR
@@ -85,3 +86,51 @@ quit_editor
 expect_exit 0
 expect_bytes "$DIR/Logo1.Buf" '\033[0m\033[1;1Hg\033[1;2Hr\033[1;3He\033[1;4Hy\033[0;1;31m\033[1;5Hr\033[1;6He\033[1;7Hd\033[1;8H\xa4\xa4\033[1;10H\xa4\xe5\r\n\033[0;1;31;44m\033[1;9H\033[0;1;31;44m\xa4\033[0;32m\033[1;12Hg\033[1;13Hr\033[1;14He\033[1;15He\033[1;16Hn\033[0;1m\033[2;1Hw\r\n\033[2;2Hh\033[2;3Hi\033[2;4Ht\033[2;5He'
 echo "ok: a colour picture with a two-colour character replays in its colours"
+
+BROWSER=$(command -v chromium || command -v chromium-browser || true)
+if [[ -z $BROWSER ]]; then
+  echo "SKIP: chromium is not installed, no check of the html export"
+  exit 0
+fi
+"$BIN" export --to=html -o "$WORK/art.html" "$DIR/Logo1.Buf" || fail "the html export failed"
+# Row 1: g r e y r e d, then 中 as two cells (each a copy of the character showing one half).
+cat >"$WORK/measure.html" <<'HTML'
+<!DOCTYPE html><html><body>
+<iframe id="f" src="art.html" width="900" height="600" onload="measure()"></iframe>
+<pre id="out">not measured</pre>
+<script>
+function measure() {
+  const d = document.getElementById('f').contentDocument;
+  const w = d.defaultView;
+  const cells = [...d.querySelector('.r').children];
+  const look = (c) => {
+    const i = c.querySelector('i');
+    return w.getComputedStyle(i).color + '/' + w.getComputedStyle(c).backgroundColor + '/' + i.textContent;
+  };
+  const probe = (cls, prop) => {
+    const e = d.createElement('span');
+    e.className = cls;
+    d.body.appendChild(e);
+    return w.getComputedStyle(e)[prop];
+  };
+  document.getElementById('out').textContent = [
+    'red=' + look(cells[4]), 'left=' + look(cells[7]), 'right=' + look(cells[8]),
+    'blue=' + probe('b1', 'backgroundColor'), 'black=' + probe('b0', 'backgroundColor')].join('\n');
+}
+</script></body></html>
+HTML
+flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
+  --disable-sync --user-data-dir="$WORK/profile" --host-resolver-rules="MAP * ~NOTFOUND")
+[[ $(id -u) == 0 ]] && flags+=(--no-sandbox)
+timeout 60 "$BROWSER" "${flags[@]}" --allow-file-access-from-files --dump-dom "file://$WORK/measure.html" \
+  >"$WORK/dom.html" 2>/dev/null || fail "chromium failed"
+result=$(tr '\n' '|' <"$WORK/dom.html" | grep -o '<pre id="out">[^<]*</pre>' | sed 's/<[^>]*>//g' | tr '|' '\n')
+get() { sed -n "s/^$1=//p" <<<"$result"; }
+IFS=/ read -r red_fg red_bg red_text <<<"$(get red)"
+IFS=/ read -r left_fg left_bg left_text <<<"$(get left)"
+IFS=/ read -r right_fg right_bg right_text <<<"$(get right)"
+[[ $red_text == r && $left_text == 中 && $right_text == 中 ]] || fail "row 1 of the html export: $result"
+[[ $left_fg == "$red_fg" && $right_fg == "$red_fg" ]] || fail "the halves' foregrounds: $result"
+[[ $left_bg == "$(get black)" && $right_bg == "$(get blue)" && $left_bg != "$right_bg" ]] ||
+  fail "the halves' backgrounds: $result"
+echo "ok: the html export shows both halves in their colours ($left_fg on $left_bg, $right_fg on $right_bg)"
