@@ -13,12 +13,14 @@
 #include "core/startup.h"
 #include "core/work_folder.h"
 #include "files/export_command.h"
+#include "macros/play_command.h"
 
 namespace {
 
 void usage(FILE* out) {
   std::fputs(
       "Usage: kobaltine [OPTION]\n"
+      "       kobaltine play [--baud=N] [--loop] FILE...\n"
       "       kobaltine export --to=utf8|html|png|gif|cast|big5 [OPTION]... FILE\n"
       "A full-screen editor for Big5 character pictures, recorded as ANSI animations.\n"
       "It works on the files of the current folder (Active.Cfg, Logo1.Buf to Logo9.Buf, ...).\n"
@@ -50,7 +52,7 @@ void usage(FILE* out) {
       "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
       "work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
       "The status line's Free figure is the disk space left for the buffers, in MiB.\n"
-      "'kobaltine export --help' tells the export's options.\n",
+      "'kobaltine play --help' and 'kobaltine export --help' tell their options.\n",
       out);
 }
 
@@ -58,6 +60,7 @@ void usage(FILE* out) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "export") == 0) return kob::runExportCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::strcmp(argv[1], "play") == 0) return kob::runPlayCommand(argc - 1, argv + 1);
   kob::TerminalOptions opts;
   bool blank = false;
   bool colour = false;

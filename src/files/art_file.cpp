@@ -33,8 +33,9 @@ std::string quoted(const std::filesystem::path& p) {
   return s;
 }
 
-// Reads the picture's bytes in chunks and hands them on without their line ends.
-bool streamPicture(const ArtFile& art, const std::function<void(std::string_view)>& sink,
+}  // namespace
+
+bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& sink,
                    std::string& error) {
   std::ifstream in(art.path, std::ios::binary);
   if (!in) {
@@ -65,6 +66,8 @@ bool streamPicture(const ArtFile& art, const std::function<void(std::string_view
   if (!out.empty()) sink(out);
   return true;
 }
+
+namespace {
 
 bool loadSnapshot(const ArtFile& art, TextScreen& screen, std::string& error) {
   std::ifstream in(art.path, std::ios::binary);
@@ -170,7 +173,7 @@ bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error) {
   } else {
     AnsiConsole con(picture.screen);
     con.open();
-    if (!streamPicture(art, [&](std::string_view b) { con.write(b); }, error)) return false;
+    if (!streamArt(art, [&](std::string_view b) { con.write(b); }, error)) return false;
     con.close();
   }
   picture.rows = rowUsed(picture.screen, 25) ? 25 : 24;
@@ -192,7 +195,7 @@ bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, cons
   const auto arrival = [&](int64_t k) { return (k * 10'000'000 + bitsPerSecond - 1) / bitsPerSecond; };
   int64_t sent = 0;
   int64_t nextFrame = frameMicros;
-  const bool ok = streamPicture(
+  const bool ok = streamArt(
       art,
       [&](std::string_view b) {
         while (!b.empty()) {

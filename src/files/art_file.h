@@ -54,6 +54,9 @@ struct ArtPicture {
   int rows = 24;
 };
 
+// Hands the picture's bytes on in chunks, without their line ends.
+bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& sink, std::string& error);
+
 // Plays the whole file and gives the picture it leaves.
 bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error);
 

@@ -120,10 +120,8 @@ void sendLines(Editor& ed, InFile& in) {
   ed.con.closeConsole();
 }
 
-// How long the line speed shows over row 25 after "+" or "-".
-constexpr int64_t SpeedShownMicros = 1500000;
+}  // namespace
 
-// Row 25 as shown for a moment after a change of speed.
 RowCells speedOverlay(int bitsPerSecond) {
   RowCells row;
   const uint8_t attr = TextScreen::attributeOf(2, 0);
@@ -136,6 +134,8 @@ RowCells speedOverlay(int bitsPerSecond) {
   for (size_t i = 0; i < text.size() && 2 * i < row.size(); ++i) row[2 * i] = static_cast<uint8_t>(text[i]);
   return row;
 }
+
+namespace {
 
 // The lines of an open buffer sent through the console channel at the line speed, the screen
 // presented in frames. "+" and "-" change the speed for the rest of the run; any other key

@@ -1,6 +1,9 @@
 // Playback (Alt-P) and text view (Alt-V) of buffers; playing and copying files.
 #pragma once
+#include <cstdint>
 #include <string>
+
+#include "console/platform.h"
 
 namespace kob {
 struct Editor;
@@ -18,5 +21,8 @@ int copyLines(Editor& ed, std::string& source, const std::string& destination, c
 // opened into file for reading; the caller reads it and closes it.
 bool choosePlaybackBuffer(Editor& ed, InFile& file);
 void playbackView(Editor& ed);
+// How long the line speed shows over row 25 after "+" or "-", and row 25 as then shown.
+inline constexpr int64_t SpeedShownMicros = 1500000;
+RowCells speedOverlay(int bitsPerSecond);
 void textView(Editor& ed);
 }  // namespace kob

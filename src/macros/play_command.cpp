@@ -1,0 +1,176 @@
+#include "macros/play_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/ansi_console.h"
+#include "console/key.h"
+#include "console/pacer.h"
+#include "console/terminal.h"
+#include "macros/playback.h"
+
+namespace kob {
+
+namespace {
+
+constexpr int64_t kHoldMicros = 2'000'000;
+
+int usageError(const std::string& msg) {
+  std::fprintf(stderr, "kobaltine play: %s\nTry 'kobaltine play --help'.\n", msg.c_str());
+  return 2;
+}
+
+void playUsage(FILE* out) {
+  std::fputs(
+      "Usage: kobaltine play [--baud=N] [--loop] [--ambiwidth=single|double] FILE...\n"
+      "Plays Big5 ANSI files (buffers, exports, macro files, art from elsewhere) in this\n"
+      "terminal, each on a cleared 80x25 screen, at an emulated line speed.\n"
+      "\n"
+      "  --baud=N      bits per second: 1200 2400 4800 9600 14400 19200 38400 (default)\n"
+      "                57600 115200, or 0 for no limit\n"
+      "  --loop        play the files again and again until q or Esc\n"
+      "\n"
+      "Keys: + and - change the speed, Space or Enter draws the rest of the file at once,\n"
+      "q or Esc stops. The last picture stays on the terminal.\n",
+      out);
+}
+
+enum class Action { None, Finish, Quit, Faster, Slower };
+
+Action actionOf(const Key& k) {
+  if (k == Key::byte('+')) return Action::Faster;
+  if (k == Key::byte('-')) return Action::Slower;
+  if (k == Key::byte(' ') || k == keys::Enter || k == Key::byte('\n')) return Action::Finish;
+  if (k == Key::byte('q') || k == Key::byte('Q') || k == keys::Esc) return Action::Quit;
+  return Action::None;
+}
+
+}  // namespace
+
+PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int bitsPerSecond, bool loop) {
+  PlayResult result;
+  result.speed = bitsPerSecond;
+  bool quit = false;
+  RowCells overlay{};
+  int64_t overlayUntil = 0;
+  TextScreen& screen = result.last;
+  auto present = [&] {
+    const bool on = plat.nowMicros() < overlayUntil;
+    plat.presentNow(screen, on ? &overlay : nullptr);
+  };
+  // Keys while a file plays or a picture is held; true when the current file is to end.
+  auto handle = [&](const Key& k, Pacer* pacer) {
+    switch (actionOf(k)) {
+      case Action::Faster:
+      case Action::Slower:
+        result.speed = actionOf(k) == Action::Faster ? fasterLineSpeed(result.speed) : slowerLineSpeed(result.speed);
+        if (pacer) pacer->setSpeed(result.speed);
+        overlay = speedOverlay(result.speed);
+        overlayUntil = plat.nowMicros() + SpeedShownMicros;
+        return false;
+      case Action::Quit:
+        quit = true;
+        return true;
+      case Action::Finish:
+        return true;
+      case Action::None:
+        return false;
+    }
+    return false;
+  };
+  do {
+    for (size_t i = 0; i < files.size() && !quit; ++i) {
+      screen = TextScreen();
+      screen.setCursorShape(false, 13, 15);  // a picture, no editing cursor
+      std::string error;
+      if (files[i].snapshot) {
+        ArtPicture pic;
+        if (drawArt(files[i], pic, error)) screen = pic.screen;
+        present();
+      } else {
+        AnsiConsole con(screen);
+        Pacer::Port port;
+        port.now = [&plat] { return plat.nowMicros(); };
+        port.sleepUntil = [&plat](int64_t deadline) { return plat.waitInputUntil(deadline); };
+        port.present = present;
+        port.input = [&](Pacer& pacer) {
+          Key k;
+          while (!pacer.finished() && plat.pollKey(k))
+            if (handle(k, &pacer)) pacer.finish();
+        };
+        Pacer pacer(con, std::move(port), result.speed);
+        con.open();
+        streamArt(files[i], [&](std::string_view bytes) { pacer.send(bytes); }, error);
+        pacer.end();
+        con.close();
+        result.speed = pacer.speed();
+      }
+      // Held a moment while more is to come.
+      const bool more = i + 1 < files.size() || loop;
+      if (more && !quit) {
+        const int64_t until = plat.nowMicros() + kHoldMicros;
+        bool done = false;
+        while (!done && !quit && plat.nowMicros() < until) {
+          const int64_t wake = overlayUntil > plat.nowMicros() ? std::min(until, overlayUntil) : until;
+          if (plat.waitInputUntil(wake)) {
+            Key k;
+            while (!done && plat.pollKey(k)) done = handle(k, nullptr);
+          }
+          present();
+        }
+      }
+    }
+  } while (loop && !quit);
+  return result;
+}
+
+int runPlayCommand(int argc, char** argv) {
+  int baud = DefaultLineSpeed;
+  bool loop = false;
+  TerminalOptions opts;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      playUsage(stdout);
+      return 0;
+    } else if (a.rfind("--baud=", 0) == 0) {
+      const std::string v = a.substr(7);
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || !isLineSpeed(static_cast<int>(n)) || n > 115200)
+        return usageError("--baud takes 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200 or 0, not '" + v + "'");
+      baud = static_cast<int>(n);
+    } else if (a == "--loop") {
+      loop = true;
+    } else if (a == "--ambiwidth=single" || a == "--ambiwidth=double") {
+      opts.ambiWidth = a == "--ambiwidth=single" ? AmbiWidth::Single : AmbiWidth::Double;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option '" + a + "'");
+    } else {
+      names.push_back(a);
+    }
+  }
+  if (names.empty()) return usageError("no FILE given");
+  std::vector<ArtFile> files(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string error;
+    if (!openArtFile(names[i], files[i], error)) {
+      std::fprintf(stderr, "kobaltine: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  auto platform = makeTerminalPlatform(opts);
+  if (!platform) {
+    std::fputs("kobaltine: play needs a terminal (standard input and output must be a tty)\n", stderr);
+    return 1;
+  }
+  const PlayResult r = playArtFiles(*platform, files, baud, loop);
+  // The terminal is given back with the picture left on its normal screen.
+  platform->showAtExit(r.last);
+  return 0;
+}
+
+}  // namespace kob

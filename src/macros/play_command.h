@@ -1,0 +1,25 @@
+// `kobaltine play [--baud=N] [--loop] FILE...`: ANSI files played in the terminal through the
+// editor's console interpreter and renderer at the playback's line speed.
+#pragma once
+#include <vector>
+
+#include "console/platform.h"
+#include "files/art_file.h"
+
+namespace kob {
+
+struct PlayResult {
+  TextScreen last;  // the picture the last file played left
+  int speed = 0;    // the line speed at the end ("+" and "-" change it)
+};
+
+// Plays each file on a cleared 80x25 screen at attribute 07. "+"/"-" step the speed, Space or
+// Enter draws the rest of the current file at once, "q" or Esc stops. A finished picture is
+// held two seconds while another file follows (any of those keys ends the hold). With loop the
+// files play again and again until "q" or Esc.
+PlayResult playArtFiles(Platform& platform, const std::vector<ArtFile>& files, int bitsPerSecond, bool loop);
+
+// argv[0] is "play". Exit status: 0 done, 1 no terminal or a file failed, 2 a usage error.
+int runPlayCommand(int argc, char** argv);
+
+}  // namespace kob
