@@ -78,7 +78,7 @@ bool haveFont() { return !kob::Unifont::findInstalled().empty(); }
 
 struct CmdResult {
   int status;
-  std::string err;
+  std::string err, out;
 };
 
 CmdResult exportCmd(std::vector<std::string> args) {
@@ -88,8 +88,8 @@ CmdResult exportCmd(std::vector<std::string> args) {
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
   int st = kob::runExportCommand(static_cast<int>(argv.size()), argv.data());
-  testing::internal::GetCapturedStdout();
-  return {st, testing::internal::GetCapturedStderr()};
+  std::string out = testing::internal::GetCapturedStdout();
+  return {st, testing::internal::GetCapturedStderr(), out};
 }
 
 TEST(ArtFile, SauceCtrlZAndLineEnds) {
@@ -457,9 +457,13 @@ TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.ans", "fifo", "folder", "locked.ans"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
 
-  // A good run: next to the input, named after it.
+  // A good run: next to the input, named after it; --info reads the SAUCE record.
   EXPECT_EQ(exportCmd({"--to=utf8", a}).status, 0);
   EXPECT_EQ(readFile(dir / "a.utf8").substr(0, 11), "\x1b[0;37;40m ");
+  writeFile(dir / "s.ans", "x\x1a" + sauce("Night \xa4\xa4", "Me", "Crew"));
+  const CmdResult info = exportCmd({"--info", (dir / "s.ans").string()});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.out, "Title: Night 中\nAuthor: Me\nGroup: Crew\n");
   chmod((dir / "locked.ans").c_str(), 0644);
 }
 
