@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks every `#include "folder/file.h"` under a source tree against the layer rules: a folder may
+# include its own files and those of the folders its rule line names, nothing else. Files directly
+# in the tree's root (the entry point) may include anything. A known exception is one exact
+# "file -> header" pair; an exception that no longer occurs is an error too, so the list only shrinks.
+# Usage: check_layers.sh SRC_DIR RULES_FILE
+set -u
+src=${1:?source folder}
+rules=${2:?rules file}
+
+declare -A allowed=() known=() seen=()
+while IFS= read -r line; do
+  line=${line%%#*}
+  [[ $line =~ ^[[:space:]]*$ ]] && continue
+  if [[ $line =~ ^except[[:space:]]+([^[:space:]]+)[[:space:]]+-\>[[:space:]]+([^[:space:]]+)[[:space:]]*$ ]]; then
+    known["${BASH_REMATCH[1]} -> ${BASH_REMATCH[2]}"]=1
+  elif [[ $line =~ ^([a-z_0-9]+):(.*)$ ]]; then
+    allowed[${BASH_REMATCH[1]}]=" ${BASH_REMATCH[2]} "
+  else
+    echo "$rules: cannot read the line: $line" >&2
+    exit 2
+  fi
+done <"$rules"
+
+status=0
+while IFS= read -r -d '' file; do
+  rel=${file#"$src"/}
+  [[ $rel == */* ]] || continue
+  folder=${rel%%/*}
+  if [[ -z ${allowed[$folder]+set} ]]; then
+    echo "$rel: the folder $folder has no rule line in $rules" >&2
+    status=1
+    continue
+  fi
+  while IFS= read -r inc; do
+    [[ $inc == */* ]] || continue
+    target=${inc%%/*}
+    [[ $target == "$folder" ]] && continue
+    [[ ${allowed[$folder]} == *" $target "* ]] && continue
+    pair="$rel -> $inc"
+    if [[ -n ${known[$pair]+set} ]]; then
+      seen[$pair]=1
+      continue
+    fi
+    echo "$rel includes $inc: $folder may not include $target (see $rules)" >&2
+    status=1
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+for pair in "${!known[@]}"; do
+  if [[ -z ${seen[$pair]+set} ]]; then
+    echo "$rules: the exception \"$pair\" no longer occurs; remove it" >&2
+    status=1
+  fi
+done
+[[ $status == 0 ]] && echo "layers: every include follows $rules"
+exit $status
