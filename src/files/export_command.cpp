@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -151,10 +152,12 @@ bool convertToBig5(const ArtFile& art, std::ostream& out, std::string& error) {
   Utf8ToBig5 conv;
   std::vector<char> buf(64 * 1024);
   std::string text;
-  while (in) {
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+  uint64_t left = art.pictureBytes;  // a SAUCE record is no part of the art
+  while (in && left > 0) {
+    in.read(buf.data(), static_cast<std::streamsize>(std::min<uint64_t>(left, buf.size())));
     const auto n = static_cast<size_t>(in.gcount());
     if (n == 0) break;
+    left -= n;
     text.clear();
     conv.feed(std::string_view(buf.data(), n), text);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -446,8 +446,15 @@ void Utf8ToBig5::flushHeld(std::string& out) {
 void Utf8ToBig5::character(uint32_t cp, std::string& out) {
   const ReverseTables& t = reverseTables();
   if (cp == '\r') {  // a return within the row, before a move to the next cell
-    (held_ != 0 ? heldAll_ : out) += '\r';
+    if (held_ != 0)
+      heldAll_ += '\r';
+    else
+      pendingCr_ = true;  // or the first half of a line end
     return;
+  }
+  if (pendingCr_) {
+    pendingCr_ = false;
+    if (cp != '\n') out += '\r';
   }
   if (held_ != 0) {
     auto it = t.halves.find(static_cast<uint64_t>(held_) << 32 | cp);
@@ -465,7 +472,7 @@ void Utf8ToBig5::character(uint32_t cp, std::string& out) {
     flushHeld(out);
   }
   if (cp == '\n') {
-    out += !out.empty() && out.back() == '\r' ? "\n" : "\r\n";
+    out += "\r\n";
     startRow(out);
     return;
   }
@@ -491,15 +498,25 @@ void Utf8ToBig5::character(uint32_t cp, std::string& out) {
   flushHeld(out);
 }
 
+void Utf8ToBig5::passSequence(std::string& out) {
+  flushHeld(out);
+  if (pendingCr_) out += '\r';
+  pendingCr_ = false;
+  out += seq_;
+}
+
 void Utf8ToBig5::sequence(std::string& out) {
+  if (pendingCr_) {
+    pendingCr_ = false;
+    out += '\r';
+  }
   if (seq_.size() < 2 || seq_[1] != '[' || seq_.back() != 'm') {
     // A move to the next cell may stand between a glyph and its filler.
     if (held_ != 0 && seq_.size() >= 3 && seq_[1] == '[' && seq_.back() == 'C') {
       heldAll_ += seq_;
       return;
     }
-    flushHeld(out);
-    out += seq_;
+    passSequence(out);
     return;
   }
   // Colours: parsed into a PC attribute and written in the codes the console knows.
@@ -572,16 +589,14 @@ void Utf8ToBig5::feed(std::string_view bytes, std::string& out) {
           state_ = State::Csi;
         } else {
           state_ = State::Text;
-          flushHeld(out);
-          out += seq_;
+          passSequence(out);
         }
       } else if (b >= 0x40 && b <= 0x7E) {
         state_ = State::Text;
         sequence(out);
       } else if (seq_.size() > 64) {  // no sequence is this long: pass it on as it is
         state_ = State::Text;
-        flushHeld(out);
-        out += seq_;
+        passSequence(out);
       }
       continue;
     }
@@ -612,9 +627,14 @@ void Utf8ToBig5::finish(std::string& out) {
   if (row_ == 0) startRow(out);
   if (need_ > 0) character(0xFFFD, out);
   need_ = 0;
-  if (state_ != State::Text) out += seq_;
+  if (state_ != State::Text) {
+    passSequence(out);
+  } else {
+    flushHeld(out);
+    if (pendingCr_) out += '\r';
+  }
+  pendingCr_ = false;
   state_ = State::Text;
-  flushHeld(out);
 }
 
 }  // namespace kob

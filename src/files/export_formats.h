@@ -45,6 +45,7 @@ class Utf8ToBig5 {
   void character(uint32_t cp, std::string& out);
   void flushHeld(std::string& out);
   void sequence(std::string& out);
+  void passSequence(std::string& out);  // a sequence other than colours, as it came
   void startRow(std::string& out);
 
   enum class State : uint8_t { Text, Esc, Csi };
@@ -56,6 +57,7 @@ class Utf8ToBig5 {
   std::string heldSgr_;      // colour codes that came after it
   std::string heldAll_;      // those and the cursor moves, as they came
   int row_ = 0;              // rows begun
+  bool pendingCr_ = false;   // a CR that may begin a line end
   uint8_t attr_ = 0x07, sentAttr_ = 0x07;
   long boxesAscii_ = 0, missing_ = 0;
 };
