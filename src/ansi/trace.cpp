@@ -24,6 +24,7 @@ bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   int err = 0;
   fd_ = openRegular(path, O_WRONLY | O_CREAT | O_APPEND | (truncate ? O_TRUNC : 0), err, truncate);
   path_ = path;
+  noFollow_ = truncate;
   failed_ = false;
   lost_ = fd_ < 0;
   colours.forget();
@@ -38,7 +39,7 @@ void TraceFile::close() {
 
 bool TraceFile::reopenLost() {
   int err = 0;
-  fd_ = openRegular(path_, O_WRONLY | O_CREAT | O_APPEND, err);
+  fd_ = openRegular(path_, O_WRONLY | O_CREAT | O_APPEND, err, noFollow_);
   return fd_ >= 0;
 }
 

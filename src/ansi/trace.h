@@ -51,6 +51,7 @@ class TraceFile {
   bool failed_ = false;
   bool lost_ = false;  // the file could not be opened or lost its name: try it again
   unsigned long writes_ = 0;
+  bool noFollow_ = false;  // a file that was to be emptied: a link there stays refused
 };
 
 // The message shown once when records can no longer be written to the TraceFile.
