@@ -60,7 +60,14 @@ test-sanitize: deps
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKOB_FUZZ=ON -DKOB_TESTS=OFF $(STRICT) >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz_*; do [ -x $$f ] && $$f -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=2048 || exit 1; done
+	@# FUZZ_SECONDS is the time for the whole run, shared among the targets (at least 10 s each);
+	@# each target's output, with its input count ("#N DONE"), is kept in build-fuzz/logs/.
+	@mkdir -p build-fuzz/logs; set -- build-fuzz/fuzz_*; n=$$#; \
+	each=$$(( $${FUZZ_SECONDS:-60} / n )); [ $$each -ge 10 ] || each=10; \
+	for f in "$$@"; do [ -x $$f ] || continue; log=build-fuzz/logs/$$(basename $$f).log; \
+	  $$f -max_total_time=$$each -rss_limit_mb=2048 >$$log 2>&1 || { tail -n 40 $$log; exit 1; }; \
+	  echo "$$(basename $$f): $$(grep -o '#[0-9]* *DONE.*' $$log | tail -n 1) in $$each s"; \
+	done
 
 # The benchmarks' peers: libvterm for the interpreter, vim for start-up.
 bench: PKGS += libvterm-dev vim

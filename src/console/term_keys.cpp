@@ -90,13 +90,22 @@ void KeyDecoder::decode(bool settle) {
 
 KeyDecoder::Step KeyDecoder::decodeOne(bool settle) {
   uint8_t b = static_cast<uint8_t>(pending_[0]);
+  // The LF of a CR LF line end that two reads split: the CR was the Enter already.
+  const bool afterCr = lastWasCr_;
+  lastWasCr_ = false;
+  if (afterCr && b == 10) {
+    consume(1);
+    return Step::Done;
+  }
   if (b == kEsc) return escape(settle);
   if (b >= 0x80) return utf8(0, settle);
   consume(1);
   if (b == 127 || b == 8) {
     push(keys::Backspace);
   } else if (b == 13 || b == 10) {
-    if (b == 13 && !pending_.empty() && pending_[0] == '\n') consume(1);  // a pasted CR LF line end
+    const bool lf = b == 13 && !pending_.empty() && pending_[0] == '\n';
+    if (lf) consume(1);  // a pasted CR LF line end
+    lastWasCr_ = b == 13 && !lf && pending_.empty();
     push(keys::Enter);
   } else if (b != 0) {  // Ctrl-Space (NUL) has no DOS key of its own
     push(Key::byte(b));

@@ -46,6 +46,7 @@ class KeyDecoder {
   void decode(bool settle);
   Step decodeOne(bool settle);
   Step escape(bool settle);
+  bool lastWasCr_ = false;  // the last byte decoded was a CR that ended the bytes read so far
   // A CSI or SS3 sequence starting at pending_[at] ('[' or 'O'); alt from an Esc prefix.
   Step sequence(size_t at, bool alt, bool settle);
   Step utf8(size_t at, bool settle);

@@ -33,15 +33,15 @@ bool readLine(std::istream& in, std::string& line) {
 }
 
 bool readLinePieces(std::istream& in, const std::function<void(std::string_view)>& text,
-                    const std::function<void()>& lineEnd) {
+                    const std::function<void()>& lineEnd, size_t chunk) {
   std::streambuf* sb = in.rdbuf();
   if (sb == nullptr) return false;
-  static constexpr size_t kChunk = 64 * 1024;
-  std::array<char, kChunk> buf;
+  std::array<char, kLineChunk> buf;
+  if (chunk == 0 || chunk > buf.size()) chunk = buf.size();
   bool inLine = false;     // bytes of an unfinished line have been given
   bool pendingCr = false;  // the last chunk ended in a CR whose meaning the next byte decides
   for (;;) {
-    const std::streamsize got = sb->sgetn(buf.data(), static_cast<std::streamsize>(buf.size()));
+    const std::streamsize got = sb->sgetn(buf.data(), static_cast<std::streamsize>(chunk));
     if (got <= 0) break;
     std::string_view rest(buf.data(), static_cast<size_t>(got));
     if (pendingCr) {

@@ -16,8 +16,10 @@ bool readCutLine(std::istream& in, std::string& line, size_t maxBytes);
 bool readLine(std::istream& in, std::string& line);
 // The same lines without holding any of them whole: the file is read in fixed-size chunks and
 // each line is given as pieces of text (never a line end) followed by one lineEnd, a CR LF
-// split across two chunks included. False on a read error.
+// split across two chunks included. chunk (at most the default) is the size of each read.
+// False on a read error.
+inline constexpr size_t kLineChunk = 64 * 1024;
 bool readLinePieces(std::istream& in, const std::function<void(std::string_view)>& text,
-                    const std::function<void()>& lineEnd);
+                    const std::function<void()>& lineEnd, size_t chunk = kLineChunk);
 
 }  // namespace kob

@@ -170,9 +170,11 @@ TEST(TermKeys, LoneEscWaitsForItsTimeout) {
 }
 
 TEST(TermKeys, SequencesSplitAcrossReads) {
-  const std::string whole = "\x1b[1;3A\x1b[15;3~\x1bOP\x1bh" "\xE4\xB8\xAD" "\x1b[[B";
+  // A pasted CR LF line end split between two reads is one Enter too.
+  const std::string whole = "\x1b[1;3A\x1b[15;3~\x1bOP\x1bh" "\xE4\xB8\xAD" "\x1b[[B" "x\r\n\n";
   const std::vector<Key> want = {keys::AltUp, keys::AltFn(5), keys::F(1), keys::AltH,
-                                 Key::byte(0xA4), Key::byte(0xA4), keys::F(2)};
+                                 Key::byte(0xA4), Key::byte(0xA4), keys::F(2), Key::byte('x'),
+                                 keys::Enter, keys::Enter};
   // Every split point, each part arriving well inside the timeout.
   for (size_t cut = 1; cut < whole.size(); ++cut) {
     KeyDecoder d;
