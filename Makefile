@@ -66,7 +66,7 @@ fuzz: deps
 	each=$$(( $${FUZZ_SECONDS:-60} / n )); [ $$each -ge 10 ] || each=10; \
 	for f in "$$@"; do [ -x $$f ] || continue; log=build-fuzz/logs/$$(basename $$f).log; \
 	  $$f -max_total_time=$$each -rss_limit_mb=2048 >$$log 2>&1 || { tail -n 40 $$log; exit 1; }; \
-	  echo "$$(basename $$f): $$(grep -o '#[0-9]* *DONE.*' $$log | tail -n 1) in $$each s"; \
+	  echo "$$(basename $$f): $$(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' $$log | tail -n 1)s"; \
 	done
 
 # The benchmarks' peers: libvterm for the interpreter, vim for start-up.
