@@ -77,11 +77,13 @@ wait_for "the picture on the normal screen" screen_has "kept picture 中文"
 [[ -f "$PIC/Last.sav" && $(stat -c %s "$PIC/Last.sav") == 4007 ]] || fail "no 4007-byte Last.sav"
 echo "ok: the picture printed on the normal screen after Alt-X y"
 
+rm -f "$WORK/rc"
 key "clear; $(launch_command "$PIC")" Enter
 wait_for "the editor to start again" started
 wait_for "the last picture at the next start" row_has 1 "kept picture 中文"
 quit_editor
 expect_exit 0
+rm -f "$WORK/rc"
 key "clear; $(launch_command "$PIC" --blank)" Enter
 wait_for "the editor to start blank" started
 sleep 0.3
