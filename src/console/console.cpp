@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "console/dir_listing.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 
 namespace kob {
 

@@ -17,6 +17,9 @@
 
 namespace kob {
 
+// The snapshot that keeps the picture from one run to the next.
+inline constexpr std::string_view kLastPicture = "Last.sav";
+
 class Console {
  public:
   // soundOn is the editor's switch (owned by the dispatcher); cues sound only while it is 1.

@@ -3,11 +3,11 @@
 #pragma once
 #include <string_view>
 
+#include "console/console.h"
+
 namespace kob {
 
 struct Editor;
-
-inline constexpr std::string_view kLastPicture = "Last.sav";
 
 // Cue 1 and a short message, then everything the message touched put back (cells, slot 2,
 // colours, the screen cursor), so that the interrupted operation goes on unchanged.

@@ -11,7 +11,7 @@
 #include "core/status_line.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 
 namespace kob {
 

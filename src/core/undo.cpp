@@ -15,7 +15,7 @@
 
 #include "console/big5.h"
 #include "core/editor.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 
 namespace kob {
 

@@ -13,7 +13,7 @@
 #include "console/big5.h"
 #include "core/editor.h"
 #include "files/dos_names.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 
 namespace kob {
 

@@ -17,11 +17,10 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
-#include "core/last_picture.h"
 #include "files/text_lines.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 #include "macros/playback.h"
 
 namespace kob {

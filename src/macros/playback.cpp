@@ -20,7 +20,7 @@
 #include "core/editor.h"
 #include "files/buffer_files.h"
 #include "files/dos_names.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 #include "files/text_lines.h"
 
 namespace kob {

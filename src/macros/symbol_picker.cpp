@@ -9,7 +9,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 #include "files/text_lines.h"
 
 namespace kob {

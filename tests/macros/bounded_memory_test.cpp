@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "files/file_access.h"
+#include "console/file_access.h"
 #include "macros/playback.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "ansi/trace.h"
 #include "console/pacer.h"
-#include "files/file_access.h"
+#include "console/file_access.h"
 #include "macros/playback.h"
 #include "test_support.h"
 

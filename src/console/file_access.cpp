@@ -1,4 +1,4 @@
-#include "files/file_access.h"
+#include "console/file_access.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
