@@ -13,7 +13,7 @@
 #include "core/editor.h"
 #include "core/status_line.h"
 #include "files/buffer_files.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "console/file_access.h"
 
 namespace kob {

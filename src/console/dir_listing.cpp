@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 
 namespace kob {
 

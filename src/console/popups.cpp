@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "console/big5.h"
-#include "core/editor.h"
+#include "console/console.h"
+#include "console/key.h"
 
 namespace kob {
 
@@ -24,7 +25,7 @@ Rect clipToScreen(int top, int left, int bottom, int right) {
 }
 
 // Cells from (r, c) onwards in the current colours, cut at column 80 (never wraps or scrolls).
-void putClipped(Editor& ed, int r, int c, std::string_view bytes) {
+void putClipped(Prompt ed, int r, int c, std::string_view bytes) {
   if (r < 1 || r > TextScreen::Rows) return;
   TextScreen& scr = ed.con.screen();
   const uint8_t attr = scr.currentAttr();
@@ -46,7 +47,7 @@ std::string_view big5Head(std::string_view text, size_t limit) {
   return text.substr(0, i);
 }
 
-void openMessage(Editor& ed, std::string_view text, int slot) {
+void openMessage(Prompt ed, std::string_view text, int slot) {
   text = big5Head(text, MaxMessageBytes);
   const int n = static_cast<int>(text.size());
   const int top = 8, bottom = 12;
@@ -61,7 +62,7 @@ void openMessage(Editor& ed, std::string_view text, int slot) {
 
 }  // namespace
 
-void saveSlot(Editor& ed, int top, int left, int bottom, int right, int slot) {
+void saveSlot(Prompt ed, int top, int left, int bottom, int right, int slot) {
   if (slot < 0 || slot >= SaveUnderSlots::Count) return;
   SaveUnderSlots::Slot& s = ed.slots.slot[static_cast<size_t>(slot)];
   const Rect r = clipToScreen(top, left, bottom, right);
@@ -79,7 +80,7 @@ void saveSlot(Editor& ed, int top, int left, int bottom, int right, int slot) {
     }
 }
 
-void restoreSlot(Editor& ed, int slot) {
+void restoreSlot(Prompt ed, int slot) {
   if (slot < 0 || slot >= SaveUnderSlots::Count) return;
   const SaveUnderSlots::Slot& s = ed.slots.slot[static_cast<size_t>(slot)];
   if (!s.valid) return;
@@ -92,7 +93,7 @@ void restoreSlot(Editor& ed, int slot) {
     }
 }
 
-void clearRect(Editor& ed, int top, int left, int bottom, int right) {
+void clearRect(Prompt ed, int top, int left, int bottom, int right) {
   const Rect r = clipToScreen(top, left, bottom, right);
   TextScreen& scr = ed.con.screen();
   for (int row = r.top; row <= r.bottom; ++row)
@@ -100,7 +101,7 @@ void clearRect(Editor& ed, int top, int left, int bottom, int right) {
   selectDrawingColours(ed);
 }
 
-void drawFrame(Editor& ed, int top, int left, int bottom, int right) {
+void drawFrame(Prompt ed, int top, int left, int bottom, int right) {
   // A frame reaching past the screen is drawn on the part that is on it.
   const Rect r = clipToScreen(top, left, bottom, right);
   // The line characters are two cells wide: the frame ends on the cell grid that starts at left.
@@ -127,27 +128,27 @@ void drawFrame(Editor& ed, int top, int left, int bottom, int right) {
   }
 }
 
-void shadeRect(Editor& ed, int top, int left, int bottom, int right) {
+void shadeRect(Prompt ed, int top, int left, int bottom, int right) {
   const Rect r = clipToScreen(top, left, bottom, right);
   for (int row = r.top; row <= r.bottom; ++row)
     for (int col = r.left; col <= r.right; ++col)
       ed.con.setScreenByte(TextScreen::offsetOf(row, col) + 1, ShadeAttr);
 }
 
-void showMessage(Editor& ed, std::string_view text) { openMessage(ed, text, 2); }
+void showMessage(Prompt ed, std::string_view text) { openMessage(ed, text, 2); }
 
-void askMessage(Editor& ed, std::string_view text, std::string_view allowedKeys) {
+void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys) {
   openMessage(ed, text, 1);
   const char b = static_cast<char>(waitKeyIn(ed, allowedKeys));
-  ed.st.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
+  ed.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
   restoreSlot(ed, 1);
 }
 
-std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::string& text,
+std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::string& text,
                          std::string_view brackets) {
   const int row0 = ed.con.screenCursorRow();
   const int col0 = ed.con.screenCursorCol();
-  ed.st.insertMode = 0;
+  ed.insertMode = 0;
   ed.con.setCursorShape(true, 13, 15);
 
   const std::string initial = text;
@@ -191,11 +192,11 @@ std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::s
         --pos;
       }
     } else if (k == keys::Ins) {
-      if (ed.st.insertMode == 0) {
-        ed.st.insertMode = 1;
+      if (ed.insertMode == 0) {
+        ed.insertMode = 1;
         ed.con.setCursorShape(true, 7, 15);
       } else {
-        ed.st.insertMode = 0;
+        ed.insertMode = 0;
         ed.con.setCursorShape(true, 13, 15);
       }
     } else if (k == keys::Backspace) {
@@ -220,7 +221,7 @@ std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::s
         continue;
       }
       if (pos < field.size()) {
-        if (ed.st.insertMode == 0) {
+        if (ed.insertMode == 0) {
           field[pos] = b;
         } else {
           field.insert(pos, 1, b);
@@ -235,7 +236,7 @@ std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::s
   return text;
 }
 
-uint8_t waitKeyIn(Editor& ed, std::string_view allowedKeys) {
+uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys) {
   for (;;) {
     const uint8_t b = ed.con.waitKeyByte();
     if (allowedKeys.find(static_cast<char>(b)) != std::string_view::npos) return b;
@@ -243,7 +244,7 @@ uint8_t waitKeyIn(Editor& ed, std::string_view allowedKeys) {
   }
 }
 
-void pressAnyKey(Editor& ed) {
+void pressAnyKey(Prompt ed) {
   ed.con.writeText("", true);
   ed.con.writeText(B5("按任意鍵繼續:"));
   const uint8_t b = ed.con.waitKeyByte();
@@ -271,6 +272,6 @@ std::string upperCase(std::string_view text) {
   return s;
 }
 
-void selectDrawingColours(Editor& ed) { ed.con.setColours(ed.st.drawingForeground(), ed.st.bgColour); }
+void selectDrawingColours(Prompt ed) { ed.con.setColours(ed.drawingForeground, ed.bgColour); }
 
 }  // namespace kob

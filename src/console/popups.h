@@ -8,7 +8,21 @@
 
 namespace kob {
 
-struct Editor;
+class Console;
+struct Key;
+struct SaveUnderSlots;
+
+// What the pop-ups use of the editor: the console, the save-under slots, the last key (askMessage
+// stores its answer there), the insert flag that the entry field toggles, and the drawing colours.
+// The editor hands one out at each call (Editor converts to it).
+struct Prompt {
+  Console& con;
+  SaveUnderSlots& slots;
+  Key& lastKey;
+  int16_t& insertMode;
+  int drawingForeground;
+  int bgColour;
+};
 
 // Slots 0..10, each keeping one rectangle of cells. Each slot can hold the whole 25 x 80
 // screen, and saveSlot clips every rectangle to the screen, so no save can write past its
@@ -27,32 +41,32 @@ struct SaveUnderSlots {
 // Keep the cells of the rectangle (clipped to the screen) in the slot, replacing what it held.
 // A rectangle wholly off the screen, or a slot number outside 0..10, leaves the slot empty
 // (restoring it then changes nothing).
-void saveSlot(Editor& ed, int top, int left, int bottom, int right, int slot);
+void saveSlot(Prompt ed, int top, int left, int bottom, int right, int slot);
 // Put the slot's cells back, straight into screen memory; cursor and colours stay.
-void restoreSlot(Editor& ed, int slot);
+void restoreSlot(Prompt ed, int slot);
 // Spaces in green on black over the rectangle, then the drawing colours are selected.
-void clearRect(Editor& ed, int top, int left, int bottom, int right);
+void clearRect(Prompt ed, int top, int left, int bottom, int right);
 // A single-line frame of two-cell line characters in the current colours. The right edge is
 // narrowed to the frame's two-cell grid; a frame too small to draw sounds cue 1.
-void drawFrame(Editor& ed, int top, int left, int bottom, int right);
+void drawFrame(Prompt ed, int top, int left, int bottom, int right);
 // Attribute 0x78 over the rectangle; the characters stay.
-void shadeRect(Editor& ed, int top, int left, int bottom, int right);
+void shadeRect(Prompt ed, int top, int left, int bottom, int right);
 // A framed message on rows 8..12, centred; kept in slot 2 and left open for the caller.
-void showMessage(Editor& ed, std::string_view text);
+void showMessage(Prompt ed, std::string_view text);
 // The same message in slot 1; waits for one of allowedKeys, stores it upper-cased in
 // lastKey, then closes the pop-up.
-void askMessage(Editor& ed, std::string_view text, std::string_view allowedKeys);
+void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys);
 // The one-line entry field. text supplies the initial text and receives the result.
-std::string& fieldEditor(Editor& ed, int width, std::string_view allowed, std::string& text,
+std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::string& text,
                          std::string_view brackets = "[]");
-uint8_t waitKeyIn(Editor& ed, std::string_view allowedKeys);
-void pressAnyKey(Editor& ed);
+uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys);
+void pressAnyKey(Prompt ed);
 std::string numberText(int n);
 // The value of a digits field: its digits in decimal, blanks ignored, no digit at all as 0.
 int fieldNumber(std::string_view text);
 std::string upperCase(std::string_view text);
 // Select the editor's drawing colours (foreground fgBase + fgFlags, background bgColour).
-void selectDrawingColours(Editor& ed);
+void selectDrawingColours(Prompt ed);
 
 // The longest message text that keeps the pop-up inside columns 1..80.
 constexpr int MaxMessageBytes = 72;

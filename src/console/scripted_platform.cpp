@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 
 namespace kob {
 

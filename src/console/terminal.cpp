@@ -23,7 +23,7 @@
 #include "console/exit_picture.h"
 #include "console/term_keys.h"
 #include "console/term_render.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 
 namespace kob {
 

@@ -39,6 +39,9 @@ struct Editor {
   // The line speed of paced playback in bits per second (0: unlimited), kept for the run.
   int lineSpeed = DefaultLineSpeed;
   UndoHistory undo;
+
+  // The narrow handle that the pop-ups take.
+  operator Prompt() { return Prompt{con, slots, st.lastKey, st.insertMode, st.drawingForeground(), st.bgColour}; }
 };
 
 }  // namespace kob

@@ -10,7 +10,7 @@
 #include "core/main_loop.h"
 #include "core/status_line.h"
 #include "files/buffer_files.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "console/file_access.h"
 
 namespace kob {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "console/big5.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 
 namespace kob {
 

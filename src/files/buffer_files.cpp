@@ -12,7 +12,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "console/file_access.h"
 
 namespace kob {

@@ -14,7 +14,7 @@
 #include "core/editor.h"
 #include "core/undo.h"
 #include "files/buffer_files.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "files/screen_io.h"
 #include "macros/playback.h"
 

@@ -19,7 +19,7 @@
 #include "core/editor.h"
 #include "files/text_lines.h"
 #include "files/buffer_files.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "console/file_access.h"
 #include "macros/playback.h"
 

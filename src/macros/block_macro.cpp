@@ -14,7 +14,7 @@
 #include "console/big5.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "console/file_access.h"
 
 namespace kob {

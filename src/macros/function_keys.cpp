@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/big5.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "core/editor.h"
 
 namespace kob {

@@ -19,7 +19,7 @@
 #include "console/pacer.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 #include "console/file_access.h"
 #include "files/text_lines.h"
 

@@ -1,4 +1,4 @@
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 
 #include <cstdint>
 #include <system_error>

@@ -1,5 +1,5 @@
 // DOS names on a case-sensitive file system.
-#include "files/dos_names.h"
+#include "console/dos_names.h"
 
 #include <gtest/gtest.h>
 
