@@ -1,7 +1,8 @@
 # Two entry points: `make run` and `make test`. Both install missing packages first.
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
-PKGS   := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils man-db groff-base libpng-dev libgif-dev unifont
+PKGS   := cmake g++ make libgtest-dev clang libclang-rt-dev tmux locales coreutils man-db groff-base \
+          libpng-dev libgif-dev unifont libncurses-dev ncurses-bin
 WORK   ?= work
 PREFIX ?= /usr/local
 # The project's own builds (tests, CI) treat warnings as errors; `make run`, `make install` and a

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/pacer.h"
+#include "console/term_check.h"
 #include "console/terminal.h"
 #include "core/editor.h"
 #include "core/startup.h"
@@ -19,40 +20,49 @@ namespace {
 
 void usage(FILE* out) {
   std::fputs(
-      "Usage: kobaltine [OPTION]\n"
+      "Usage: kobaltine [OPTION]...\n"
       "       kobaltine play [--baud=N] [--loop] FILE...\n"
       "       kobaltine export --to=utf8|html|png|gif|cast|big5 [OPTION]... FILE\n"
       "A full-screen editor for Big5 character pictures, recorded as ANSI animations.\n"
-      "It works on the files of the current folder (Active.Cfg, Logo1.Buf to Logo9.Buf, ...).\n"
+      "It works on the files of the current folder: Active.Cfg, Special.Tab and the\n"
+      "buffers Logo1.Buf to Logo9.Buf (Big5 text, lines ending in CR LF).\n"
       "\n"
-      "  --init                 write an empty Active.Cfg and a Special.Tab symbol table\n"
-      "                         into the current folder (existing files are kept)\n"
+      "Options:\n"
+      "  --init               write an empty Active.Cfg and a Special.Tab symbol table\n"
+      "                       into the current folder (existing files are kept)\n"
       "  --ambiwidth=single|double\n"
-      "                         how wide the terminal draws box lines and other East Asian\n"
-      "                         ambiguous characters (found out at start when not given)\n"
-      "  --mono                 show the monochrome qualities instead of colours\n"
-      "  --blank                start on an empty screen; without it the editor starts with\n"
-      "                         the picture the last run left (Last.sav)\n"
-      "  --colour               colour mode: draw in the sixteen colours on eight\n"
-      "                         backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
-      "                         cell under the cursor (a half of a Chinese character) in\n"
-      "                         them; traces and exports keep the exact colours\n"
-      "  --baud=N               the line speed of buffer playback (Alt-P) in bits per second:\n"
-      "                         1200, 2400, 4800, 9600, 14400, 19200, 38400 (the default),\n"
-      "                         57600, 115200, or 0 for unlimited; during playback + and -\n"
-      "                         step it up and down, any other key draws the rest at once\n"
-      "  --help                 show this help and exit\n"
-      "  --version              show the version and exit\n"
+      "                       how wide the terminal draws box lines and other East\n"
+      "                       Asian ambiguous characters (found out when not given)\n"
+      "  --mono               show the monochrome qualities instead of colours (also\n"
+      "                       chosen by a non-empty NO_COLOR, unless --colour is given)\n"
+      "  --blank              start on an empty screen; without it the editor starts\n"
+      "                       with the picture the last run left (Last.sav)\n"
+      "  --colour, --color    colour mode: draw in the sixteen colours on eight\n"
+      "                       backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
+      "                       cell under the cursor (a half of a Chinese character) in\n"
+      "                       them; traces and exports keep the exact colours\n"
+      "  --baud=N             the line speed of buffer playback (Alt-P) in bits per\n"
+      "                       second: 1200, 2400, 4800, 9600, 14400, 19200, 38400 (the\n"
+      "                       default), 57600, 115200, or 0 for unlimited; during\n"
+      "                       playback + and - step it up and down, any other key\n"
+      "                       draws the rest at once\n"
+      "  --help               show this help and exit\n"
+      "  --version            show the version and exit\n"
       "\n"
-      "Keys: Alt-H shows the key help inside the editor; Alt-X ends it, keeping the picture\n"
-      "on the terminal and in Last.sav for the next start.\n"
-      "Alt-U undoes the last step (while tracing, its records are cut from the buffer file);\n"
-      "Alt-N redoes it. 500 steps are kept.\n"
-      "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps them,\n"
-      "Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an Esc prefix\n"
-      "work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
+      "First keys (Alt-H in the editor lists them all):\n"
+      "  Alt-H  the help page            Alt-T  trace what you draw into a buffer\n"
+      "  Alt-G  box lines on and off     Alt-S  the box line style (six of them)\n"
+      "  Alt-P  play a buffer back       Alt-F  files: buffers, export and import\n"
+      "  Alt-U  undo the last step       Alt-N  redo it (500 steps are kept; while\n"
+      "                                         tracing, undo cuts the step's records)\n"
+      "  Alt-X  exit (asks first), keeping the picture on the terminal and in Last.sav\n"
+      "\n"
+      "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps\n"
+      "them, Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an\n"
+      "Esc prefix work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
       "The status line's Free figure is the disk space left for the buffers, in MiB.\n"
-      "'kobaltine play --help' and 'kobaltine export --help' tell their options.\n",
+      "'kobaltine play --help' and 'kobaltine export --help' tell their options;\n"
+      "kobaltine(1) tells every key, the files and their formats.\n",
       out);
 }
 
@@ -127,6 +137,14 @@ int main(int argc, char** argv) {
   if (colour && opts.mono) {
     std::fputs("kobaltine: --colour and --mono exclude each other\nTry 'kobaltine --help'.\n", stderr);
     return 2;
+  }
+  // NO_COLOR asks for the monochrome look; an option asking for colour wins over it.
+  if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour && !colour) opts.mono = true;
+
+  const std::string unfit = kob::terminalUnfitReason(std::getenv("TERM"));
+  if (!unfit.empty()) {
+    std::fprintf(stderr, "kobaltine: %s\n", unfit.c_str());
+    return 1;
   }
 
   kob::RunResult result;

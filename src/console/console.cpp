@@ -48,7 +48,8 @@ Key Console::waitKey() { return nextFromPlatform(true); }
 void Console::dropWaitingKey() {
   if (pendingPos_ < pendingFkey_.size()) return;  // the rest of a function-key text is kept
   Key k;
-  platform_.pollKey(k);
+  // A typed Big5 character is two byte keys: a dropped lead byte takes its trail byte along.
+  if (platform_.pollKey(k) && k.len == 1 && k.b0 >= 0x80) platform_.pollKey(k);
 }
 
 uint8_t Console::waitKeyByte() {

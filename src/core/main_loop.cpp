@@ -199,8 +199,10 @@ void mainLoop(Editor& ed) {
     st.lastKey = Key{};
     ed.con.setCursor(st.cursorRow, st.cursorCol);
     st.lastKey = ed.con.waitKey();
-    // While drawing box lines or tracing moves, a key already waiting behind this one is dropped.
-    if (st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') ed.con.dropWaitingKey();
+    // While drawing box lines or tracing moves, a key already waiting behind this one is dropped;
+    // never the trail byte of a typed Big5 character.
+    const bool leadByte = st.lastKey.len == 1 && st.lastKey.b0 >= 0x80;
+    if ((st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') && !leadByte) ed.con.dropWaitingKey();
     ed.undo.beforeKey(ed);
     handleKey(ed);
     // The cursor stays on the drawing area whatever an operation left behind.

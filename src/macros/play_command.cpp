@@ -8,6 +8,7 @@
 #include "console/ansi_console.h"
 #include "console/key.h"
 #include "console/pacer.h"
+#include "console/term_check.h"
 #include "console/terminal.h"
 #include "macros/playback.h"
 
@@ -162,6 +163,13 @@ int runPlayCommand(int argc, char** argv) {
       return 1;
     }
   }
+  const std::string unfit = terminalUnfitReason(std::getenv("TERM"));
+  if (!unfit.empty()) {
+    std::fprintf(stderr, "kobaltine: %s\n", unfit.c_str());
+    return 1;
+  }
+  // NO_COLOR asks for the monochrome look here as in the editor.
+  if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour) opts.mono = true;
   auto platform = makeTerminalPlatform(opts);
   if (!platform) {
     std::fputs("kobaltine: play needs a terminal (standard input and output must be a tty)\n", stderr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,9 @@ struct FieldCase {
   int pos;         // cursor position in the field when the last key was read
   int insertMode;  // afterwards
 };
+
+// A failing case is reported by its name, not by a dump of its bytes.
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldEditorKeys : public ::testing::TestWithParam<FieldCase> {};
 

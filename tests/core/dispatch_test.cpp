@@ -281,6 +281,37 @@ TEST(Dispatch, DroppedKeyNeverSplitsAFunctionKeyText) {
   EXPECT_EQ(dropped.st().cursorCol, 6);
 }
 
+// A Chinese character typed (or pasted) in grid mode arrives as two byte keys at once: the drop
+// takes whole characters, never the trail byte of the one being typed.
+TEST(Dispatch, DroppedKeyNeverSplitsATypedBig5Character) {
+  const Key ni1 = Key::byte(0xA7), ni2 = Key::byte(0x41), hao1 = Key::byte(0xA6), hao2 = Key::byte(0x6E);
+  struct Case {
+    const char* name;
+    std::function<void(kob::ScriptedPlatform&)> feed;
+    std::string row;  // columns 5 to 8 afterwards
+    int wantCol;
+  };
+  const Case cases[] = {
+      {"one character", [&](kob::ScriptedPlatform& p) { p.feedTogether({ni1, ni2}); }, B5("你") + "  ", 7},
+      {"a second character is dropped whole",
+       [&](kob::ScriptedPlatform& p) { p.feedTogether({ni1, ni2, hao1, hao2}); }, B5("你") + "  ", 7},
+      {"a character behind an arrow is dropped whole",
+       [&](kob::ScriptedPlatform& p) { p.feedTogether({keys::Right, hao1, hao2}); }, "    ", 6},
+  };
+  for (const Case& c : cases) {
+    EditorRig rig;
+    c.feed(rig.plat);
+    runFrom(rig, [](kob::EditorState& st) {
+      st.traceMode = 'G';
+      st.cursorRow = 3;
+      st.cursorCol = 5;
+    });
+    EXPECT_EQ(rig.rowText(3, 5, 8), c.row) << c.name;
+    EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.name;
+    EXPECT_TRUE(rig.plat.exhausted()) << c.name;
+  }
+}
+
 // Whatever an operation leaves behind, the loop keeps the cursor on the drawing area and the
 // status line shows where it is.
 TEST(Dispatch, CursorLeftOutsideTheDrawingAreaComesBack) {
