@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Nothing lost, in a real terminal (tmux 80x25): Alt-X y leaves the picture on the normal
-# screen and the next start shows it (--blank does not); a folder and a FIFO in the place of
+# screen and the next start shows it (--blank does not), SIGTERM saves it too; a folder and a FIFO in the place of
 # each file the editor opens never hang it; a removed work folder and a full disk (a small
 # tmpfs, as root) while tracing and in the dialogs that keep snapshots leave the editor running
 # with its picture, and the buffer holds only whole records.
@@ -92,6 +92,16 @@ quit_editor
 expect_exit 0
 stop_server
 echo "ok: the next start shows the last picture; --blank does not"
+
+# A signal that ends the editor keeps the picture too.
+start_in_pane "$PIC" --blank
+text "sign"
+wait_for "the typed text" row_has 1 "sign"
+kill -TERM "$(cat "$WORK/pid")"
+wait_for "the editor to end" ended
+got=$(dd if="$PIC/Last.sav" bs=1 skip=7 count=8 2>/dev/null | od -An -tx1 | tr -s ' \n' ' ')
+[[ $got == " 73 02 69 02 67 02 6e 02 " ]] || fail "Last.sav after SIGTERM begins with [$got]"
+echo "ok: SIGTERM saves the picture as Last.sav"
 
 # ---- A folder and a FIFO in the place of each file the editor opens ----
 for kind in fifo folder; do
