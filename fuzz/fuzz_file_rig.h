@@ -1,5 +1,5 @@
-// A work folder shared by the fuzz targets that read real files: made once per process,
-// removed at its end.
+// A work folder shared by the fuzz targets that read real files: made once per process (in
+// memory when /dev/shm is there, so that file calls cost little), removed at its end.
 #pragma once
 #include <stdlib.h>
 
@@ -12,7 +12,11 @@ namespace kobfuzz {
 
 inline const std::filesystem::path& workFolder() {
   static const std::filesystem::path dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kobfuzz-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "kobfuzz-XXXXXX").string();
     const char* p = ::mkdtemp(tmpl.data());
     std::filesystem::path made = p ? std::filesystem::path(p) : std::filesystem::path(tmpl);
     static struct Remover {
