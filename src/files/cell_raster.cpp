@@ -156,7 +156,19 @@ bool lineGlyph(uint32_t cp, uint8_t lead, uint8_t trail, Glyph16& g) {
   return blockGlyph(cp, g) || diagonalGlyph(cp, g);
 }
 
-void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out) {
+bool hasBlink(const TextScreen& screen, int rows) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= TextScreen::Cols; ++c)
+      if (screen.readAttr(r, c) & 0x80) return true;
+  return false;
+}
+
+void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out, bool blinkHidden) {
+  auto colours = [blinkHidden](int look) {
+    CellColours c = lookColours(look);
+    if (blinkHidden && c.blink) c.fg = c.bg;
+    return c;
+  };
   out.width = TextScreen::Cols * kCellWidth;
   out.height = rows * kCellHeight;
   out.px.assign(static_cast<size_t>(out.width * out.height), 0);
@@ -171,16 +183,16 @@ void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& 
       const uint8_t* cell = row + c * 2;
       if (kinds[c] == kLeadCell) {
         const PairGlyphs p = pairGlyphs(cell[0], cell[1], cell[2], cell[3], opt);
-        const CellColours a = lookColours(p.look1);
+        const CellColours a = colours(p.look1);
         Glyph16 g;
         if (!lineGlyph(p.first, cell[0], cell[2], g)) g = fitted(font.glyph(p.first), 16);
         // Each half in its own colours, as two-colour characters of BBS art are drawn.
-        const CellColours b = lookColours(cell[3]);
+        const CellColours b = colours(cell[3]);
         drawGlyph(out, x0, y0, g, 16, a.fg, a.bg, b.fg, b.bg);
         ++c;
       } else {
         const CellGlyph s = singleGlyph(cell[0], cell[1], opt);
-        const CellColours a = lookColours(s.look);
+        const CellColours a = colours(s.look);
         const Glyph16 g = fitted(font.glyph(s.cp), 8);
         drawGlyph(out, x0, y0, g, 8, a.fg, a.bg, a.fg, a.bg);
       }

@@ -23,7 +23,9 @@ constexpr int kCellWidth = 8, kCellHeight = 16;
 // other character. The Big5 code tells the double curved corners from the single ones.
 bool lineGlyph(uint32_t cp, uint8_t lead, uint8_t trail, Glyph16& g);
 
-// Draws rows 1..rows of the screen (blink shown steady).
-void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out);
+// Draws rows 1..rows of the screen; blinkHidden: blinking text in its off phase (background only).
+void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out, bool blinkHidden = false);
+// Whether any of rows 1..rows holds a blinking cell.
+bool hasBlink(const TextScreen& screen, int rows);
 
 }  // namespace kob

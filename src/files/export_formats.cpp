@@ -294,32 +294,52 @@ bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& fo
     }
     havePending = false;
   };
+  auto addFrame = [&](const TextScreen& screen, int64_t t, bool hidden) {
+    rasterize(screen, rows, font, cur, hidden);
+    int x0 = 0, y0 = 0, x1 = w, y1 = h;
+    if (havePrev) {  // the rectangle of changed pixels
+      x0 = w, y0 = h, x1 = 0, y1 = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (cur.at(x, y) != prev.at(x, y)) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+          }
+      if (x1 == 0) return;
+    }
+    emit(t);
+    std::swap(pending, cur);
+    prev = pending;
+    px0 = x0, py0 = y0, px1 = x1, py1 = y1;
+    pendingTime = t;
+    havePending = havePrev = true;
+  };
+  // Blinking text: shown, then hidden, each for this long (the html export's rhythm).
+  constexpr int64_t kBlinkHalf = 535'000;
+  auto hiddenAt = [](int64_t t) { return (t / kBlinkHalf) % 2 == 1; };
+  TextScreen last;
+  bool lastBlinks = false;
+  int64_t lastTime = 0, nextBlink = 0;
+  // The blink phases of the last picture up to (not including) time t.
+  auto blinkUntil = [&](int64_t t) {
+    for (; lastBlinks && nextBlink < t; nextBlink += kBlinkHalf) addFrame(last, nextBlink, hiddenAt(nextBlink));
+  };
   const bool played = animateArt(
       art, bitsPerSecond, kFrameMicros,
       [&](const TextScreen& screen, int64_t t) {
         if (havePrev && std::memcmp(lastCells.data(), screen.data(), TextScreen::Bytes) == 0) return;
         std::memcpy(lastCells.data(), screen.data(), TextScreen::Bytes);
-        rasterize(screen, rows, font, cur);
-        int x0 = 0, y0 = 0, x1 = w, y1 = h;
-        if (havePrev) {  // the rectangle of changed pixels
-          x0 = w, y0 = h, x1 = 0, y1 = 0;
-          for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-              if (cur.at(x, y) != prev.at(x, y)) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
-                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-              }
-          if (x1 == 0) return;
-        }
-        emit(t);
-        std::swap(pending, cur);
-        prev = pending;
-        px0 = x0, py0 = y0, px1 = x1, py1 = y1;
-        pendingTime = t;
-        havePending = havePrev = true;
+        blinkUntil(t);
+        last = screen;
+        lastBlinks = hasBlink(screen, rows);
+        lastTime = t;
+        nextBlink = (t / kBlinkHalf + 1) * kBlinkHalf;
+        addFrame(screen, t, hiddenAt(t));
       },
       error);
-  emit(pendingTime + 2'000'000);  // the final picture held for two seconds
+  // The final picture held for two seconds.
+  blinkUntil(lastTime + 2'000'000);
+  emit(lastTime + 2'000'000);
   if (EGifCloseFile(gif, &err) != GIF_OK) ok = false;
   if (!played) return false;
   if (!ok || !out) {

@@ -34,7 +34,7 @@ void playUsage(FILE* out) {
       "  --loop        play the files again and again until q or Esc\n"
       "\n"
       "Keys: + and - change the speed, Space or Enter draws the rest of the file at once,\n"
-      "q or Esc stops. The last picture stays on the terminal.\n",
+      "q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n",
       out);
 }
 
@@ -44,7 +44,8 @@ Action actionOf(const Key& k) {
   if (k == Key::byte('+')) return Action::Faster;
   if (k == Key::byte('-')) return Action::Slower;
   if (k == Key::byte(' ') || k == keys::Enter || k == Key::byte('\n')) return Action::Finish;
-  if (k == Key::byte('q') || k == Key::byte('Q') || k == keys::Esc) return Action::Quit;
+  // Ctrl-C arrives as a byte in raw mode; it stops as q does.
+  if (k == Key::byte('q') || k == Key::byte('Q') || k == keys::Esc || k == Key::byte(3)) return Action::Quit;
   return Action::None;
 }
 

@@ -14,9 +14,9 @@ struct PlayResult {
 };
 
 // Plays each file on a cleared 80x25 screen at attribute 07. "+"/"-" step the speed, Space or
-// Enter draws the rest of the current file at once, "q" or Esc stops. A finished picture is
-// held two seconds while another file follows (any of those keys ends the hold). With loop the
-// files play again and again until "q" or Esc.
+// Enter draws the rest of the current file at once, "q", Esc or Ctrl-C stops. A finished
+// picture is held two seconds while another file follows (Space, Enter or a stopping key ends
+// the hold). With loop the files play again and again until stopped.
 PlayResult playArtFiles(Platform& platform, const std::vector<ArtFile>& files, int bitsPerSecond, bool loop);
 
 // argv[0] is "play". Exit status: 0 done, 1 no terminal or a file failed, 2 a usage error.

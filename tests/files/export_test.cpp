@@ -393,6 +393,32 @@ TEST(ExportAnimations, GifFramesAndCastTiming) {
   EXPECT_NEAR(total, 500 + 200, 6);
   DGifCloseFile(g, &e);
 
+  // Blinking text blinks: hidden and shown again in the two seconds the end is held.
+  writeFile(dir / "b.ans", "\x1b[5;31mBLINK");
+  kob::ArtFile bf;
+  ASSERT_TRUE(kob::openArtFile(dir / "b.ans", bf, err));
+  std::ostringstream blinkOut;
+  ASSERT_TRUE(kob::writeGif(bf, 24, 2400, font, blinkOut, err)) << err;
+  writeFile(dir / "b.gif", blinkOut.str());
+  GifFileType* bg = DGifOpenFileName((dir / "b.gif").c_str(), &e);
+  ASSERT_NE(bg, nullptr);
+  ASSERT_EQ(DGifSlurp(bg), GIF_OK);
+  ASSERT_GE(bg->ImageCount, 3);
+  const SavedImage& off = bg->SavedImages[1];  // the first change after the text came: hidden
+  EXPECT_LE(off.ImageDesc.Left + off.ImageDesc.Width, 5 * 8);
+  EXPECT_LE(off.ImageDesc.Top + off.ImageDesc.Height, 16);
+  for (int i = 0; i < off.ImageDesc.Width * off.ImageDesc.Height; ++i) ASSERT_EQ(off.RasterBits[i], 0) << i;
+  int held = 0;
+  for (int i = 1; i < bg->ImageCount; ++i) {
+    GraphicsControlBlock gcb;
+    DGifSavedExtensionToGCB(bg, i, &gcb);
+    held += gcb.DelayTime;
+  }
+  GraphicsControlBlock first;
+  DGifSavedExtensionToGCB(bg, 0, &first);
+  EXPECT_NEAR(first.DelayTime + held, 200, 1);  // one picture, held two seconds in all
+  DGifCloseFile(bg, &e);
+
   std::ostringstream cast;
   ASSERT_TRUE(kob::writeCast(f, 2400, cast, err)) << err;
   std::istringstream lines(cast.str());

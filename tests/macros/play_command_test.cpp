@@ -81,6 +81,7 @@ TEST(PlayCommand, KeysChangeTheSpeedFinishAFileOrStop) {
       {"Enter finishes the file", kob::keys::Enter, false, 1'000'000 + 2'000'000 + 50'000, 2400},
       {"q stops", Key::byte('q'), false, -1, 2400},
       {"Esc stops a loop too", kob::keys::Esc, true, -1, 2400},
+      {"Ctrl-C stops", Key::byte(3), false, -1, 2400},
   };
   for (const Case& c : cases) {
     PlayRig rig;
