@@ -1,8 +1,12 @@
 #include "core/work_folder.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "console/big5.h"
+#include "console/file_access.h"
 #include "console/dos_names.h"
 
 namespace kob {
@@ -39,16 +43,16 @@ std::string defaultSymbolTable() {
 bool initWorkFolder(const std::filesystem::path& folder, std::string& report) {
   bool ok = true;
   auto writeIfMissing = [&](const char* name, const std::string& content) {
-    std::filesystem::path p = resolveDosName(folder, name);
-    std::error_code ec;
-    if (std::filesystem::exists(p, ec)) {
+    const std::filesystem::path p = resolveDosName(folder, name);
+    // Created only when nothing has the name: O_EXCL also refuses a link, even a dangling one.
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
       report += std::string(name) + ": already there, left as it is\n";
       return;
     }
-    std::ofstream f(p, std::ios::binary);
-    f << content;
-    f.close();
-    if (!f) {
+    bool written = fd >= 0 && writeAll(fd, content);
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written) {
       report += std::string(name) + ": could not be written\n";
       ok = false;
     } else {

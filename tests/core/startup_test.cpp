@@ -176,6 +176,11 @@ TEST(WorkFolder, InitWritesBothFilesAndNeverOverwrites) {
   }
   EXPECT_LE(lines, 24u);
   EXPECT_NE(tab.find("\xA1\xB3"), std::string::npos);  // ○ is offered
+  // A link in a file's place, even a dangling one, is there already: nothing is written through it.
+  kobtest::TempFolder linked;
+  std::filesystem::create_symlink(linked / "elsewhere", linked / "Active.Cfg");
+  kob::initWorkFolder(linked.path(), report);
+  EXPECT_FALSE(std::filesystem::exists(linked / "elsewhere"));
 }
 
 // Every symbol row is two blanks, then two-byte symbols each followed by one blank: a symbol
