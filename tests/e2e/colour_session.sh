@@ -18,6 +18,8 @@ rc=0
 DIR="$WORK/art"
 mkdir -p "$DIR"
 (cd "$DIR" && "$BIN" --init >/dev/null)
+# NO_COLOR asks for the monochrome look, which --colour overrides: the colours must show.
+EDITOR_ENV=(NO_COLOR=1)
 start_in_pane "$DIR" --colour
 wait_for "the colour-mode label" status_has "彩色"
 
