@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Nothing lost, in a real terminal (tmux 80x25): Alt-X y leaves the picture on the normal
-# screen and the next start shows it (--blank does not), SIGTERM saves it too; a folder and a FIFO in the place of
+# screen and the next start shows it (--blank does not), SIGTERM saves it too, snapshots deleted
+# in the Alt-O shell come back from memory; a folder and a FIFO in the place of
 # each file the editor opens never hang it; a removed work folder and a full disk (a small
 # tmpfs, as root) while tracing and in the dialogs that keep snapshots leave the editor running
 # with its picture, and the buffer holds only whole records.
@@ -92,6 +93,24 @@ quit_editor
 expect_exit 0
 stop_server
 echo "ok: the next start shows the last picture; --blank does not"
+
+# The snapshots deleted in the Alt-O shell: back in the editor the picture is the same.
+EDITOR_ENV=(SHELL=/bin/sh)
+start_in_pane "$PIC" --blank
+text "before the shell"
+wait_for "the typed text" row_has 1 "before the shell"
+alt o
+sleep 0.5
+text 'rm -f *.sav; exit'
+key Enter
+wait_for "the snapshot notice after the shell" screen_has "$SNAP_NOTICE"
+wait_for "the picture after the shell" row_has 1 "before the shell"
+wait_for "the snapshot notice gone" screen_lacks "$SNAP_NOTICE"
+running || fail "the editor is not running after the shell"
+quit_editor
+expect_exit 0
+EDITOR_ENV=()
+echo "ok: snapshots deleted in the shell: the picture comes back"
 
 # A signal that ends the editor keeps the picture too.
 start_in_pane "$PIC" --blank
