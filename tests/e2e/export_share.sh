@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# In a real terminal (tmux, 80x25, UTF-8): a buffer of traced records (positions, colour codes,
-# Chinese, single and double box lines, blink, reverse, a two-colour character) shown by Alt-P in
-# the editor; then its utf8 export shown by cat, `kobaltine play` of it and `asciinema cat` of its
-# cast export must each leave exactly the editor's rows 1 to 24. Also: play without a terminal
-# and with a missing file.
+# In a real terminal (tmux, 80x25, UTF-8): two buffers shown by Alt-P in the editor, one written
+# in the trace's record format (positions, colour codes, Chinese, single and double box lines,
+# blink, reverse, a two-colour character), one traced in the editor (a box drawn in mode G); for
+# each, its utf8 export shown by cat, `kobaltine play` of it and `asciinema cat` of its cast
+# export must leave exactly the editor's rows 1 to 24. Also: play without a terminal and with a
+# missing file.
 # Usage: bash export_share.sh /path/to/kobaltine
 set -euo pipefail
 # shellcheck source=lib/harness.bash source-path=SCRIPTDIR
@@ -19,19 +20,31 @@ mkdir -p "$DIR"
   printf '\e[0;32;44m\xa4\e[0;31;47m\xa4\e[0;37;40m end\e[10;30H\e[1;35mKOBALTINE \xa4\xa4\xa4\xe5\e[24;1H\e[0;33mbottom row\r\n'
 } >"$DIR/Logo1.Buf"
 
-# The editor: Alt-P, buffer 1.
+# Buffer 2 traced in the editor: a box drawn in mode G with the arrow keys, then "AB中" typed.
 start_in_pane "$DIR" --blank
-alt p
-wait_for "the buffer question" status_has "(1-9)"
-key 1
-wait_for "the played picture" row_has 24 "bottom row"
-wait_for "the next buffer question" status_has "(1-9)"
-picture >"$WORK/editor.txt"
-grep -qF "║ AB║" "$WORK/editor.txt" || fail "the editor's picture lacks the double box"
-key Escape
-wait_for "the view closed" screen_lacks "bottom row"
+wait_for "the cursor at 1,1" at 1 1
+alt t
+wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
+key g Enter
+wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
+key 2 Enter
+wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
+key Enter
+wait_for "tracing on in mode G, buffer 2" status_has "記錄: G 2"
+wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
+# One key at a time: in grid mode a second key already waiting is dropped.
+stroke() {
+  key "$1"
+  wait_for "the pen at $2,$3" at "$2" "$3"
+}
+for s in "Down 2 1" "Down 3 1" "Right 3 3" "Right 3 5" "Right 3 7" "Down 4 7" "Down 5 7" \
+  "Left 5 5" "Left 5 3" "Left 5 1" "Up 4 1" "Up 3 1"; do
+  # shellcheck disable=SC2086 # the three words are the key and the position
+  stroke $s
+done
 quit_editor
 expect_exit 0
+[[ -s $DIR/Logo2.Buf ]] || fail "nothing traced into Logo2.Buf"
 
 # A shell command in a fresh 80x25 pane; done when it has written $WORK/done.
 in_pane() {
@@ -46,20 +59,41 @@ same_as_editor() {
   diff -u "$WORK/editor.txt" "$WORK/$1.txt" >"$WORK/$1.diff" || { cat "$WORK/$1.diff"; fail "$1 differs from the editor's picture"; }
 }
 
-"$BIN" export --to=utf8 "$DIR/Logo1.Buf" || fail "utf8 export failed"
-in_pane "cat Logo1.utf8" "cat of the utf8 export"
-same_as_editor utf8
+# check N MARK ROW: Alt-P of buffer N in the editor ends with MARK on row ROW; the utf8 export
+# shown by cat, kobaltine play and asciinema cat of the cast export must show the same rows 1-24.
+check() {
+  local n=$1
+  start_in_pane "$DIR" --blank
+  alt p
+  wait_for "the buffer question" status_has "(1-9)"
+  key "$n"
+  wait_for "the played picture of buffer $n" row_has "$3" "$2"
+  wait_for "the next buffer question" status_has "(1-9)"
+  picture >"$WORK/editor.txt"
+  key Escape
+  wait_for "the view closed" screen_lacks "$2"
+  quit_editor
+  expect_exit 0
 
-in_pane "$(printf %q "$BIN") play --baud=115200 Logo1.Buf" "kobaltine play"
-same_as_editor play
+  "$BIN" export --to=utf8 "$DIR/Logo$n.Buf" || fail "utf8 export of buffer $n failed"
+  in_pane "cat Logo$n.utf8" "cat of the utf8 export of buffer $n"
+  same_as_editor "utf8-$n"
 
-if command -v asciinema >/dev/null; then
-  "$BIN" export --to=cast "$DIR/Logo1.Buf" || fail "cast export failed"
-  in_pane "asciinema cat Logo1.cast" "asciinema cat"
-  same_as_editor cast
-else
-  echo "SKIP: asciinema is not installed; the cast check did not run"
-fi
+  in_pane "$(printf %q "$BIN") play --baud=115200 Logo$n.Buf" "kobaltine play of buffer $n"
+  same_as_editor "play-$n"
+
+  if command -v asciinema >/dev/null; then
+    "$BIN" export --to=cast "$DIR/Logo$n.Buf" || fail "cast export of buffer $n failed"
+    in_pane "asciinema cat Logo$n.cast" "asciinema cat of buffer $n"
+    same_as_editor "cast-$n"
+  else
+    echo "SKIP: asciinema is not installed; the cast check did not run"
+  fi
+}
+
+check 1 "bottom row" 24
+grep -qF "║ AB║" "$WORK/editor.txt" || fail "the editor's picture of buffer 1 lacks the double box"
+check 2 "└─────┘" 5
 
 # Without a terminal, and with a file that is not there.
 set +e
