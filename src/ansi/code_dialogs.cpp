@@ -10,6 +10,7 @@
 #include "ansi/trace.h"
 #include "console/ansi_console.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -205,7 +206,7 @@ void applyAttributeDigits(Editor& ed, std::string_view digits) {
 void attributeDialog(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   const int16_t oldFlags = st.fgFlags, oldBase = st.fgBase, oldBg = st.bgColour;
 
   dialogColours(ed);
@@ -252,7 +253,6 @@ void attributeDialog(Editor& ed) {
     applyAttributeDigits(ed, selection);
   }
   selectDrawingColours(ed);
-  con.loadScreen("Screen2.sav");
 }
 
 void cursorCodeDialog(Editor& ed) {
@@ -264,7 +264,7 @@ void cursorCodeDialog(Editor& ed) {
   };
   auto& st = ed.st;
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   std::vector<std::pair<int16_t, int16_t>> stack;  // lives for this run of the dialog only
   stack.reserve(kCursorStackSize);
 
@@ -305,24 +305,24 @@ void cursorCodeDialog(Editor& ed) {
       case 8:
         // The editor's cursor stays where it is, although a replaying driver homes its own.
         recordCode(ed, "\x1b[2J");
-        con.loadScreen("Screen2.sav");
+        kept.restore();
         clearColours(ed);
         con.clearScreen();
-        con.saveScreen("Screen2.sav");
+        kept.keepAgain();
         con.setCursor(st.cursorRow, st.cursorCol);
         break;
       case 9:
         recordCode(ed, "\x1b[K");
-        con.loadScreen("Screen2.sav");
+        kept.restore();
         clearColours(ed);
         con.writeAt(st.cursorRow, st.cursorCol, std::string(static_cast<size_t>(81 - st.cursorCol), ' '));
-        con.saveScreen("Screen2.sav");
+        kept.keepAgain();
         break;
       default:
         break;
     }
   }
-  con.loadScreen("Screen2.sav");
+  kept.restore();
   selectDrawingColours(ed);
 }
 

@@ -10,6 +10,7 @@
 #include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -103,7 +104,7 @@ void colourDialog(Editor& ed) {
   if (!ed.colourMode) return;
   auto& st = ed.st;
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   ColourChoice c = ColourChoice::of(st.drawingAttribute());
   drawBox(ed);
   bool set = false;
@@ -136,7 +137,7 @@ void colourDialog(Editor& ed) {
       appendRecord(ed);
     }
   }
-  con.loadScreen("Screen2.sav");
+  kept.restore();
   selectDrawingColours(ed);
 }
 

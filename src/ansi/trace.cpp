@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 
 #include "ansi/builders.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 #include "core/status_line.h"
 #include "files/buffer_files.h"
@@ -226,7 +228,7 @@ bool appendRecord(Editor& ed) {
 void traceModeDialog(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   clearRect(ed, 1, 1, 13, 60);
   drawFrame(ed, 1, 1, 13, 60);
   con.writeAt(2, 20, B5("ANSI 畫面資料追縱"));
@@ -273,7 +275,7 @@ void traceModeDialog(Editor& ed) {
       break;  // Esc or an empty field: nothing changes
   }
 
-  con.loadScreen("Screen2.sav");
+  kept.restore();
   selectDrawingColours(ed);
 }
 
@@ -399,6 +401,17 @@ void closeTraceFile(Editor& ed) { ed.trace.close(); }
 void reopenTraceFile(Editor& ed) {
   if (ed.st.traceFileName.empty() || ed.trace.isOpen()) return;
   ed.trace.open(ed.platform.resolveName(ed.st.traceFileName), false);
+}
+
+PausedTrace::PausedTrace(Editor& ed) : ed_(ed), exceptions_(std::uncaught_exceptions()) { closeTraceFile(ed_); }
+
+PausedTrace::~PausedTrace() {
+  if (armed_ && std::uncaught_exceptions() == exceptions_) reopenTraceFile(ed_);
+}
+
+void PausedTrace::resume() {
+  reopenTraceFile(ed_);
+  armed_ = false;
 }
 
 }  // namespace kob

@@ -70,4 +70,22 @@ void markPosition(Editor& ed);
 void closeTraceFile(Editor& ed);
 void reopenTraceFile(Editor& ed);
 
+// Closes the trace file on entry and opens it again when the scope ends (when a trace buffer is
+// chosen and it is not open already), so that no return path leaves tracing stopped. resume()
+// opens it at a chosen point instead (the guard is then done). An exception (the program ending
+// from inside a dialog) leaves the file closed.
+class PausedTrace {
+ public:
+  explicit PausedTrace(Editor& ed);
+  ~PausedTrace();
+  PausedTrace(const PausedTrace&) = delete;
+  PausedTrace& operator=(const PausedTrace&) = delete;
+  void resume();
+
+ private:
+  Editor& ed_;
+  int exceptions_;
+  bool armed_ = true;
+};
+
 }  // namespace kob

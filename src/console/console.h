@@ -13,12 +13,10 @@
 #include "console/ansi_console.h"
 #include "console/key.h"
 #include "console/platform.h"
+#include "console/snapshot_names.h"
 #include "console/text_screen.h"
 
 namespace kob {
-
-// The snapshot that keeps the picture from one run to the next.
-inline constexpr std::string_view kLastPicture = "Last.sav";
 
 class Console {
  public:

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "console/exit_picture.h"
+#include "console/snapshot_names.h"
 #include "console/term_keys.h"
 #include "console/term_render.h"
 #include "console/dos_names.h"
@@ -224,10 +225,10 @@ bool TerminalPlatform::start() {
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead_ = fds[0];
   gWakeWrite = fds[1];
-  const std::string picture = resolveName("Last.sav").string();
+  const std::string picture = resolveName(kLastPicture).string();
   if (picture.size() < sizeof gPicturePath) {
     std::memcpy(gPicturePath, picture.c_str(), picture.size() + 1);
-    const std::string tmp = (folder_ / ".Last.sav.signal.tmp").string();
+    const std::string tmp = (folder_ / ("." + std::string(kLastPicture) + ".signal.tmp")).string();
     if (tmp.size() < sizeof gPictureTmp) std::memcpy(gPictureTmp, tmp.c_str(), tmp.size() + 1);
   }
   for (int sig : kFatalSignals) setHandler(sig, onFatalSignal, 0);

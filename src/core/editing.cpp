@@ -9,6 +9,7 @@
 #include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -107,7 +108,7 @@ void clearMenu(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
   con.setColours(2, 0);
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   clearRect(ed, 1, 1, 11, 27);
   drawFrame(ed, 1, 1, 11, 27);
   con.writeAt(2, 6, B5("**各種清除功能**"));
@@ -125,7 +126,7 @@ void clearMenu(Editor& ed) {
   fieldEditor(ed, 1, "rlwbtsRLWBTS", choice);
   choice = upperCase(choice);
   st.lastKey = choice.empty() ? Key{} : Key::byte(static_cast<uint8_t>(choice[0]));
-  con.loadScreen("Screen2.sav");
+  kept.restore();
 
   const char fn = choice.empty() ? '\0' : choice[0];
   const bool tracing = st.traceMode != 'N';

@@ -2,6 +2,7 @@
 #include "core/help_exit_shell.h"
 
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
 
@@ -55,11 +56,11 @@ const std::vector<std::string>& helpLines(bool colourMode) {
 void helpPage(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
-  con.saveScreen("Screen1.sav");
+  KeptScreen kept(con, kPageSnapshot);
   con.clearScreen();
   for (const std::string& line : helpLines(ed.colourMode)) con.writeText(line, true);
   ed.st.lastKey = Key::byte(con.waitKeyByte());
-  con.loadScreen("Screen1.sav");
+  kept.restore();
   selectDrawingColours(ed);
 }
 
@@ -83,9 +84,9 @@ constexpr int kNoticeFlashMs = 150;
 
 void shellEscape(Editor& ed) {
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   con.runShell("command");  // a shell that cannot start just returns here
-  con.loadScreen("Screen2.sav");
+  kept.restore();
   systemFileCheck(ed, kNoticeFlashMs);
 }
 

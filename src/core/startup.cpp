@@ -5,6 +5,7 @@
 
 #include "console/big5.h"
 #include "console/fatal.h"
+#include "console/snapshot_names.h"
 #include "core/editor.h"
 #include "core/last_picture.h"
 #include "core/main_loop.h"
@@ -35,7 +36,7 @@ void checkAnsiDriver(Editor& ed) {
     throw NoDriver{};
   }
   con.closeConsole();
-  con.loadScreen("Screen2.sav");
+  con.loadScreen(kDialogSnapshot);
 }
 
 void readActiveConfig(Editor& ed) {
@@ -57,7 +58,7 @@ void startUp(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
   loadLastPicture(ed);
-  con.saveScreen("Screen2.sav");
+  con.saveScreen(kDialogSnapshot);
   checkAnsiDriver(ed);
 
   ed.keyTable = buildKeyTable();

@@ -99,7 +99,7 @@ void emptyBufferFile(Editor& ed, std::string_view digit) {
 void systemFileCheck(Editor& ed, int flashMs) {
   showMessage(ed, B5(".......系統檔案查核......."));
   if (flashMs > 0) ed.con.pause(flashMs);
-  closeTraceFile(ed);
+  PausedTrace paused(ed);
   bool failed = false;
   for (char n = '1'; n <= '9'; ++n) {
     const std::string name = bufferFileName(n);
@@ -113,7 +113,7 @@ void systemFileCheck(Editor& ed, int flashMs) {
       failed = true;
     }
   }
-  if (!ed.st.traceFileName.empty()) reopenTraceFile(ed);
+  paused.resume();
   restoreSlot(ed, 2);
   // One refusal cue for the whole check: some buffer is still missing or unreadable.
   if (failed) ed.con.soundCue(1);

@@ -11,6 +11,7 @@
 
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 #include "core/undo.h"
 #include "files/buffer_files.h"
@@ -74,7 +75,7 @@ void listBuffers(Editor& ed) {
 
 void saveBufferToFile(Editor& ed) {
   auto& con = ed.con;
-  closeTraceFile(ed);
+  PausedTrace paused(ed);
   newLine(ed);
   con.writeText(B5("儲存暫存區號: "));
   const std::string digit = askDigit(ed);
@@ -115,12 +116,11 @@ void saveBufferToFile(Editor& ed) {
       }
     }
   }
-  reopenTraceFile(ed);
 }
 
 void clearBuffer(Editor& ed) {
   auto& con = ed.con;
-  closeTraceFile(ed);
+  PausedTrace paused(ed);
   newLine(ed);
   con.writeText(B5("清除暫存區號: "));
   const std::string name = bufferFileName(askDigit(ed));
@@ -142,12 +142,11 @@ void clearBuffer(Editor& ed) {
       pressAnyKey(ed);
     }
   }
-  reopenTraceFile(ed);
 }
 
 void copyBuffer(Editor& ed) {
   auto& con = ed.con;
-  closeTraceFile(ed);
+  PausedTrace paused(ed);
   newLine(ed);
   con.writeText(B5("來源暫存區號 "));
   const std::string from = askDigit(ed);
@@ -175,12 +174,11 @@ void copyBuffer(Editor& ed) {
       }
     }
   }
-  reopenTraceFile(ed);
 }
 
 void loadFileToBuffer(Editor& ed) {
   auto& con = ed.con;
-  closeTraceFile(ed);
+  PausedTrace paused(ed);
   newLine(ed);
   con.writeText(B5("輸入來源檔案名稱:"));
   std::string source;
@@ -202,15 +200,14 @@ void loadFileToBuffer(Editor& ed) {
       copyLines(ed, source, bufferFileName(digit), mode);
     }
   }
-  reopenTraceFile(ed);
 }
 
 }  // namespace
 
 void fileMenu(Editor& ed) {
   auto& con = ed.con;
-  con.saveScreen(kMenuSnapshot);
-  closeTraceFile(ed);
+  KeptScreen kept(con, kMenuSnapshot);
+  PausedTrace paused(ed);
   for (;;) {
     drawMenu(ed);
     const char b = static_cast<char>(waitKeyIn(ed, "123456789ABCDEabcde\x1b"));
@@ -236,9 +233,8 @@ void fileMenu(Editor& ed) {
       default: break;  // 8, 9 and E: the menu is drawn again
     }
   }
-  con.loadScreen(kMenuSnapshot);
+  kept.restore();
   selectDrawingColours(ed);
-  reopenTraceFile(ed);
 }
 
 }  // namespace kob

@@ -4,12 +4,12 @@
 #pragma once
 #include <string_view>
 
+#include "console/snapshot_names.h"
+
 namespace kob {
 
 struct Editor;
 
-// The ScreenSnapshot holding the editing screen while the file menu is open.
-inline constexpr std::string_view kMenuSnapshot = "screen1.sav";
 // True when name reaches the menu's snapshot or the exit picture "Last.sav" (writing there would
 // lose the editing screen or the picture the next start shows).
 bool isMenuSnapshot(Editor& ed, std::string_view name);

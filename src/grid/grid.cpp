@@ -4,6 +4,7 @@
 #include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -94,7 +95,7 @@ void gridStep(Editor& ed) {
 
 void gridStyleDialog(Editor& ed) {
   auto& con = ed.con;
-  con.saveScreen("screen.sav");
+  KeptScreen kept(con, kViewSnapshot);
   con.setColours(2, 0);
   con.setCursor(1, 1);
   con.writeText(B5("┌──────┬───────┬────────┐"), true);
@@ -114,7 +115,7 @@ void gridStyleDialog(Editor& ed) {
   fieldEditor(ed, 1, "123456", choice, "[]");
   if (choice.size() == 1 && choice[0] >= '1' && choice[0] <= '6') loadGridStyle(ed, choice[0] - '0');
 
-  con.loadScreen("screen.sav");
+  kept.restore();
   selectDrawingColours(ed);
 }
 

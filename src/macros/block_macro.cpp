@@ -12,6 +12,7 @@
 
 #include "ansi/builders.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
 #include "console/dos_names.h"
@@ -134,17 +135,14 @@ bool writeMacroFile(Editor& ed, const std::string& name, const Block& b) {
 void blockToMacro(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   Block b{st.cursorRow, st.cursorCol, st.cursorRow, st.cursorCol};
   shade(ed, b);
   con.writeAt(25, 1, B5("移動游標鍵選擇所需的範圍; 按[Enter]存檔; 按[Esc]放棄."));
   con.setCursor(b.bottom, b.right);
 
   st.lastKey = chooseBlock(ed, b);
-  if (st.lastKey == keys::Esc) {
-    con.loadScreen("Screen2.sav");
-    return;
-  }
+  if (st.lastKey == keys::Esc) return;
 
   con.writeAt(25, 1, std::string(78, ' '));
   con.writeAt(25, 1, B5("存入巨集檔, 檔名: "));
@@ -154,7 +152,6 @@ void blockToMacro(Editor& ed) {
   restoreSlot(ed, 3);
   // A file that cannot be created or written: the refusal cue, and the editor goes on.
   if (yes && !writeMacroFile(ed, name, b)) con.soundCue(1);
-  con.loadScreen("Screen2.sav");
 }
 
 }  // namespace kob

@@ -4,6 +4,7 @@
 
 #include "console/big5.h"
 #include "console/dos_names.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 
 namespace kob {
@@ -56,7 +57,7 @@ constexpr int kTextRight = 36;
 void functionKeyDialog(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
-  con.saveScreen("screen.sav");
+  KeptScreen kept(con, kViewSnapshot);
   // clearRect leaves the drawing colours selected: the frame and the texts use them.
   clearRect(ed, 1, 1, 14, 40);
   drawFrame(ed, 1, 1, 14, 40);
@@ -79,7 +80,7 @@ void functionKeyDialog(Editor& ed) {
     ed.functionKeys.text[static_cast<size_t>(k)] = text;
     con.setFunctionKeyText(k, text);
   }
-  con.loadScreen("screen.sav");
+  kept.restore();
   selectDrawingColours(ed);
 }
 

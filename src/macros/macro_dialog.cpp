@@ -4,6 +4,7 @@
 
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 #include "core/key_table.h"
 #include "console/file_access.h"
@@ -61,7 +62,7 @@ void editSet(Editor& ed, int s) {
 
 void macroDialog(Editor& ed) {
   auto& con = ed.con;
-  con.saveScreen("Screen1.sav");
+  KeptScreen kept(con, kPageSnapshot);
   con.setColours(2, 0);
   for (;;) {
     con.clearScreen();
@@ -76,7 +77,7 @@ void macroDialog(Editor& ed) {
     }
     editSet(ed, s);
   }
-  con.loadScreen("Screen1.sav");
+  kept.restore();
   // The table stays in effect when the file cannot be written; the cue tells the user.
   if (!writeActiveConfig(ed)) con.soundCue(1);
   selectDrawingColours(ed);
@@ -103,8 +104,7 @@ void macroSetKey(Editor& ed) {
     const int i = b == '0' ? 10 : b - '0';
     st.playFileName = ed.macros.at(n, i);
     if (st.playFileName.empty()) {
-      closeTraceFile(ed);
-      reopenTraceFile(ed);
+      PausedTrace(ed).resume();  // an empty entry plays nothing: the trace buffer is only reopened
     } else {
       // playFile closes the TraceFile itself once the line end and the position are recorded,
       // and reopens it; handing it over open is what lets the entry be recorded while tracing.

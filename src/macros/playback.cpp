@@ -16,6 +16,7 @@
 
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "console/pacer.h"
 #include "core/editor.h"
 #include "files/buffer_files.h"
@@ -298,8 +299,8 @@ bool choosePlaybackBuffer(Editor& ed, InFile& file) {
 void playbackView(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
-  closeTraceFile(ed);
-  con.saveScreen("screen.sav");
+  PausedTrace paused(ed);
+  KeptScreen kept(con, kViewSnapshot);
   con.clearScreen();
   bool chosen = true;
   while (chosen) {
@@ -316,16 +317,16 @@ void playbackView(Editor& ed) {
       buffer.close();
     }
   }
-  con.loadScreen("screen.sav");
-  reopenTraceFile(ed);
+  kept.restore();
+  paused.resume();
   selectDrawingColours(ed);
 }
 
 void textView(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
-  closeTraceFile(ed);
-  con.saveScreen("screen.sav");
+  PausedTrace paused(ed);
+  KeptScreen kept(con, kViewSnapshot);
   con.clearScreen();
   con.writeAt(25, 1, B5("以本文模式顯示暫存區資料, "));
   InFile buffer;
@@ -342,8 +343,8 @@ void textView(Editor& ed) {
     buffer.close();
     pressAnyKey(ed);
   }
-  con.loadScreen("screen.sav");
-  reopenTraceFile(ed);
+  kept.restore();
+  paused.resume();
   selectDrawingColours(ed);
 }
 

@@ -8,6 +8,7 @@
 #include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/kept_screen.h"
 #include "core/editor.h"
 #include "console/file_access.h"
 #include "files/text_lines.h"
@@ -58,7 +59,7 @@ void showPrompt(Editor& ed, const std::string& symbol) {
 std::string symbolPicker(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  con.saveScreen("Screen2.sav");
+  KeptScreen kept(con, kDialogSnapshot);
   con.clearScreen();
 
   std::string symbol;
@@ -91,7 +92,7 @@ std::string symbolPicker(Editor& ed) {
     askMessage(ed, B5("特殊符號表 Special.Tab 找不到, 按[Enter]繼續"), "\r");
     symbol.clear();
   }
-  con.loadScreen("Screen2.sav");
+  kept.restore();
   return symbol;
 }
 

@@ -596,6 +596,39 @@ TEST(TraceFileLifecycle, ReopenAppendsOnceAndOnlyWithAName) {
   EXPECT_FALSE(rig.ed.trace.isOpen());
 }
 
+// The paused trace is open again after every way out of a dialog except an exception, and a
+// record made after the pause lands in the buffer once.
+TEST(TraceFileLifecycle, PausedTraceReopensOnEveryWayOutButAnException) {
+  TraceRig rig;
+  rig.trace('K');
+  auto item = [&](bool early) {
+    kob::PausedTrace paused(rig.ed);
+    EXPECT_FALSE(rig.ed.trace.isOpen());
+    if (early) return;
+    paused.resume();
+    EXPECT_TRUE(rig.ed.trace.isOpen());
+  };
+  item(true);
+  EXPECT_TRUE(rig.ed.trace.isOpen());
+  item(false);
+  EXPECT_TRUE(rig.ed.trace.isOpen());
+  rig.st().ansiRecord = "one";
+  kob::appendRecord(rig.ed);
+  EXPECT_EQ(rig.buf(), "one");
+
+  struct Ended {};
+  try {
+    kob::PausedTrace paused(rig.ed);
+    throw Ended{};
+  } catch (const Ended&) {
+  }
+  EXPECT_FALSE(rig.ed.trace.isOpen());
+
+  rig.st().traceFileName.clear();  // no trace buffer chosen: nothing to reopen
+  { kob::PausedTrace paused(rig.ed); }
+  EXPECT_FALSE(rig.ed.trace.isOpen());
+}
+
 TEST(TraceFileLifecycle, BufferNamesMatchWithoutRegardToCase) {
   kobtest::EditorRig rig;
   writeFile(rig.dir / "logo4.buf", "old");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/kept_screen.h"
 #include "console/scripted_platform.h"
 #include "test_support.h"
 
@@ -251,6 +252,58 @@ TEST(ConsoleChannel, DrawsOnTheScreenAndRingsOnlyWithSound) {
   rig.con.openConsole();
   rig.con.consoleWrite("x");
   EXPECT_EQ(rig.con.readAttr(7, 1), 0x0F);
+}
+
+// The guard puts the screen back on every way out of a dialog except an exception, and
+// restore()/keepAgain() move the point without a second load at the end.
+TEST(KeptScreen, PutsTheScreenBackOnEveryWayOutButAnException) {
+  Rig rig;
+  rig.fillPattern();
+  const std::string picture = rig.memory();
+  auto scribble = [&](uint8_t b) {
+    for (int i = 0; i < 160; ++i) rig.con.setScreenByte(i, b);
+  };
+  auto dialog = [&](bool early) {
+    kob::KeptScreen kept(rig.con, kob::kDialogSnapshot);
+    scribble('x');
+    if (early) return;
+    scribble('y');
+  };
+  dialog(true);
+  EXPECT_EQ(rig.memory(), picture);
+  dialog(false);
+  EXPECT_EQ(rig.memory(), picture);
+  EXPECT_EQ(readFile(rig.dir / "Screen2.sav").substr(7), picture);
+
+  {
+    kob::KeptScreen kept(rig.con, kob::kViewSnapshot);
+    scribble('x');
+    kept.restore();
+    EXPECT_EQ(rig.memory(), picture);
+    scribble('z');  // drawn after the restore: stays
+  }
+  const std::string after = rig.memory();
+  EXPECT_NE(after, picture);
+  {
+    kob::KeptScreen kept(rig.con, kob::kViewSnapshot);
+    scribble('x');
+    kept.restore();
+    scribble('w');
+    kept.keepAgain();  // the screen with w is the one put back
+    scribble('v');
+  }
+  EXPECT_EQ(rig.con.readChar(1, 1), 'w');
+
+  struct Ended {};
+  const std::string before = rig.memory();
+  try {
+    kob::KeptScreen kept(rig.con, kob::kDialogSnapshot);
+    scribble('q');
+    throw Ended{};
+  } catch (const Ended&) {
+  }
+  EXPECT_EQ(rig.con.readChar(1, 1), 'q');
+  EXPECT_NE(rig.memory(), before);
 }
 
 }  // namespace

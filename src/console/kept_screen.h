@@ -1,0 +1,43 @@
+// The guard that keeps the screen across a dialog in a named snapshot.
+#pragma once
+#include <exception>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/snapshot_names.h"
+
+namespace kob {
+
+// Saves the screen to a snapshot on entry and loads it back when the scope ends. restore() loads
+// it at a chosen point instead (the guard is then done); keepAgain() saves the screen as it is now
+// and arms the guard again. An exception (the program ending from inside a dialog) leaves the
+// screen as it is.
+class KeptScreen {
+ public:
+  KeptScreen(Console& con, std::string_view name)
+      : con_(con), name_(name), exceptions_(std::uncaught_exceptions()) {
+    con_.saveScreen(name_);
+  }
+  ~KeptScreen() {
+    if (armed_ && std::uncaught_exceptions() == exceptions_) con_.loadScreen(name_);
+  }
+  KeptScreen(const KeptScreen&) = delete;
+  KeptScreen& operator=(const KeptScreen&) = delete;
+
+  void restore() {
+    con_.loadScreen(name_);
+    armed_ = false;
+  }
+  void keepAgain() {
+    con_.saveScreen(name_);
+    armed_ = true;
+  }
+
+ private:
+  Console& con_;
+  std::string_view name_;
+  int exceptions_;
+  bool armed_ = true;
+};
+
+}  // namespace kob
