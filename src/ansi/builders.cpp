@@ -2,21 +2,12 @@
 
 #include <cstdlib>
 
+#include "console/text_append.h"
 #include "core/editor.h"
 
 namespace kob {
 
 namespace {
-void appendNumber(std::string& out, int n) {
-  char buf[12];
-  int len = 0;
-  unsigned v = static_cast<unsigned>(n < 0 ? -n : n);
-  do {
-    buf[len++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (len > 0) out.push_back(buf[--len]);
-}
 void appendPosition(std::string& out, int row, int col) {
   out += "\x1b[";
   appendNumber(out, row);

@@ -92,31 +92,10 @@ namespace {
 
 // The pause of the Alt-W pop-up, as long as the one after Alt-R.
 constexpr int kMarkPauseMs = 700;
-// How long the write-failure message stays up.
-constexpr int kFailurePauseMs = 1000;
 
-// Tells the user once that records are being lost, then puts back everything the message
-// touched: the cells, slot 2 (a caller may have its own pop-up open there), the colours and
-// the screen cursor, including its "waiting after column 80" state, so that the recording
-// operation goes on exactly as if the write had worked.
-void warnWriteFailure(Editor& ed) {
-  auto& con = ed.con;
-  TextScreen& scr = con.screen();
-  const int row = scr.cursorRow(), col = scr.cursorCol();
-  const bool waiting = scr.waiting();
-  const int fg = scr.foreground(), bg = scr.background();
-  const SaveUnderSlots::Slot callersSlot = ed.slots.slot[2];
-
-  con.soundCue(1);
-  showMessage(ed, traceWriteFailedText());
-  con.pause(kFailurePauseMs);
-  restoreSlot(ed, 2);
-
-  ed.slots.slot[2] = callersSlot;
-  con.setColours(fg, bg);
-  con.setCursor(row, col);
-  if (waiting) scr.putByte(scr.readChar(row, col), scr.readAttr(row, col));  // same cell again
-}
+// Tells the user once that records are being lost; the recording operation then goes on exactly
+// as if the write had worked.
+void warnWriteFailure(Editor& ed) { showPassingNotice(ed, traceWriteFailedText()); }
 
 void setRefToScreenCursor(Editor& ed) {
   ed.st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());

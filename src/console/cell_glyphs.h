@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_append.h"
+
 namespace kob {
 
 struct CellOptions {
@@ -77,7 +79,6 @@ void narrowHalves(uint32_t cp, uint8_t lead, uint8_t trail, uint32_t& first, uin
 
 // The SGR sequence that sets a look ("ESC[0;...m"), appended to out.
 void appendSgr(std::string& out, int look, bool mono);
-void appendUtf8(std::string& out, uint32_t c);
 
 // The 16 PC colours as 0xRRGGBB, indexed by the attribute's colour numbers.
 extern const uint32_t kPcPalette[16];

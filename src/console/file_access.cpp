@@ -40,6 +40,45 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+OutFile::OutFile(bool writeThrough) : writeThrough_(writeThrough) {
+  if (!writeThrough_) buf_.reserve(kFlushAt);
+}
+
+bool OutFile::open(const std::filesystem::path& p, int flags, bool noFollow) {
+  int err = 0;
+  fd_ = openRegular(p, O_WRONLY | O_CREAT | flags, err, noFollow);
+  ok_ = fd_ >= 0;
+  return ok_;
+}
+
+void OutFile::adopt(int fd) {
+  fd_ = fd;
+  ok_ = fd >= 0;
+}
+
+void OutFile::write(std::string_view bytes) {
+  if (writeThrough_) {
+    if (ok_ && !bytes.empty() && !writeAll(fd_, bytes)) ok_ = false;
+    return;
+  }
+  buf_ += bytes;
+  if (buf_.size() >= kFlushAt) flush();
+}
+
+void OutFile::flush() {
+  if (ok_ && !buf_.empty() && !writeAll(fd_, buf_)) ok_ = false;
+  buf_.clear();
+}
+
+bool OutFile::close() {
+  if (fd_ >= 0) {
+    flush();
+    if (::close(fd_) != 0) ok_ = false;
+    fd_ = -1;
+  }
+  return ok_;
+}
+
 bool replaceFile(const std::filesystem::path& p, std::string_view bytes) {
   struct stat sb {};
   if (::lstat(p.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return false;

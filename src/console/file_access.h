@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 namespace kob {
@@ -27,6 +28,34 @@ bool writeAll(int fd, std::string_view bytes);
 // renamed over p. A name that holds anything but a regular file (a link, a folder, a pipe) is
 // refused and left as it is. False when nothing was replaced.
 bool replaceFile(const std::filesystem::path& p, std::string_view bytes);
+
+// A regular file open for writing. A write-through file sends every write straight to the file
+// (an export target: nothing waits in memory); otherwise bytes are gathered and written 64 KiB at
+// a time (a copy). After the first failure the rest is skipped and close() reports it.
+class OutFile {
+ public:
+  explicit OutFile(bool writeThrough = false);
+  ~OutFile() { close(); }
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // O_WRONLY | O_CREAT | flags through openRegular; False when it did not open.
+  bool open(const std::filesystem::path& p, int flags, bool noFollow = false);
+  // An already open descriptor (a nameless scratch file); the OutFile closes it.
+  void adopt(int fd);
+  void write(std::string_view bytes);
+  bool ok() const { return ok_; }
+  // False when any write, or the close itself, failed.
+  bool close();
+
+ private:
+  static constexpr size_t kFlushAt = 64 * 1024;
+  void flush();
+  bool writeThrough_;
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string buf_;
+};
 
 // A regular file open for reading, as a stream read in fixed-size chunks.
 class InFile : private std::streambuf {

@@ -135,6 +135,27 @@ void shadeRect(Prompt ed, int top, int left, int bottom, int right) {
       ed.con.setScreenByte(TextScreen::offsetOf(row, col) + 1, ShadeAttr);
 }
 
+constexpr int kPassingNoticeMs = 1000;
+
+void showPassingNotice(Prompt ed, std::string_view text) {
+  auto& con = ed.con;
+  TextScreen& scr = con.screen();
+  const int row = scr.cursorRow(), col = scr.cursorCol();
+  const bool waiting = scr.waiting();
+  const int fg = scr.foreground(), bg = scr.background();
+  const SaveUnderSlots::Slot callersSlot = ed.slots.slot[2];
+
+  con.soundCue(1);
+  showMessage(ed, text);
+  con.pause(kPassingNoticeMs);
+  restoreSlot(ed, 2);
+
+  ed.slots.slot[2] = callersSlot;
+  con.setColours(fg, bg);
+  con.setCursor(row, col);
+  if (waiting) scr.putByte(scr.readChar(row, col), scr.readAttr(row, col));  // same cell again
+}
+
 void showMessage(Prompt ed, std::string_view text) { openMessage(ed, text, 2); }
 
 void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys) {

@@ -68,6 +68,11 @@ std::string upperCase(std::string_view text);
 // Select the editor's drawing colours (foreground fgBase + fgFlags, background bgColour).
 void selectDrawingColours(Prompt ed);
 
+// Cue 1 and a short message for a moment, then everything the message touched put back (cells,
+// slot 2, colours, the screen cursor, including its "waiting after column 80" state), so that the
+// interrupted operation goes on exactly as before.
+void showPassingNotice(Prompt ed, std::string_view text);
+
 // The longest message text that keeps the pop-up inside columns 1..80.
 constexpr int MaxMessageBytes = 72;
 

@@ -1,6 +1,7 @@
 #include "console/term_keys.h"
 
 #include "console/big5.h"
+#include "console/text_append.h"
 
 namespace kob {
 
@@ -362,24 +363,7 @@ void KeyDecoder::emitLetterKey(int code, int mod, bool alt) {
     push(Key::byte(static_cast<uint8_t>(code)));
   } else if (code >= 0x80 && code <= 0x10FFFF) {
     char u[4];
-    size_t len;
-    auto c = static_cast<uint32_t>(code);
-    if (c < 0x800) {
-      u[0] = static_cast<char>(0xC0 | (c >> 6));
-      u[1] = static_cast<char>(0x80 | (c & 0x3F));
-      len = 2;
-    } else if (c < 0x10000) {
-      u[0] = static_cast<char>(0xE0 | (c >> 12));
-      u[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      u[2] = static_cast<char>(0x80 | (c & 0x3F));
-      len = 3;
-    } else {
-      u[0] = static_cast<char>(0xF0 | (c >> 18));
-      u[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      u[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      u[3] = static_cast<char>(0x80 | (c & 0x3F));
-      len = 4;
-    }
+    const size_t len = encodeUtf8(static_cast<uint32_t>(code), u);
     bool ok = false;
     std::string b5 = toBig5(std::string_view(u, len), &ok);
     if (!ok || b5.empty()) {

@@ -2,21 +2,9 @@
 
 #include <cstring>
 
+#include "console/text_append.h"
+
 namespace kob {
-
-namespace {
-
-void appendNumber(std::string& out, int n) {
-  char buf[12];
-  int len = 0;
-  do {
-    buf[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out.push_back(buf[--len]);
-}
-
-}  // namespace
 
 TermRenderer::TermRenderer(RenderOptions options)
     : opt_(options), cells_{options.wideAmbiguous, options.mono} {

@@ -9,9 +9,6 @@ namespace kob {
 
 struct Editor;
 
-// Cue 1 and a short message, then everything the message touched put back (cells, slot 2,
-// colours, the screen cursor), so that the interrupted operation goes on unchanged.
-void showPassingNotice(Editor& ed, std::string_view text);
 // The notice of a snapshot file that could not be written or read.
 void snapshotNotice(Editor& ed);
 // The end of the program: the picture saved as "Last.sav" and handed to the platform, which

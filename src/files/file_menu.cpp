@@ -23,10 +23,6 @@ namespace kob {
 
 namespace {
 
-constexpr int kNameWidth = 12;
-
-void newLine(Editor& ed) { ed.con.writeText("", true); }
-
 void drawMenu(Editor& ed) {
   static const std::array<const std::string*, 15> picture = {
       &B5("┌────────────┐┌────────────┐"),

@@ -25,12 +25,11 @@
 
 namespace kob {
 
+void newLine(Editor& ed) { ed.con.writeText("", true); }
+
 namespace {
 
-constexpr int kNameWidth = 12;
 constexpr int kLineBytes = 80;
-
-void newLine(Editor& ed) { ed.con.writeText("", true); }
 
 const std::string& nameOrDiskError() { return B5("檔名錯誤或磁碟錯誤"); }
 
@@ -39,47 +38,6 @@ void reportWriteError(Editor& ed) {
   ed.con.writeText(nameOrDiskError(), true);
   pressAnyKey(ed);
 }
-
-// An export target: every write goes straight to the file; after the first failure the rest
-// is skipped and close() reports it.
-class TargetFile {
- public:
-  TargetFile() = default;
-  TargetFile(const TargetFile&) = delete;
-  TargetFile& operator=(const TargetFile&) = delete;
-  ~TargetFile() { close(); }
-
-  bool open(const std::filesystem::path& p, bool append) {
-    int err = 0;
-    fd_ = openRegular(p, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), err);
-    ok_ = fd_ >= 0;
-    return ok_;
-  }
-  void write(std::string_view bytes) {
-    while (ok_ && !bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok_ = false;
-        break;
-      }
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
-  bool ok() const { return ok_; }
-  // False when any write, or the close itself, failed.
-  bool close() {
-    if (fd_ >= 0) {
-      if (::close(fd_) != 0) ok_ = false;
-      fd_ = -1;
-    }
-    return ok_;
-  }
-
- private:
-  int fd_ = -1;
-  bool ok_ = false;
-};
 
 // The first steps of A and B: the target name and whether to append. False when the item
 // ends here (an unusable name, reported with the pause).
@@ -190,8 +148,8 @@ void exportScreenText(Editor& ed) {
       text.append(reinterpret_cast<const char*>(row), static_cast<size_t>(n));
       text += "\r\n";
     }
-    TargetFile out;
-    if (out.open(ed.platform.resolveName(target), append)) out.write(text);
+    OutFile out(true);
+    if (out.open(ed.platform.resolveName(target), append ? O_APPEND : O_TRUNC)) out.write(text);
     ok = out.close();
   }
   if (!ok) reportWriteError(ed);
@@ -218,8 +176,8 @@ void exportScreenAnsi(Editor& ed) {
   if (order.empty()) return;  // Esc: the target is not touched
   order = upperCase(order);
 
-  TargetFile out;
-  if (!out.open(ed.platform.resolveName(target), append)) {
+  OutFile out(true);
+  if (!out.open(ed.platform.resolveName(target), append ? O_APPEND : O_TRUNC)) {
     reportWriteError(ed);
     return;
   }

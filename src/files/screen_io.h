@@ -10,6 +10,10 @@ namespace kob {
 
 struct Editor;
 
+// What the file menu's items share: the width of a name field, and a line end on the menu's text.
+inline constexpr int kNameWidth = 12;
+void newLine(Editor& ed);
+
 // True when name reaches the menu's snapshot or the exit picture "Last.sav" (writing there would
 // lose the editing screen or the picture the next start shows).
 bool isMenuSnapshot(Editor& ed, std::string_view name);

@@ -55,57 +55,6 @@ bool isFixedName(std::string_view name) {
   return strcasecmp(n.c_str(), kTempName) == 0 || strcasecmp(n.c_str(), "Copys.Buf") == 0;
 }
 
-// A copy target written through a fixed-size buffer. False from close when any write failed.
-class OutFile {
- public:
-  OutFile() { buf_.reserve(kFlushAt); }
-  OutFile(const OutFile&) = delete;
-  OutFile& operator=(const OutFile&) = delete;
-  ~OutFile() { close(); }
-  bool open(const std::filesystem::path& p, int flags, bool noFollow) {
-    int err = 0;
-    fd_ = openRegular(p, O_WRONLY | O_CREAT | flags, err, noFollow);
-    ok_ = fd_ >= 0;
-    return ok_;
-  }
-  // An already open descriptor (a nameless scratch file); the OutFile closes it.
-  void adopt(int fd) {
-    fd_ = fd;
-    ok_ = fd >= 0;
-  }
-  void write(std::string_view bytes) {
-    buf_ += bytes;
-    if (buf_.size() >= kFlushAt) flush();
-  }
-  bool close() {
-    if (fd_ >= 0) {
-      flush();
-      if (::close(fd_) != 0) ok_ = false;
-      fd_ = -1;
-    }
-    return ok_;
-  }
-
- private:
-  static constexpr size_t kFlushAt = 64 * 1024;
-  void flush() {
-    std::string_view rest = buf_;
-    while (ok_ && !rest.empty()) {
-      const ssize_t n = ::write(fd_, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok_ = false;
-        break;
-      }
-      rest.remove_prefix(static_cast<size_t>(n));
-    }
-    buf_.clear();
-  }
-  int fd_ = -1;
-  bool ok_ = false;
-  std::string buf_;
-};
-
 // Every line of in written to out, each followed by CR LF, chunk by chunk. False on a read or
 // write error.
 bool copyStream(std::istream& in, OutFile& out) {
