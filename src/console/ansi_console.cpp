@@ -350,6 +350,41 @@ out:
   return p;
 }
 
+// A whole sequence of one- and two-digit parameters, read with no checks for the end of the
+// input (the caller leaves QuickRoom bytes) and no branch on the digit count; nullptr, with
+// nothing done, for any other sequence, which the general parser takes from the start.
+const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
+  int n = 0;
+  for (;;) {
+    int v = 0;
+    const unsigned d0 = static_cast<unsigned>(p[0] - '0');
+    if (d0 < 10) {
+      const unsigned d1 = static_cast<unsigned>(p[1] - '0');
+      const unsigned two = d1 < 10 ? 1u : 0u;
+      const unsigned mask = 0u - two;
+      v = static_cast<int>(((d0 * 10 + d1) & mask) | (d0 & ~mask));
+      p += 1 + two;
+      if (static_cast<unsigned>(p[0] - '0') < 10) return nullptr;
+      if (n == 0) n = 1;
+    }
+    const uint8_t ch = *p;
+    if (ch == ';') {
+      if (n == 0) n = 1;
+      if (n >= MaxParams) return nullptr;
+      params_[n - 1] = v;
+      ++n;
+      ++p;
+      continue;
+    }
+    if (CsiClasses[ch] != Final) return nullptr;
+    if (n >= 1) params_[n - 1] = v;
+    nParams_ = n;
+    private_ = false;
+    finishSequence(ch);
+    return p + 1;
+  }
+}
+
 void AnsiConsole::write(std::string_view bytes) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint8_t* const end = p + bytes.size();
@@ -367,8 +402,13 @@ void AnsiConsole::write(std::string_view bytes) {
           control(ch);
         } else if (p < end && *p == '[') {
           ++p;
-          beginCsi();
-          p = csi(p, end);
+          const uint8_t* done = end - p >= QuickRoom ? quickCsi(p) : nullptr;
+          if (done) {
+            p = done;
+          } else {
+            beginCsi();
+            p = csi(p, end);
+          }
         } else {
           state_ = State::Esc;
         }

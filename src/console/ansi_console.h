@@ -55,6 +55,9 @@ class AnsiConsole {
   // Parameter bytes of a control sequence from p on; returns where the sequence parser stopped.
   const uint8_t* csi(const uint8_t* p, const uint8_t* end);
   void beginCsi();
+  // The common sequence read whole; it reads up to QuickRoom bytes from p.
+  static constexpr int QuickRoom = 64;
+  const uint8_t* quickCsi(const uint8_t* p);
   void finishSequence(uint8_t final);
   void sgr();
   void putText(uint8_t ch);

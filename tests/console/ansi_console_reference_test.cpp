@@ -63,7 +63,10 @@ TEST(AnsiConsoleReference, SameResultAsThePlainInterpreterAtEveryCut) {
     ref.open();
     const std::string_view all(stream);
     for (size_t at = 0; at < all.size();) {
-      const size_t n = seed % 3 == 0 ? 1 : 1 + static_cast<size_t>(rng.below(64));
+      // Single bytes, short writes, and long ones in which whole sequences are read at once.
+      const size_t n = seed % 3 == 0   ? 1
+                       : seed % 3 == 1 ? 1 + static_cast<size_t>(rng.below(64))
+                                       : 64 + static_cast<size_t>(rng.below(2000));
       con.write(all.substr(at, n));
       ref.write(all.substr(at, n));
       at += n;
