@@ -12,10 +12,10 @@
 
 namespace {
 
-// Measured at 3baf29f (the renderer before rows were compared as blocks), on the machine of
-// these figures; printed beside the figures of this run.
-constexpr double TodayOneCellUs = 8.6;
-constexpr double TodayFullRepaintUs = 40.0;
+// Medians of this benchmark built at 3baf29f (the renderer before rows were compared as blocks)
+// on the machine of the closing note's figures; printed beside the figures of this run.
+constexpr double TodayOneCellUs = 7.0;
+constexpr double TodayFullRepaintUs = 40.8;
 
 kob::TextScreen artScreen() {
   kob::TextScreen s;

@@ -14,6 +14,10 @@
 #include <string>
 
 #include "bench_common.h"
+#include "console/scripted_platform.h"
+#include "console/term_render.h"
+#include "core/editor.h"
+#include "core/startup.h"
 
 extern char** environ;
 
@@ -100,9 +104,10 @@ std::string shellQuoted(const std::string& s) {
   return q + "'";
 }
 
-// Milliseconds from asking tmux for the window to the last output of its first screen.
+// Milliseconds from asking tmux for the window to the last output of its first screen; the
+// window's shell runs `command` in the work folder.
 double startupMs(Control& c, const std::string& folder, const std::string& command, size_t& bytes) {
-  const std::string shell = "cd " + shellQuoted(folder) + " && TERM=tmux-256color exec " + command;
+  const std::string shell = "cd " + shellQuoted(folder) + " && export TERM=tmux-256color && " + command;
   const auto t0 = bench::Clock::now();
   c.send("new-window " + shellQuoted(shell));
   const double last = c.readUntilQuiet(t0, QuietMs, bytes);
@@ -110,6 +115,36 @@ double startupMs(Control& c, const std::string& folder, const std::string& comma
   size_t ignored;
   c.readUntilQuiet(bench::Clock::now(), 150, ignored);
   return last * 1000;
+}
+
+// Milliseconds of start-up inside a fresh process, as far as the editor's own work goes: the
+// state, the tables, the files, the first frame rendered (no terminal, no program loading).
+double inProcessMs(const std::string& folder) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const auto t0 = bench::Clock::now();
+    double ms = -1;
+    {
+      kob::ScriptedPlatform plat(folder);
+      kob::Editor ed(plat);
+      kob::startUp(ed);
+      std::string frame;
+      kob::TermRenderer tr;
+      tr.render(ed.con.screen(), frame);
+      ms = bench::secondsSince(t0) * 1000;
+      if (frame.empty()) ms = -1;
+    }
+    if (write(fds[1], &ms, sizeof ms) != sizeof ms) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  double ms = -1;
+  if (read(fds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  return ms;
 }
 
 }  // namespace
@@ -132,31 +167,39 @@ int main(int argc, char** argv) {
   const std::string socket = "kobbench-" + std::to_string(getpid());
   Control c = startTmux(socket);
   const int n = bench::rounds(9);
-  bench::Figures ours, peer, ratio;
-  size_t oursBytes = 0, peerBytes = 0;
+  bench::Figures ours, peer, ratio, floor, aboveFloor;
+  size_t oursBytes = 0, peerBytes = 0, floorBytes = 0;
   for (int r = 0; r < n; ++r) {
-    const double o = startupMs(c, folder, shellQuoted(editor), oursBytes);
+    const double o = startupMs(c, folder, "exec " + shellQuoted(editor), oursBytes);
     ours.add(o);
+    // What any program pays here: tmux making the window and the shell starting.
+    const double f = startupMs(c, folder, "printf ready; exec sleep 60", floorBytes);
+    floor.add(f);
     if (haveVim) {
-      const double v = startupMs(c, folder, "vim -u NONE -N", peerBytes);
+      const double v = startupMs(c, folder, "exec vim -u NONE -N", peerBytes);
       peer.add(v);
       ratio.add(o / v);
+      if (v > f) aboveFloor.add((o - f) / (v - f));
     }
   }
   c.send("kill-server");
   close(c.in);
   waitpid(c.pid, nullptr, 0);
-  std::filesystem::remove_all(folder);
-
   std::printf("start-up to the first complete screen in tmux 80x25, %d rounds (min / median / max)\n", n);
   bench::printFigures("kobaltine", ours, "ms", "%.1f");
   if (haveVim) {
     bench::printFigures("vim -u NONE -N (peer)", peer, "ms", "%.1f");
     bench::printFigures("kobaltine / vim", ratio, "x", "%.2f");
     bench::printGoal("<= 0.7 x vim:", ratio.median(), ratio.median() <= 0.7);
+    bench::printFigures("window and shell alone (floor)", floor, "ms", "%.1f");
+    bench::printFigures("kobaltine / vim above the floor", aboveFloor, "x", "%.2f");
   } else {
     std::printf("  vim not installed (make bench installs it)\n");
   }
+  bench::Figures inside;
+  for (int r = 0; r < n; ++r) inside.add(inProcessMs(folder));
+  bench::printFigures("kobaltine in-process start-up", inside, "ms", "%.2f");
   std::printf("  (first screen: kobaltine %zu bytes, vim %zu bytes of pane output)\n", oursBytes, peerBytes);
+  std::filesystem::remove_all(folder);
   return 0;
 }

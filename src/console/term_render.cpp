@@ -44,6 +44,12 @@ void TermRenderer::putGlyph(uint32_t cp, bool sureWidth, int width) {
 
 void TermRenderer::drawSingle(int r, int c, uint8_t ch, uint8_t attr) {
   moveTo(r, c);
+  if (ch >= 32 && ch < 127 && !(cells_.mono && monoInvisible(attr))) {  // plain ASCII: itself
+    setAttr(attr);
+    body_.push_back(static_cast<char>(ch));
+    if (tCol_ != 0 && ++tCol_ > TextScreen::Cols) tCol_ = 0;
+    return;
+  }
   const CellGlyph g = singleGlyph(ch, attr, cells_);
   setAttr(g.look);
   putGlyph(g.cp, g.sureWidth, 1);
