@@ -355,6 +355,9 @@ out:
 // nothing done, for any other sequence, which the general parser takes from the start.
 const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
   int n = 0;
+  // The attribute as the parameters read so far would set it, so that an SGR sequence needs no
+  // second pass over its parameters.
+  uint8_t a = attr_;
   for (;;) {
     int v = 0;
     const unsigned d0 = static_cast<unsigned>(p[0] - '0');
@@ -365,11 +368,13 @@ const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
       v = static_cast<int>(((d0 * 10 + d1) & mask) | (d0 & ~mask));
       p += 1 + two;
       if (static_cast<unsigned>(p[0] - '0') < 10) return nullptr;
-      if (n == 0) n = 1;
+      n += n == 0;
     }
+    const SgrRule& rule = SgrRules[static_cast<size_t>(v < 48 ? v : 2)];
+    a = static_cast<uint8_t>((a & rule.mask) | rule.value);
     const uint8_t ch = *p;
     if (ch == ';') {
-      if (n == 0) n = 1;
+      n += n == 0;
       if (n >= MaxParams) return nullptr;
       params_[n - 1] = v;
       ++n;
@@ -377,6 +382,10 @@ const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
       continue;
     }
     if (CsiClasses[ch] != Final) return nullptr;
+    if (ch == 'm') {
+      attr_ = a;
+      return p + 1;
+    }
     if (n >= 1) params_[n - 1] = v;
     nParams_ = n;
     private_ = false;
@@ -402,10 +411,19 @@ void AnsiConsole::write(std::string_view bytes) {
           control(ch);
         } else if (p < end && *p == '[') {
           ++p;
-          const uint8_t* done = end - p >= QuickRoom ? quickCsi(p) : nullptr;
-          if (done) {
-            p = done;
-          } else {
+          // Sequences that follow one another go straight from one to the next.
+          bool inSequence = true;
+          while (end - p >= QuickRoom) {
+            const uint8_t* done = quickCsi(p);
+            if (!done) break;
+            p = done;  // at least QuickRoom - 51 bytes remain
+            if (p[0] != Esc || p[1] != '[') {
+              inSequence = false;
+              break;
+            }
+            p += 2;
+          }
+          if (inSequence) {
             beginCsi();
             p = csi(p, end);
           }
