@@ -45,18 +45,33 @@ inline const uint8_t* findSpecial(const uint8_t* p, const uint8_t* end) {
   return p;
 }
 
-// Stores n characters with one attribute into consecutive cells.
+// Stores n characters with one attribute into consecutive cells. The last piece of a run of 8
+// or more is stored as a whole piece ending at the run's end, over cells already stored.
 inline void storeCells(uint8_t* cell, const uint8_t* p, size_t n, uint8_t a) {
-  size_t i = 0;
 #if defined(__SSE2__)
   const __m128i av = _mm_set1_epi8(static_cast<char>(a));
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(v, av));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16), _mm_unpackhi_epi8(v, av));
+  if (n >= 16) {
+    const auto piece = [&](size_t i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(v, av));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16), _mm_unpackhi_epi8(v, av));
+    };
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) piece(i);
+    if (i < n) piece(n - 16);
+    return;
+  }
+  if (n >= 8) {
+    const auto piece = [&](size_t i) {
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(v, av));
+    };
+    piece(0);
+    if (n > 8) piece(n - 8);
+    return;
   }
 #endif
-  for (; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     cell[2 * i] = p[i];
     cell[2 * i + 1] = a;
   }
