@@ -30,9 +30,22 @@ inline const uint8_t* findSpecial(const uint8_t* p, const uint8_t* end) {
   if (p < end && Special[*p]) return p;  // a sequence right after a sequence
 #if defined(__SSE2__)
   const __m128i top = _mm_set1_epi8(0x1F);
+  const auto controlMask = [&top](const uint8_t* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+  };
+  // Two pieces a step: most runs of text end within the first 32 bytes.
+  while (end - p >= 32) {
+    unsigned low = controlMask(p) | (controlMask(p + 16) << 16);
+    while (low != 0) {
+      const int i = __builtin_ctz(low);
+      if (Special[p[i]]) return p + i;
+      low &= low - 1;
+    }
+    p += 32;
+  }
   while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+    unsigned low = controlMask(p);
     while (low != 0) {
       const int i = __builtin_ctz(low);
       if (Special[p[i]]) return p + i;
