@@ -67,6 +67,18 @@ TEST(HelpLines, TheTwentyThreeLinesByteForByte) {
   EXPECT_EQ(kob::fromBig5(lines[22]), "-------------------------------------< 按任意鍵繼續 >----------------");
 }
 
+// Both forms of the page against golden copies of their bytes (Big5, one line each): the page
+// is built from the key table, and no binding may shift a byte of it.
+TEST(HelpLines, BothPagesMatchTheirGoldenCopies) {
+  for (bool colour : {false, true}) {
+    const std::string golden = kobtest::readFile(std::filesystem::path(KOB_SOURCE_DIR) / "tests/core" /
+                                                 (colour ? "help_page_colour.big5" : "help_page.big5"));
+    std::string page;
+    for (const std::string& line : kob::helpLines(colour)) page += line + "\n";
+    EXPECT_EQ(page, golden) << (colour ? "colour mode" : "plain");
+  }
+}
+
 // Colour mode fills the places of ALT-L and ALT-M on line 14; every other line stays.
 TEST(HelpLines, ColourModeTextsForAltLAndAltM) {
   const auto& mono = kob::helpLines();
