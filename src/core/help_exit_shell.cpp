@@ -4,12 +4,16 @@
 #include "console/big5.h"
 #include "console/kept_screen.h"
 #include "core/editor.h"
+#include "core/key_bindings.h"
 #include "files/buffer_files.h"
 
 namespace kob {
 
-const std::vector<std::string>& helpLines() {
-  static const std::vector<std::string> lines = {
+namespace {
+
+// The page: the keys of the editing area, the Alt keys from the key table, the macro keys.
+std::vector<std::string> helpPageLines(bool colourMode) {
+  std::vector<std::string> lines = {
       B5("-------------------------- 功能鍵說明 --------------------------------"),
       B5(" 上下左右鍵移動游標                  Return: 換行"),
       B5(" Insert: 插入/覆蓋模式切換           Delete: 刪除游標上的字元"),
@@ -18,38 +22,23 @@ const std::vector<std::string>& helpLines() {
       B5(" PGDN  : 在 Trace By PGDN/Object 時有用"),
       B5(" ALT+上下左右鍵(當處於格線模態時, 相當於游標鍵"),
       B5("----------------------------------------------------------------------"),
-      B5(" ALT-B : 設定各種巨集檔案            ALT-C : 各種屬性碼選擇"),
-      B5(" ALT-D : 設定Block產生巨集檔(角色)   ALT-E : 清除畫面資料的各種功能"),
-      B5(" ALT-F : 檔案/暫存區的處理           ALT-G : 格線模態切換"),
-      B5(" ALT-H : 功能說明(本畫面)            ALT-I : 在游標位置插入一列"),
-      B5(" ALT-J : ANSI 游標移動碼選擇         ALT-K : 功能鍵 F1-F10 設定"),
-      B5(" ALT-L :                             ALT-M :"),
-      B5(" ALT-N : 重做復原掉的步驟            ALT-O : Shell to DOS"),
-      B5(" ALT-P : 秀 ANSI 效果                ALT-Q : 聲音開關"),
-      B5(" ALT-R : 絕對與相對座標切換  (僅追縱模態有效)"),
-      B5(" ALT-S : 格線形式選擇 (共有六種)     ALT-T : 追縱型式選擇 (共有五種)"),
-      B5(" ALT-U : 復原上一步驟(含追縱記錄)    ALT-V : 觀看暫存檔內容 (PE2 型式)"),
-      B5(" ALT-W : 將目前游標位置記入 Buffer   ALT-X : 離開程式 (會問您是否確定)"),
-      B5(" ALT-Y : 刪除游標所在列              ALT-Z : 特殊符號查表輸入"),
-      B5(" ALT-F1 <-> F10 : 巨集鍵(角色)的叫出"),
-      B5("-------------------------------------< 按任意鍵繼續 >----------------"),
   };
+  for (std::string& line : altKeyHelpLines(colourMode)) lines.push_back(std::move(line));
+  lines.push_back(B5(" ALT-F1 <-> F10 : 巨集鍵(角色)的叫出"));
+  lines.push_back(B5("-------------------------------------< 按任意鍵繼續 >----------------"));
   return lines;
 }
 
-// Colour mode fills the places of Alt-L and Alt-M (line 14 of the page).
-constexpr size_t kColourKeysLine = 13;
-const std::string& colourKeysLine() {
-  return B5(" ALT-L : 顏色選擇 (前景16色/背景8色) ALT-M : 游標所在半格塗上目前顏色 (雙色字)");
+}  // namespace
+
+const std::vector<std::string>& helpLines() {
+  static const std::vector<std::string> lines = helpPageLines(false);
+  return lines;
 }
 
 const std::vector<std::string>& helpLines(bool colourMode) {
   if (!colourMode) return helpLines();
-  static const std::vector<std::string> lines = [] {
-    std::vector<std::string> l = helpLines();
-    l[kColourKeysLine] = colourKeysLine();
-    return l;
-  }();
+  static const std::vector<std::string> lines = helpPageLines(true);
   return lines;
 }
 

@@ -9,6 +9,7 @@
 #include "core/editing.h"
 #include "core/editor.h"
 #include "core/help_exit_shell.h"
+#include "core/key_bindings.h"
 #include "core/startup.h"
 #include "core/status_line.h"
 #include "core/undo.h"
@@ -22,10 +23,6 @@
 namespace kob {
 
 namespace {
-
-// The pauses of Alt-R and Alt-G: short real waits, Alt-R the longer.
-constexpr int kCoordPauseMs = 700;
-constexpr int kGridPauseMs = 400;
 
 bool isArrow(const Key& k) {
   return k == keys::Up || k == keys::Down || k == keys::Left || k == keys::Right;
@@ -50,27 +47,7 @@ void firstGroup(Editor& ed) {
     if (st.cursorRow == 25) st.cursorRow = 1;
     return;
   }
-  if (k == keys::AltQ) {
-    st.soundOn = static_cast<int16_t>(1 - st.soundOn);
-    return;
-  }
-  using Op = void (*)(Editor&);
-  struct Binding {
-    Key key;
-    Op op;
-  };
-  static const Binding bindings[] = {
-      {keys::AltI, insertRow},        {keys::AltY, deleteRow},       {keys::Backspace, backspaceKey},
-      {keys::AltX, exitPrompt},       {keys::AltK, functionKeyDialog}, {keys::AltS, gridStyleDialog},
-      {keys::AltF, fileMenu},         {keys::AltE, clearMenu},       {keys::AltJ, cursorCodeDialog},
-      {keys::AltC, attributeDialog},  {keys::AltD, blockToMacro},    {keys::AltH, helpPage},
-      {keys::AltT, traceModeDialog},  {keys::AltV, textView},        {keys::AltW, markPosition},
-      {keys::AltB, macroDialog},      {keys::Tab, tabKey},           {keys::AltO, shellEscape},
-      {keys::AltZ, insertSymbol},
-      {keys::AltL, colourDialog},     {keys::AltM, paintHalf},
-      {keys::AltU, undoStep},         {keys::AltN, redoStep},
-  };
-  for (const auto& b : bindings) {
+  for (const KeyBinding& b : keyBindings()) {
     if (k == b.key) {
       b.op(ed);
       return;
@@ -84,39 +61,6 @@ void firstGroup(Editor& ed) {
     macroEntryKey(ed);
     return;
   }
-  if (k == keys::AltR) {
-    if (st.coordMode == '1') {
-      showMessage(ed, B5("以相對座標追縱"));
-      st.refCol = st.cursorCol;
-      st.refRow = st.cursorRow;
-      st.coordMode = '0';
-    } else {
-      showMessage(ed, B5("以絕對座標追縱"));
-      st.coordMode = '1';
-    }
-    ed.con.pause(kCoordPauseMs);
-    restoreSlot(ed, 2);
-    return;
-  }
-  if (k == keys::AltG) {
-    if (st.gridMode == 'G') {
-      showMessage(ed, B5("格線功能:(關)"));
-      st.gridMode = ' ';
-      if (st.traceMode == 'G') {
-        closeTraceFile(ed);
-        st.traceFileName.clear();
-        st.traceMode = 'N';
-      }
-    } else {
-      showMessage(ed, B5("格線功能:(開)"));
-      st.gridMode = 'G';
-      st.prevGridKey = Key{};
-    }
-    ed.con.pause(kGridPauseMs);
-    restoreSlot(ed, 2);
-    return;
-  }
-  if (k == keys::AltP) playbackView(ed);
 }
 
 void moveCursor(EditorState& st) {
