@@ -307,41 +307,37 @@ void KeyDecoder::emitCsi(char final, const int* p, int np, bool alt) {
   }
 }
 
+namespace {
+
+// The number forms CSI n ~: an editing key, a function key (n 1..10, Shift, Alt or Ctrl making it
+// Alt-Fn), or a Shift-F1..F10 of rxvt and the Linux console (F11..F20 of the VT220 keyboard).
+struct TildeForm {
+  int code;
+  Key key;  // the editing key, or empty for a function key
+  int fn;   // 1..10
+  bool shifted;
+};
+constexpr TildeForm kTildeForms[] = {
+    {1, keys::Home, 0, false}, {7, keys::Home, 0, false}, {2, keys::Ins, 0, false},
+    {3, keys::Del, 0, false},  {4, keys::End, 0, false},  {8, keys::End, 0, false},
+    {5, keys::PgUp, 0, false}, {6, keys::PgDn, 0, false},
+    {11, {}, 1, false}, {12, {}, 2, false}, {13, {}, 3, false}, {14, {}, 4, false}, {15, {}, 5, false},
+    {17, {}, 6, false}, {18, {}, 7, false}, {19, {}, 8, false}, {20, {}, 9, false}, {21, {}, 10, false},
+    {23, {}, 1, true},  {24, {}, 2, true},  {25, {}, 3, true},  {26, {}, 4, true},  {28, {}, 5, true},
+    {29, {}, 6, true},  {31, {}, 7, true},  {32, {}, 8, true},  {33, {}, 9, true},  {34, {}, 10, true},
+};
+
+}  // namespace
+
 void KeyDecoder::emitTilde(int code, int mod, bool alt) {
-  Mods m = modsOf(mod, alt);
-  switch (code) {
-    case 1:
-    case 7:
-      push(keys::Home);
-      return;
-    case 2:
-      push(keys::Ins);
-      return;
-    case 3:
-      push(keys::Del);
-      return;
-    case 4:
-    case 8:
-      push(keys::End);
-      return;
-    case 5:
-      push(keys::PgUp);
-      return;
-    case 6:
-      push(keys::PgDn);
-      return;
-    default:
-      break;
-  }
-  if (code >= 11 && code <= 15) {
-    push(functionKey(code - 10, m));
-  } else if (code >= 17 && code <= 21) {
-    push(functionKey(code - 11, m));
-  } else {
-    // The Shift-F1..F10 codes of rxvt and the Linux console (F11..F20 of the VT220 keyboard).
-    static constexpr int kShifted[10] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-    for (int k = 0; k < 10; ++k)
-      if (kShifted[k] == code) push(keys::AltFn(k + 1));
+  for (const TildeForm& f : kTildeForms) {
+    if (f.code != code) continue;
+    if (!f.key.empty()) {
+      push(f.key);
+    } else {
+      push(f.shifted ? keys::AltFn(f.fn) : functionKey(f.fn, modsOf(mod, alt)));
+    }
+    return;
   }
 }
 

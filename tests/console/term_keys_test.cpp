@@ -107,6 +107,8 @@ TEST(TermKeys, SequencesOfTheCommonTerminals) {
       {"Shift-F3 Linux console/rxvt", "\x1b[25~", {keys::AltFn(3)}},
       {"Shift-F5 Linux console/rxvt", "\x1b[28~", {keys::AltFn(5)}},
       {"Shift-F10 Linux console/rxvt", "\x1b[34~", {keys::AltFn(10)}},
+      {"number 16 between the function keys is no key", "\x1b[16~", {}},
+      {"number 30 between the shifted ones is no key", "\x1b[30~", {}},
       {"Ctrl-F1 rxvt", "\x1b[11^", {keys::AltFn(1)}},
       {"Ctrl-Shift-F9 rxvt", "\x1b[20@", {keys::AltFn(9)}},
       // Alt with letters and digits, as Esc prefix and as the kitty / modifyOtherKeys forms
