@@ -59,7 +59,7 @@ void usage(FILE* out) {
       "\n"
       "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps\n"
       "them, Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an\n"
-      "Esc prefix work as they are (for a stock xterm set XTerm*metaSendsEscape: true).\n"
+      "Esc prefix work as they are; xterm is asked to do so while the editor runs.\n"
       "The status line's Free figure is the disk space left for the buffers, in MiB.\n"
       "'kobaltine play --help' and 'kobaltine export --help' tell their options;\n"
       "kobaltine(1) tells every key, the files and their formats.\n",

@@ -16,6 +16,11 @@ Console::Console(Platform& platform, const int16_t& soundOn)
       }) {}
 
 Key Console::nextFromPlatform(bool wait) {
+  if (!held_.empty()) {
+    const Key k = held_;
+    held_ = Key{};
+    return k;
+  }
   for (;;) {
     if (pendingPos_ < pendingFkey_.size())
       return Key::byte(static_cast<uint8_t>(pendingFkey_[pendingPos_++]));
@@ -45,11 +50,10 @@ Key Console::nextFromPlatform(bool wait) {
 Key Console::readKey() { return nextFromPlatform(false); }
 Key Console::waitKey() { return nextFromPlatform(true); }
 
-void Console::dropWaitingKey() {
-  if (pendingPos_ < pendingFkey_.size()) return;  // the rest of a function-key text is kept
-  Key k;
-  // A typed Big5 character is two byte keys: a dropped lead byte takes its trail byte along.
-  if (platform_.pollKey(k) && k.len == 1 && k.b0 >= 0x80) platform_.pollKey(k);
+void Console::dropWaitingRepeat(const Key& k) {
+  if (!held_.empty() || pendingPos_ < pendingFkey_.size()) return;  // a function-key text is kept
+  const Key next = nextFromPlatform(false);
+  if (next != k) held_ = next;
 }
 
 uint8_t Console::waitKeyByte() {
@@ -88,8 +92,12 @@ void Console::soundCue(int n) {
 }
 
 void Console::pause(int milliseconds) {
+  if (!held_.empty() || pendingPos_ < pendingFkey_.size()) {
+    keyArrivedInPause_ = true;
+    return;
+  }
   present();
-  platform_.pause(milliseconds);
+  if (platform_.pause(milliseconds)) keyArrivedInPause_ = true;
 }
 
 void Console::openConsole() { ansi_.open(); }
@@ -98,6 +106,15 @@ void Console::consoleWrite(std::string_view bytes, bool newline) {
   if (newline) ansi_.write("\r\n");
 }
 void Console::closeConsole() { ansi_.close(); }
+
+bool Console::isSnapshotName(std::string_view name) {
+  const std::string given = platform_.resolveName(name).lexically_normal().string();
+  for (std::string_view snap : {"Screen1.sav", "Screen2.sav", "screen.sav"}) {
+    const std::string own = platform_.resolveName(snap).lexically_normal().string();
+    if (strcasecmp(given.c_str(), own.c_str()) == 0) return true;
+  }
+  return false;
+}
 
 namespace {
 

@@ -54,8 +54,16 @@ class Console {
   Key waitKey();
   // Wait for one key and give one byte: its character, or 0 for an extended key.
   uint8_t waitKeyByte();
-  // Throw away one key that is already waiting at the keyboard, if any.
-  void dropWaitingKey();
+  // The auto-repeat rule: a key already waiting that is the same as k (the key just read) is
+  // thrown away; any other waiting key is kept for the next read.
+  void dropWaitingRepeat(const Key& k);
+  // True once after a pause that a key ended: what is waiting then queued while the editor
+  // itself waited, and no auto-repeat rule applies to it.
+  bool takeKeyArrivedInPause() {
+    const bool was = keyArrivedInPause_;
+    keyArrivedInPause_ = false;
+    return was;
+  }
   void setFunctionKeyText(int n, std::string_view text);
   const std::string& functionKeyText(int n) const {
     static const std::string none;
@@ -66,7 +74,8 @@ class Console {
   void tone(double hz, double ticks);
   void soundCue(int n);
 
-  // A short real pause, the screen shown during it.
+  // A short real pause, the screen shown during it. A key pressed during it (or already
+  // waiting) ends it at once and is kept.
   void pause(int milliseconds);
 
   // ANSI console channel.
@@ -86,6 +95,9 @@ class Console {
   // The file alone: written whole under a temporary name, then renamed over the old one; a
   // name holding a link, a folder or a pipe is refused. False on failure.
   bool trySaveScreen(std::string_view name);
+  // Whether a name reaches one of the editor's own snapshot files (Screen1.sav, Screen2.sav,
+  // screen.sav), which no other file may take.
+  bool isSnapshotName(std::string_view name);
   enum class LoadResult { Ok, Missing, Bad };
   LoadResult tryLoadScreen(std::string_view name);
   // What a load of name would bring, without touching the screen: the bytes from offset 0
@@ -121,6 +133,8 @@ class Console {
   bool noticeShown_ = false;
   std::string pendingFkey_;  // bytes of a function-key text still to deliver
   size_t pendingPos_ = 0;
+  Key held_{};  // a key read ahead by dropWaitingRepeat and kept
+  bool keyArrivedInPause_ = false;
 };
 
 }  // namespace kob

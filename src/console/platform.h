@@ -43,8 +43,9 @@ class Platform {
 
   // One tone of the speaker: frequency in Hz for a number of clock ticks (1/18.2 s).
   virtual void tone(double hz, double ticks) = 0;
-  // A short real pause (the message pop-ups of Alt-R and Alt-G).
-  virtual void pause(int milliseconds) = 0;
+  // A short real pause (the message pop-ups of Alt-R and Alt-G). A key that arrives, or one
+  // already waiting, ends it at once and stays waiting; true when a key ended it.
+  virtual bool pause(int milliseconds) = 0;
 
   // Run an interactive command interpreter; returns when it ends. False when none could start.
   virtual bool runShell() = 0;

@@ -265,6 +265,11 @@ uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys) {
   }
 }
 
+void holdMessage(Prompt ed) {
+  constexpr int kHoldMs = 800;
+  ed.con.pause(kHoldMs);
+}
+
 void pressAnyKey(Prompt ed) {
   ed.con.writeText("", true);
   ed.con.writeText(B5("按任意鍵繼續:"));

@@ -61,6 +61,9 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
                          std::string_view brackets = "[]");
 uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys);
 void pressAnyKey(Prompt ed);
+// A short pause that keeps a message up that the next screen would cover at once (a key ends
+// it and is kept).
+void holdMessage(Prompt ed);
 std::string numberText(int n);
 // The value of a digits field: its digits in decimal, blanks ignored, no digit at all as 0.
 int fieldNumber(std::string_view text);

@@ -29,6 +29,21 @@ void ScriptedPlatform::presentNow(const TextScreen& screen, const RowCells* over
   onFrame(shown, now_);
 }
 
+bool ScriptedPlatform::pause(int milliseconds) {
+  pauses.push_back(milliseconds);
+  const int64_t end = now_ + int64_t{milliseconds} * 1000;
+  if (!groups_.empty() && !groups_.front().keys.empty()) {
+    const Group& g = groups_.front();
+    if (inGroup_ || arrived(g)) return true;
+    if (g.at >= 0 && g.at <= end) {
+      now_ = g.at;
+      return true;
+    }
+  }
+  now_ = end;
+  return false;
+}
+
 bool ScriptedPlatform::waitInputUntil(int64_t deadline) {
   sleeps.push_back(deadline);
   if (!groups_.empty() && groups_.front().at >= 0 && groups_.front().at <= deadline) {

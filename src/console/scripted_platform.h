@@ -22,7 +22,7 @@ class ScriptedPlatform : public Platform {
   // Keys arrive in groups: waitKey takes the next key; pollKey sees only keys of the group
   // that is arriving now (keys pressed together), so a key fed alone is never "waiting".
   void feed(Key k) { groups_.push_back({{k}, -1}); }
-  void feedTogether(std::initializer_list<Key> ks) { groups_.push_back({ks, -1}); }
+  void feedTogether(std::vector<Key> ks) { groups_.push_back({std::move(ks), -1}); }
   // A key pressed at a time of the virtual clock: from then on it is waiting, and a sleep
   // (waitInputUntil) that reaches that time wakes at it.
   void feedAt(int64_t micros, Key k) { groups_.push_back({{k}, micros}); }
@@ -37,10 +37,8 @@ class ScriptedPlatform : public Platform {
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override { tones.emplace_back(hz, ticks); }
-  void pause(int milliseconds) override {
-    pauses.push_back(milliseconds);
-    now_ += int64_t{milliseconds} * 1000;
-  }
+  // A pause ends early at a timed key that arrives during it, or at once when a key waits.
+  bool pause(int milliseconds) override;
   bool runShell() override;
   std::filesystem::path resolveName(std::string_view name) override;
   std::filesystem::path workFolder() override { return folder_; }

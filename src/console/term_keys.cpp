@@ -65,6 +65,12 @@ bool takeRowOneCursorReport(std::string& bytes, int& col) {
 }
 
 void KeyDecoder::feed(std::string_view bytes, int64_t nowMs) {
+  // The LF of a pasted CR LF that a read boundary cut off from its CR: the line end was one
+  // Enter already.
+  if (crAwaitsLf_ && !bytes.empty() && bytes[0] == '\n' && nowMs - crMs_ < kEscTimeoutMs)
+    bytes.remove_prefix(1);
+  crAwaitsLf_ = false;
+  if (bytes.empty()) return;
   pending_.append(bytes);
   lastFeedMs_ = nowMs;
 }
@@ -75,6 +81,11 @@ bool KeyDecoder::next(Key& out, int64_t nowMs) {
   out = keys_.front();
   keys_.pop_front();
   return true;
+}
+
+bool KeyDecoder::ready(int64_t nowMs) {
+  if (keys_.empty() && !pending_.empty()) decode(nowMs - lastFeedMs_ >= kEscTimeoutMs);
+  return !keys_.empty();
 }
 
 int KeyDecoder::msUntilSettled(int64_t nowMs) const {
@@ -91,22 +102,18 @@ void KeyDecoder::decode(bool settle) {
 
 KeyDecoder::Step KeyDecoder::decodeOne(bool settle) {
   uint8_t b = static_cast<uint8_t>(pending_[0]);
-  // The LF of a CR LF line end that two reads split: the CR was the Enter already.
-  const bool afterCr = lastWasCr_;
-  lastWasCr_ = false;
-  if (afterCr && b == 10) {
-    consume(1);
-    return Step::Done;
-  }
   if (b == kEsc) return escape(settle);
   if (b >= 0x80) return utf8(0, settle);
   consume(1);
   if (b == 127 || b == 8) {
     push(keys::Backspace);
-  } else if (b == 13 || b == 10) {
-    const bool lf = b == 13 && !pending_.empty() && pending_[0] == '\n';
-    if (lf) consume(1);  // a pasted CR LF line end
-    lastWasCr_ = b == 13 && !lf && pending_.empty();
+  } else if (b == 13) {
+    if (!pending_.empty() && pending_[0] == '\n') {
+      consume(1);  // a pasted CR LF line end
+    } else if (pending_.empty()) {
+      crAwaitsLf_ = true;  // its LF may come with the next read
+      crMs_ = lastFeedMs_;
+    }
     push(keys::Enter);
   } else if (b != 0) {  // Ctrl-Space (NUL) has no DOS key of its own
     push(Key::byte(b));
@@ -274,9 +281,14 @@ void KeyDecoder::emitCsi(char final, const int* p, int np, bool alt) {
     case 'F':
       push(keys::End);
       return;
+    case 'R':
+      // ESC [ row ; col R is a cursor position report. Only row 1 with a column of 2 to 8 is
+      // also F3 with modifiers; any other report is no key and is dropped.
+      if (np >= 2 && (p[0] != 1 || mod < 2 || mod > 8)) return;
+      push(functionKey(3, m));
+      return;
     case 'P':
     case 'Q':
-    case 'R':
     case 'S':
       push(functionKey(final - 'P' + 1, m));
       return;
@@ -345,7 +357,7 @@ void KeyDecoder::emitLetterKey(int code, int mod, bool alt) {
   Mods m = modsOf(mod, alt);
   if (code == 27) {
     push(keys::Esc);
-  } else if (code == 13 || code == 10) {
+  } else if (code == 13) {
     push(keys::Enter);
   } else if (code == 9) {
     push(keys::Tab);

@@ -40,13 +40,14 @@ class KeyDecoder {
     return n;
   }
   bool idle() const { return pending_.empty() && keys_.empty(); }
+  // A complete key is waiting (what next() would give now).
+  bool ready(int64_t nowMs);
 
  private:
   enum class Step { Done, NeedMore };
   void decode(bool settle);
   Step decodeOne(bool settle);
   Step escape(bool settle);
-  bool lastWasCr_ = false;  // the last byte decoded was a CR that ended the bytes read so far
   // A CSI or SS3 sequence starting at pending_[at] ('[' or 'O'); alt from an Esc prefix.
   Step sequence(size_t at, bool alt, bool settle);
   Step utf8(size_t at, bool settle);
@@ -61,6 +62,9 @@ class KeyDecoder {
   std::deque<Key> keys_;
   int64_t lastFeedMs_ = 0;
   int unmapped_ = 0;
+  // A CR ended the bytes read so far: an LF arriving within the Esc timeout belongs to it.
+  bool crAwaitsLf_ = false;
+  int64_t crMs_ = 0;
 };
 
 }  // namespace kob

@@ -31,12 +31,15 @@ namespace kob {
 namespace {
 
 // What gives the terminal back: cancel any sequence cut short, plain colours, the default cursor
-// shape, line wrap, a visible cursor, the main screen.
-constexpr char kGiveBack[] = "\x18\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// shape, line wrap, a visible cursor, the user's own Alt setting, the main screen.
+constexpr char kGiveBack[] = "\x18\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036r\x1b[?1049l";
 // The Linux console has its own cursor-shape sequence and would print the 'q' of the other.
 constexpr char kGiveBackLinux[] = "\x18\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1049l";
 // What takes it: the alternate screen, no line wrap (the last column never scrolls), cursor off.
 constexpr char kTake[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+// Alt as an Esc prefix (xterm's meta-sends-escape; a stock xterm sends Alt as the eighth bit,
+// which no Alt key could be told from), the terminal's own setting saved first.
+constexpr char kAltAsEsc[] = "\x1b[?1036s\x1b[?1036h";
 
 // State the signal handlers use; only async-signal-safe calls touch it there.
 struct termios gSaved;
@@ -166,7 +169,7 @@ class TerminalPlatform final : public Platform {
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override;
-  void pause(int milliseconds) override;
+  bool pause(int milliseconds) override;
   bool runShell() override;
   std::filesystem::path resolveName(std::string_view name) override { return resolveDosName(folder_, name); }
   std::filesystem::path workFolder() override { return folder_; }
@@ -276,6 +279,7 @@ void TerminalPlatform::take() {
   t.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t);
   write(kTake);
+  if (!linux_) write(kAltAsEsc);
   gTaken = 1;
   renderer_.invalidate();
 }
@@ -465,15 +469,25 @@ void TerminalPlatform::bell() {
 // The bell stands for the speaker: one ring per cue, as the tones of a cue follow each other.
 void TerminalPlatform::tone(double, double) { bell(); }
 
-void TerminalPlatform::pause(int milliseconds) {
+bool TerminalPlatform::pause(int milliseconds) {
   paint();
-  int64_t end = nowMs() + milliseconds;
+  const int64_t end = nowMs() + milliseconds;
   for (;;) {
-    int64_t left = end - nowMs();
-    if (left <= 0) return;
-    struct pollfd p = {wakeRead_, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r > 0) readWakeups();
+    // A key (or a typed character without a Big5 code, which sounds its cue) ends the pause.
+    if (untypable_ > 0 || (!tooSmall_ && dec_.ready(nowMs()))) return true;
+    collectUntypable();
+    if (untypable_ > 0) return true;
+    const int64_t left = end - nowMs();
+    if (left <= 0) return false;
+    int timeout = static_cast<int>(left);
+    const int settle = dec_.msUntilSettled(nowMs());
+    if (settle >= 0 && settle < timeout) timeout = settle;
+    if (inputGone_) {
+      struct pollfd p = {wakeRead_, POLLIN, 0};
+      if (::poll(&p, 1, timeout) > 0) readWakeups();
+    } else if (!readInput(timeout)) {
+      inputGone_ = true;
+    }
   }
 }
 

@@ -28,6 +28,10 @@ bool isArrow(const Key& k) {
   return k == keys::Up || k == keys::Down || k == keys::Left || k == keys::Right;
 }
 
+bool isMovementKey(const Key& k) {
+  return isArrow(k) || k == keys::AltUp || k == keys::AltDown || k == keys::AltLeft || k == keys::AltRight;
+}
+
 bool opposite(const Key& a, const Key& b) {
   return (a == keys::Up && b == keys::Down) || (a == keys::Down && b == keys::Up) ||
          (a == keys::Left && b == keys::Right) || (a == keys::Right && b == keys::Left);
@@ -143,10 +147,13 @@ void mainLoop(Editor& ed) {
     st.lastKey = Key{};
     ed.con.setCursor(st.cursorRow, st.cursorCol);
     st.lastKey = ed.con.waitKey();
-    // While drawing box lines or tracing moves, a key already waiting behind this one is dropped;
-    // never the trail byte of a typed Big5 character.
-    const bool leadByte = st.lastKey.len == 1 && st.lastKey.b0 >= 0x80;
-    if ((st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') && !leadByte) ed.con.dropWaitingKey();
+    // While drawing box lines or tracing moves, a waiting auto-repeat of the movement key just
+    // read is dropped, so that a held arrow does not overshoot a line. Text, other keys and keys
+    // that queued while the editor itself paused are never dropped.
+    const bool queuedInPause = ed.con.takeKeyArrivedInPause();
+    if ((st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') && !queuedInPause &&
+        isMovementKey(st.lastKey))
+      ed.con.dropWaitingRepeat(st.lastKey);
     ed.undo.beforeKey(ed);
     handleKey(ed);
     // The cursor stays on the drawing area whatever an operation left behind.

@@ -104,6 +104,7 @@ void saveBufferToFile(Editor& ed) {
           break;
         default:
           con.writeText(B5("儲存錯誤!!可能檔名或磁碟有誤"), true);
+          holdMessage(ed);  // the menu is drawn over it next
           break;
       }
       if (result == 1) {

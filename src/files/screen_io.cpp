@@ -222,6 +222,7 @@ void importScreenAnsi(Editor& ed) {
     newLine(ed);
     con.writeText(B5("檔名錯誤或檔案不存在!!"), true);
     con.soundCue(1);
+    holdMessage(ed);  // the menu is drawn over it next
     return;
   }
   con.loadScreen(kMenuSnapshot);

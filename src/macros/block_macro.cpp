@@ -77,9 +77,11 @@ bool isOpenTraceFile(Editor& ed, const std::string& name) {
 
 // Whether the block may be written to the named file: a new file yes, an existing one after
 // the overwrite question, a bad or unusable name (the console device included) no. The open
-// TraceFile is refused too: rewriting it would cut the recording under the recorder.
+// TraceFile is refused too: rewriting it would cut the recording under the recorder; and so are
+// the snapshot names, whose files the dialog itself is using.
 bool mayWrite(Editor& ed, const std::string& name) {
-  const int check = isConsoleName(name) || isOpenTraceFile(ed, name) ? 2 : checkFile(ed, name);
+  const bool refused = isConsoleName(name) || isOpenTraceFile(ed, name) || ed.con.isSnapshotName(name);
+  const int check = refused ? 2 : checkFile(ed, name);
   if (check == 1) return true;
   if (check != 0) {
     ed.con.soundCue(1);

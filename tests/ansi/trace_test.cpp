@@ -351,6 +351,20 @@ TEST(RecordMoveStep, RelativeStepsMoveFromTheLastWrittenCell) {
   EXPECT_EQ(rig.buf(), std::string(" ") + " " + "\x1b[1D\x1b[1B ");
 }
 
+// A paste in trace mode M: every character typed and recorded whole, none dropped.
+TEST(RecordTypedByte, PasteWhileTracingMovesRecordsEveryCharacterWhole) {
+  TraceRig rig;
+  rig.trace('M');
+  const std::string text = B5("台灣") + "BBS" + B5("藝術");
+  std::vector<Key> ks;
+  for (char ch : text) ks.push_back(Key::byte(static_cast<uint8_t>(ch)));
+  rig.plat.feedTogether(ks);
+  rig.loop();
+  EXPECT_EQ(rig.rowText(1, 1, 11), text);
+  EXPECT_EQ(rig.buf(), pos(1, 1) + B5("台") + pos(1, 3) + B5("灣") + pos(1, 5) + "B" + pos(1, 6) + "B" +
+                           pos(1, 7) + "S" + pos(1, 8) + B5("藝") + pos(1, 10) + B5("術"));
+}
+
 TEST(TraceModeDialog, ShowsItsMenuAndRestoresThePicture) {
   TraceRig rig;
   rig.ed.con.writeAt(3, 3, "picture under the menu");

@@ -127,9 +127,16 @@ TEST(TermKeys, SequencesOfTheCommonTerminals) {
       {"Backspace DEL", "\x7f", {keys::Backspace}},
       {"Backspace BS", "\x08", {keys::Backspace}},
       {"Enter CR", "\r", {keys::Enter}},
-      {"Enter LF", "\n", {keys::Enter}},
+      {"a lone LF is Ctrl-J, no Enter", "\n", {Key::byte(10)}},
       {"pasted CR LF line end is one Enter", "a\r\nb", {Key::byte('a'), keys::Enter, Key::byte('b')}},
-      {"CR CR and LF CR are two Enters", "\r\r\n\r", {keys::Enter, keys::Enter, keys::Enter}},
+      {"CR, CR LF, CR are three Enters", "\r\r\n\r", {keys::Enter, keys::Enter, keys::Enter}},
+      {"LF CR is Ctrl-J and Enter", "\n\r", {Key::byte(10), keys::Enter}},
+      // cursor position reports: only row 1 with a column a modifier could give is F3
+      {"report of another row is no key", "\x1b[5;2Rq", {Key::byte('q')}},
+      {"report of row 1, column 40, is no key", "\x1b[1;40R", {}},
+      {"report of row 12, column 3, is no key", "\x1b[12;3R", {}},
+      {"Shift-F3 as a row-1 report form", "\x1b[1;2R", {keys::AltFn(3)}},
+      {"Ctrl-Alt-F3", "\x1b[1;7R", {keys::AltFn(3)}},
       {"Tab", "\t", {keys::Tab}},
       {"Shift-Tab", "\x1b[Z", {Key::ext(15)}},
       {"Ctrl-C is a byte", "\x03", {Key::byte(3)}},
@@ -172,11 +179,12 @@ TEST(TermKeys, LoneEscWaitsForItsTimeout) {
 }
 
 TEST(TermKeys, SequencesSplitAcrossReads) {
-  // A pasted CR LF line end split between two reads is one Enter too.
+  // A pasted CR LF line end split between two reads is one Enter too; the lone LF after it is
+  // Ctrl-J.
   const std::string whole = "\x1b[1;3A\x1b[15;3~\x1bOP\x1bh" "\xE4\xB8\xAD" "\x1b[[B" "x\r\n\n";
   const std::vector<Key> want = {keys::AltUp, keys::AltFn(5), keys::F(1), keys::AltH,
                                  Key::byte(0xA4), Key::byte(0xA4), keys::F(2), Key::byte('x'),
-                                 keys::Enter, keys::Enter};
+                                 keys::Enter, Key::byte(10)};
   // Every split point, each part arriving well inside the timeout.
   for (size_t cut = 1; cut < whole.size(); ++cut) {
     KeyDecoder d;
@@ -189,6 +197,37 @@ TEST(TermKeys, SequencesSplitAcrossReads) {
     while (d.next(k, 1000)) got.push_back(k);
     EXPECT_EQ(show(got), show(want)) << "cut at " << cut;
   }
+}
+
+TEST(TermKeys, PastedLineEndsSplitAcrossReadsAreOneEnterEach) {
+  // Three short pasted lines; a read may end anywhere, the CR LF included.
+  const std::string whole = std::string("\0", 1) + "a\r\nbc\r\n\r\nd";
+  const std::vector<Key> want = {Key::byte('a'), keys::Enter, Key::byte('b'), Key::byte('c'),
+                                 keys::Enter, keys::Enter, Key::byte('d')};
+  for (size_t cut = 1; cut < whole.size(); ++cut) {
+    KeyDecoder d;
+    std::vector<Key> got;
+    Key k;
+    d.feed(whole.substr(0, cut), 0);
+    while (d.next(k, 5)) got.push_back(k);
+    d.feed(whole.substr(cut), 10);
+    while (d.next(k, 10)) got.push_back(k);
+    while (d.next(k, 1000)) got.push_back(k);
+    EXPECT_EQ(show(got), show(want)) << "cut at " << cut;
+  }
+  // An LF typed on its own long after a CR is Ctrl-J; so is one after other input.
+  KeyDecoder d;
+  Key k;
+  d.feed("\r", 0);
+  ASSERT_TRUE(d.next(k, 0));
+  d.feed("\n", 500);
+  ASSERT_TRUE(d.next(k, 500));
+  EXPECT_EQ(k, Key::byte(10));
+  d.feed("\r", 600);
+  ASSERT_TRUE(d.next(k, 600));
+  d.feed("x", 601);
+  d.feed("\n", 602);
+  EXPECT_EQ(show(decodeAll(d, "")), show({Key::byte('x'), Key::byte(10)}));
 }
 
 TEST(TermKeys, Utf8TextBecomesBig5Bytes) {

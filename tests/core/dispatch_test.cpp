@@ -257,28 +257,87 @@ TEST(Dispatch, SwitchMessagesShowDuringThePauseOnly) {
   }
 }
 
-// A function-key text already under way is typed whole in grid mode; a function key waiting
-// behind an arrow is dropped whole, never cut inside a Big5 character.
-TEST(Dispatch, DroppedKeyNeverSplitsAFunctionKeyText) {
-  EditorRig typed;
-  typed.plat.feed(keys::F(7));
-  runFrom(typed, [](kob::EditorState& st) {
-    st.gridMode = 'G';
-    st.cursorRow = 3;
-    st.cursorCol = 5;
-  });
-  EXPECT_EQ(typed.rowText(3, 5, 8), B5("星雲"));
-  EXPECT_EQ(typed.st().cursorCol, 9);
+// The auto-repeat rule in grid mode drops only a waiting repeat of the movement key just read:
+// text (a paste, an input method), a function-key text and other keys pressed together all act.
+TEST(Dispatch, OnlyARepeatOfTheSameMovementKeyIsDropped) {
+  struct Case {
+    const char* name;
+    std::vector<Key> together;
+    int wantRow, wantCol;
+    std::string wantRow3;  // columns 5..14
+  };
+  const std::string blank(10, ' ');
+  const Case cases[] = {
+      {"Right then Left", {keys::Right, keys::Left}, 3, 5, B5("─") + std::string(8, ' ')},
+      {"Alt-arrows alternating", {keys::AltRight, keys::AltDown, keys::AltRight, keys::AltUp}, 3, 7, blank},
+      {"one Alt-arrow repeated", {keys::AltRight, keys::AltRight, keys::AltRight}, 3, 7, blank},
+      {"an arrow then text", {keys::Right, Key::byte('a'), Key::byte('b')}, 3, 9, B5("─") + "ab" + std::string(6, ' ')},
+      {"an arrow then a function-key text", {keys::Right, keys::F(7)}, 3, 11, B5("─星雲") + std::string(4, ' ')},
+  };
+  for (const Case& c : cases) {
+    EditorRig rig;
+    rig.plat.feedTogether(c.together);
+    runFrom(rig, [](kob::EditorState& st) {
+      st.gridMode = 'G';
+      st.cursorRow = 3;
+      st.cursorCol = 5;
+    });
+    EXPECT_EQ(rig.st().cursorRow, c.wantRow) << c.name;
+    EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.name;
+    EXPECT_EQ(rig.rowText(3, 5, 14), c.wantRow3) << c.name;
+  }
+}
 
-  EditorRig dropped;
-  dropped.plat.feedTogether({keys::Right, keys::F(7)});
-  runFrom(dropped, [](kob::EditorState& st) {
-    st.traceMode = 'G';
+// A paste of mixed ASCII and Chinese in grid mode types every character whole.
+TEST(Dispatch, PastedTextInGridModeTypesWhole) {
+  EditorRig rig;
+  const std::string text = "ABCDEFGH" + B5("你好世界");
+  std::vector<Key> ks;
+  for (char ch : text) ks.push_back(Key::byte(static_cast<uint8_t>(ch)));
+  rig.plat.feedTogether(ks);
+  runFrom(rig, [](kob::EditorState& st) { st.gridMode = 'G'; });
+  EXPECT_EQ(rig.rowText(1, 1, 16), text);
+}
+
+// Keys pressed during a message pause end it and are kept: Alt-G, then three arrows 150 ms
+// apart draw three steps.
+TEST(Dispatch, KeysPressedDuringAMessagePauseEndItAndAreKept) {
+  EditorRig rig;
+  rig.plat.feed(keys::AltG);
+  rig.plat.feedAt(150'000, keys::Right);
+  rig.plat.feedAt(300'000, keys::Right);
+  rig.plat.feedAt(450'000, keys::Right);
+  runFrom(rig, [](kob::EditorState& st) {
     st.cursorRow = 3;
     st.cursorCol = 5;
   });
-  EXPECT_EQ(dropped.rowText(3, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(dropped.st().cursorCol, 6);
+  EXPECT_EQ(rig.rowText(3, 5, 10), B5("───"));
+  EXPECT_EQ(rig.st().cursorCol, 11);
+  EXPECT_EQ(rig.plat.nowMicros(), 450'000);  // the pause ended at the first arrow
+
+  // Keys already waiting when the pause begins end it at once; a pause without keys runs out.
+  EditorRig typedAhead;
+  typedAhead.plat.feedTogether({keys::AltG, keys::Right, keys::Right});
+  runFrom(typedAhead, [](kob::EditorState& st) { st.cursorCol = 5; });
+  EXPECT_EQ(typedAhead.rowText(1, 5, 8), B5("──"));
+  EXPECT_EQ(typedAhead.plat.nowMicros(), 0);
+  EditorRig alone;
+  alone.plat.feed(keys::AltG);
+  runFrom(alone, [](kob::EditorState&) {});
+  EXPECT_EQ(alone.plat.nowMicros(), alone.plat.pauses.at(0) * int64_t{1000});
+}
+
+// Ctrl-J (a lone LF) does nothing, like the other control bytes but 8, 9 and 13.
+TEST(Dispatch, CtrlJDoesNothing) {
+  EditorRig rig;
+  rig.plat.feed(Key::byte(10));
+  runFrom(rig, [](kob::EditorState& st) {
+    st.cursorRow = 4;
+    st.cursorCol = 9;
+  });
+  EXPECT_EQ(rig.st().cursorRow, 4);
+  EXPECT_EQ(rig.st().cursorCol, 9);
+  EXPECT_EQ(rig.rowText(4), std::string(80, ' '));
 }
 
 // A Chinese character typed (or pasted) in grid mode arrives as two byte keys at once: the drop

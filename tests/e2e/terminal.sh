@@ -5,7 +5,8 @@
 # wrap-around moves, the Alt-Q/Alt-R/Alt-G switches, box lines joined in both ambiguous widths
 # with the terminal's cursor where the editor's is, a resize below 80x25 and back, Alt-X y
 # leaving the shell's screen and terminal modes as they were, and the same give-back after
-# SIGTERM and a crash signal.
+# SIGTERM and a crash signal, xterm's Alt-as-Esc setting asked for at the start and given back
+# on each of those ways out.
 # Usage: bash terminal.sh /path/to/kobaltine
 set -euo pipefail
 # shellcheck source=lib/harness.bash source-path=SCRIPTDIR
@@ -54,11 +55,21 @@ launch() {
   local folder=${1:-$WORK}
   shift || true
   rm -f "$WORK/rc" "$WORK/pid" "$WORK/modes-after"
+  launch_out_mark
   key "clear; echo MARK-BEFORE-LAUNCH; $(launch_command "$folder" --blank "$@")" Enter
   wait_for "the editor to start" started
   if ended; then
     fail "kobaltine ended at start with status $(exit_status)"
   fi
+}
+# What the editor wrote since the last launch: Alt asked as an Esc prefix at the start (the
+# terminal's own setting saved first) and that setting given back at the end.
+launch_out_mark() { LAUNCH_MARK=$(stat -c %s "$OUT"); }
+alt_setting_given_back() {
+  local sent
+  sent=$(tail -c +$((LAUNCH_MARK + 1)) "$OUT" | tr -d '\n')
+  [[ $sent == *$'\e[?1036s\e[?1036h'* ]] || fail "no request for Alt as Esc after $1"
+  [[ ${sent##*$'\e[?1036h'} == *$'\e[?1036r'* ]] || fail "the Alt setting not given back after $1"
 }
 check_given_back() { # $1: how the editor ended
   wait_for "the shell after $1" ended
@@ -67,10 +78,13 @@ check_given_back() { # $1: how the editor ended
   [[ -f "$WORK/modes-after" ]] || wait_for "the modes noted after $1" test -f "$WORK/modes-after"
   [[ $(cat "$WORK/modes-before") == $(cat "$WORK/modes-after") ]] ||
     fail "terminal modes differ after $1: $(cat "$WORK/modes-before") / $(cat "$WORK/modes-after")"
+  sleep 0.2  # what tmux still has to log
+  alt_setting_given_back "$1"
 }
 
 # Without Active.Cfg: the editor gives the terminal back, says why and ends with status 1.
 rm -f "$WORK/rc"
+launch_out_mark
 key "clear; echo MARK-BEFORE-LAUNCH; $(launch_command "$WORK/bare")" Enter
 check_given_back "a start without Active.Cfg"
 [[ $(cat "$WORK/rc") == 1 ]] || fail "exit status $(cat "$WORK/rc") without Active.Cfg"
@@ -238,6 +252,7 @@ if command -v localedef >/dev/null && [[ -f /usr/share/i18n/charmaps/UTF-8.gz &&
     stop_server
     use_server -wide
     LOCPATH="$WORK/loc" "${TM[@]}" new-session -d -s kob -x 80 -y 25 "PS1='kobtest\$ ' /bin/sh"
+    "${TM[@]}" pipe-pane -o -t kob "cat >>$(printf '%q' "$OUT")"
     launch
     key Down Down
     alt g

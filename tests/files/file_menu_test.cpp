@@ -183,10 +183,11 @@ TEST(FileMenu, ItemFourSavesABufferToAFile) {
       {"missing buffer", {}, {"Logo3.Buf"}, "43\r ", {{"Out.Txt", std::nullopt}}, "無暫存區資料!!", 1},
       {"blank buffer digit", {}, {}, "4\r ", {}, "無暫存區資料!!", 1},
       {"Esc at the buffer digit", {}, {}, "4\x1b", {}, "", 0},
-      // An unusable target is told without a pause: the menu comes back at once, so the
-      // Esc that follows is the menu's. The snapshot refused as target still restores.
-      {"blank target name", {{"Logo3.Buf", lines}}, {}, "43\r\r", {}, "", 0},
-      {"the menu's snapshot as target", {{"Logo3.Buf", lines}}, {}, "43\rSCREEN1.SAV\r", {}, "", 0},
+      // An unusable target is told for a moment, without waiting for a key: the menu comes
+      // back, so the Esc that follows is the menu's. The snapshot refused as target still
+      // restores.
+      {"blank target name", {{"Logo3.Buf", lines}}, {}, "43\r\r", {}, "儲存錯誤!!可能檔名或磁碟有誤", 0},
+      {"the menu's snapshot as target", {{"Logo3.Buf", lines}}, {}, "43\rSCREEN1.SAV\r", {}, "儲存錯誤!!可能檔名或磁碟有誤", 0},
       {"a copy that fails", {{"Logo3.Buf", lines}}, {}, "43\rcon\r ", {{"con", std::nullopt}}, "儲存錯誤!", 0},
   });
 }

@@ -342,7 +342,7 @@ TEST(ExportAnsiInColour, EveryOrderRedrawsEveryAttribute) {
   }
 }
 
-TEST(ImportAnsi, MissingNameIsToldWithTheCueAndNoPause) {
+TEST(ImportAnsi, MissingNameIsToldWithTheCueAndStaysUpForAMoment) {
   MenuRig rig;
   rig.ed.con.saveScreen(kob::kMenuSnapshot);
   const std::string kept = rig.file("screen1.sav");
@@ -356,11 +356,15 @@ TEST(ImportAnsi, MissingNameIsToldWithTheCueAndNoPause) {
   EXPECT_EQ(rig.cues(1), 1);
   EXPECT_EQ(rig.file("screen1.sav"), kept);
 
-  // Through the menu: drawn again at once, so the Esc that follows closes it.
+  EXPECT_EQ(rig.plat.pauses.size(), 1u);
+
+  // Through the menu: the message reaches the user before the menu is drawn over it, and the
+  // Esc that follows closes the menu.
   MenuRig viaMenu;
   viaMenu.menu("DNope.Ans\r\x1b");
   EXPECT_EQ(viaMenu.menuPrompts(), 2);
   EXPECT_EQ(viaMenu.cues(1), 1);
+  EXPECT_TRUE(viaMenu.saw(B5("檔名錯誤或檔案不存在!!")));
 }
 
 TEST(ImportAnsi, WhileTracingTheFileIsDrawnAndRecorded) {

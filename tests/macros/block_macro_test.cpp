@@ -186,12 +186,21 @@ TEST(BlockToMacro, EscAndUnusableNamesWriteNothing) {
     const char* what;
     std::vector<Key> field;
   };
-  const std::vector<NameCase> names = {
+  std::vector<NameCase> names = {
       {"Esc at the name field", {keys::Esc}},
       {"Enter on the empty field", {keys::Enter}},
       {"the console device", {Key::byte('c'), Key::byte('o'), Key::byte('n'), keys::Enter}},
       {"a folder that does not exist", {Key::byte('n'), Key::byte('o'), Key::byte('/'), Key::byte('x'), keys::Enter}},
   };
+  auto typed = [](const std::string& text) {
+    std::vector<Key> ks;
+    for (char ch : text) ks.push_back(Key::byte(static_cast<uint8_t>(ch)));
+    ks.push_back(keys::Enter);
+    return ks;
+  };
+  // The snapshot files, in any case: the dialog's own picture lives in one of them.
+  for (const char* snap : {"screen2.sav", "SCREEN2.SAV", "Screen1.sav", "screen.sav"})
+    names.push_back({snap, typed(snap)});
   for (const auto& n : names) {
     BlockRig rig;
     const std::string before = rig.screenBytes();
