@@ -30,7 +30,8 @@ void clearColours(Editor& ed) {
   }
 }
 
-// Appends a record of raw codes while tracing; refRow and refCol stay.
+// Appends a record of raw codes while tracing (in relative mode appendRecord moves the reference
+// where the codes leave playback's cursor).
 void recordCode(Editor& ed, std::string code) {
   if (ed.st.traceMode == 'N') return;
   ed.st.ansiRecord = std::move(code);
@@ -122,7 +123,7 @@ void setPosition(Editor& ed) {
   const int col = askInRange(ed, kActionRow + 2, B5("行位置(1-80): "), st.cursorCol, 1, 80);
   st.cursorRow = static_cast<int16_t>(row);
   st.cursorCol = static_cast<int16_t>(col);
-  recordCode(ed, cursorPositionCode(st, st.cursorRow, st.cursorCol));
+  if (st.traceMode != 'N') recordCode(ed, tracePositionCode(ed, st.cursorRow, st.cursorCol));
 }
 
 struct Move {
@@ -147,7 +148,8 @@ void moveCursorBy(Editor& ed, const Move& m) {
     if (target >= 1 && target <= (vertical ? 24 : 80)) break;
     ed.con.writeAt(kActionRow + 3, 1, B5("超出螢幕範圍!!"));
   }
-  recordCode(ed, cursorMoveCode(n) + m.letter);
+  // A move of 0 records nothing: the console driver takes ESC[0A as a move of 1.
+  if (n != 0) recordCode(ed, cursorMoveCode(n) + m.letter);
   st.cursorRow = static_cast<int16_t>(st.cursorRow + m.rowStep * n);
   st.cursorCol = static_cast<int16_t>(st.cursorCol + m.colStep * n);
 }
@@ -289,7 +291,8 @@ void cursorCodeDialog(Editor& ed) {
           stackMessage(ed, B5("游標堆疊區已滿,"));
         } else {
           stack.emplace_back(st.cursorRow, st.cursorCol);
-          recordCode(ed, "\x1b[s");
+          // ESC[s saves where playback's cursor stands: brought to the editor's cursor first.
+          if (st.traceMode != 'N') recordCode(ed, codeToCursor(ed) + "\x1b[s");
         }
         break;
       case 7:
@@ -299,7 +302,13 @@ void cursorCodeDialog(Editor& ed) {
           st.cursorRow = stack.back().first;
           st.cursorCol = stack.back().second;
           stack.pop_back();
-          recordCode(ed, "\x1b[u");
+          // The driver keeps one saved position: a pop it no longer holds is recorded as the
+          // position of the popped cell.
+          if (st.traceMode != 'N') {
+            recordCode(ed, ed.replay.holdsSaved(st.cursorRow, st.cursorCol)
+                               ? std::string("\x1b[u")
+                               : tracePositionCode(ed, st.cursorRow, st.cursorCol));
+          }
         }
         break;
       case 8:
@@ -312,7 +321,8 @@ void cursorCodeDialog(Editor& ed) {
         con.setCursor(st.cursorRow, st.cursorCol);
         break;
       case 9:
-        recordCode(ed, "\x1b[K");
+        // ESC[K erases from where playback's cursor stands: brought to the editor's cursor first.
+        if (st.traceMode != 'N') recordCode(ed, codeToCursor(ed) + "\x1b[K");
         kept.restore();
         clearColours(ed);
         con.writeAt(st.cursorRow, st.cursorCol, std::string(static_cast<size_t>(81 - st.cursorCol), ' '));

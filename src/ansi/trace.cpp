@@ -97,14 +97,32 @@ constexpr int kMarkPauseMs = 700;
 // as if the write had worked.
 void warnWriteFailure(Editor& ed) { showPassingNotice(ed, traceWriteFailedText()); }
 
-void setRefToScreenCursor(Editor& ed) {
-  ed.st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
-  ed.st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+// In relative mode the replay's cursor is the reference. When the reference was set apart
+// from it (Alt-R, an operation that moved it with nothing traced), playback of what follows
+// starts from the reference.
+void syncReplay(Editor& ed) {
+  const auto& st = ed.st;
+  if (st.coordMode == '1') return;
+  if (!ed.replay.known() || ed.replay.row() != st.refRow || ed.replay.col() != st.refCol)
+    ed.replay.anchor(st.refRow, st.refCol);
+}
+
+// Whether a record opens with an absolute position code, ESC [ digits ; digits H.
+bool opensWithPosition(std::string_view r) {
+  if (r.size() < 6 || r[0] != '\x1b' || r[1] != '[') return false;
+  size_t i = 2;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < r.size() && r[i] >= '0' && r[i] <= '9') ++i;
+    return i > from;
+  };
+  if (!digits() || i >= r.size() || r[i++] != ';' || !digits()) return false;
+  return i < r.size() && r[i] == 'H';
 }
 
 void setRecord(Editor& ed, int row, int col, std::string_view payload) {
   auto& st = ed.st;
-  st.ansiRecord = cursorPositionCode(st, row, col);
+  st.ansiRecord = tracePositionCode(ed, row, col);
   st.ansiRecord += payload;
 }
 
@@ -198,10 +216,52 @@ bool appendRecord(Editor& ed) {
   if (ok) {
     st.recordCount = count;
     ed.trace.clearFailure();
+    // The one place where the replay and, in relative mode, the reference follow the records,
+    // once they are in the file (line ends are no bytes to playback).
+    syncReplay(ed);
+    ed.replay.feed(st.ansiRecord);
+    if (st.coordMode == '1' && !ed.replay.known() && opensWithPosition(st.ansiRecord))
+      ed.replay.anchor(ed.replay.row(), ed.replay.col());
+    refFromReplay(ed);
   } else if (!streak) {
     warnWriteFailure(ed);
   }
   return ok;
+}
+
+void refFromReplay(Editor& ed) {
+  auto& st = ed.st;
+  if (st.coordMode == '1') return;
+  st.refRow = static_cast<int16_t>(ed.replay.row());
+  st.refCol = static_cast<int16_t>(ed.replay.col());
+}
+
+void followPlayedText(Editor& ed, std::string_view text) {
+  // The Alt-W record before the played text brought the replay to the reference already; the
+  // reference itself follows only at the end (refFromReplay).
+  ed.replay.feed(text);
+}
+
+std::string tracePositionCode(Editor& ed, int row, int col) {
+  const auto& st = ed.st;
+  syncReplay(ed);
+  std::string code = cursorPositionCode(st, row, col);
+  if (code.empty() && st.coordMode != '1' && !ed.replay.at(row, col)) code = "\x1b[80D";
+  return code;
+}
+
+std::string codeToCursor(Editor& ed) {
+  const auto& st = ed.st;
+  syncReplay(ed);
+  if (ed.replay.at(st.cursorRow, st.cursorCol)) return {};
+  return tracePositionCode(ed, st.cursorRow, st.cursorCol);
+}
+
+void refAfterText(Editor& ed) {
+  auto& st = ed.st;
+  if (st.coordMode != '1' && st.traceMode != 'N') return;
+  st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
+  st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
 }
 
 void traceModeDialog(Editor& ed) {
@@ -280,6 +340,7 @@ bool chooseTraceBuffer(Editor& ed) {
   const bool empty = answer == "Y" || answer == "y";
   // A file that cannot be opened shows up at the first record (the write-failure message).
   ed.trace.open(ed.platform.resolveName(name), empty);
+  ed.replay.forget();
   st.traceBufferNo = static_cast<int16_t>(digit[0] - '0');
   st.traceFileName = name;
   selectDrawingColours(ed);
@@ -298,7 +359,7 @@ void recordTypedByte(Editor& ed, uint8_t b) {
   if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
     setRecord(ed, st.pendingRow, st.pendingCol, st.pendingText);
     st.pendingText.clear();
-    if (appendRecord(ed)) setRefToScreenCursor(ed);
+    if (appendRecord(ed)) refAfterText(ed);
   }
 }
 
@@ -311,7 +372,7 @@ void pageDownTrace(Editor& ed) {
     const bool recorded = appendRecord(ed);
     selectDrawingColours(ed);
     con.writeAt(st.cursorRow, st.cursorCol, st.cellText);
-    if (recorded) setRefToScreenCursor(ed);
+    if (recorded) refAfterText(ed);
     return;
   }
   if (st.traceMode != 'O') {
@@ -323,7 +384,7 @@ void pageDownTrace(Editor& ed) {
   const bool recorded = appendRecord(ed);
   selectDrawingColours(ed);
   con.writeAt(r, c, st.objectText);
-  if (recorded) setRefToScreenCursor(ed);
+  if (recorded) refAfterText(ed);
   st.cursorRow = static_cast<int16_t>(con.screenCursorRow());
   st.cursorCol = static_cast<int16_t>(con.screenCursorCol());
   if (st.objectLimit == 0) return;
@@ -336,7 +397,7 @@ void pageDownTrace(Editor& ed) {
   const std::string blanks(st.objectText.size(), ' ');
   con.writeAt(oldRow, oldCol, blanks);
   setRecord(ed, oldRow, oldCol, blanks);
-  if (appendRecord(ed)) setRefToScreenCursor(ed);
+  if (appendRecord(ed)) refAfterText(ed);
   con.setCursor(st.cursorRow, st.cursorCol);
   for (size_t k = 2; k <= 200; ++k) st.objectTrail[k - 1] = st.objectTrail[k];
   --st.objectCount;
@@ -356,7 +417,7 @@ void recordMoveStep(Editor& ed) {
   const bool recorded = appendRecord(ed);
   selectDrawingColours(ed);
   ed.con.writeAt(st.cursorRow, st.cursorCol, text);
-  if (recorded) setRefToScreenCursor(ed);
+  if (recorded) refAfterText(ed);
 }
 
 void markPosition(Editor& ed) {

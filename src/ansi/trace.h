@@ -61,6 +61,21 @@ std::string_view traceWriteFailedText();
 // False when it failed: then recordCount is unchanged and the caller leaves refRow and refCol
 // as they were, as if the key had recorded nothing.
 bool appendRecord(Editor& ed);
+// The positioning code of a record that begins at (row, col): cursorPositionCode, from the
+// reference in relative mode. Where playback's cursor waits past the end of row 24 and the
+// target is (24, 1), the empty relative code would let the next byte scroll: ESC[80D instead.
+std::string tracePositionCode(Editor& ed, int row, int col);
+// What a code that acts where playback's cursor stands (ESC[K, ESC[s) needs in front of it to
+// act at the editor's cursor: nothing when playback's cursor stands there already.
+std::string codeToCursor(Editor& ed);
+// After a recording operation wrote its text: in absolute mode, or with nothing traced, the
+// reference follows the screen cursor; in relative mode appendRecord has already put it where
+// playback's cursor stands.
+void refAfterText(Editor& ed);
+// A played file's text, copied into the TraceFile, as playback reads it; refFromReplay then
+// puts the reference (relative mode) where playback's cursor stands after it.
+void followPlayedText(Editor& ed, std::string_view text);
+void refFromReplay(Editor& ed);
 void traceModeDialog(Editor& ed);
 bool chooseTraceBuffer(Editor& ed);
 void recordTypedByte(Editor& ed, uint8_t b);

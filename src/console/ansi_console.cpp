@@ -281,6 +281,7 @@ void AnsiConsole::finishSequence(uint8_t final) {
     case 's':
       savedRow_ = row;
       savedCol_ = col;
+      hasSaved_ = true;
       break;
     case 'u':
       if (savedCol_ > TextScreen::Cols) {

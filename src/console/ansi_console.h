@@ -32,6 +32,17 @@ class AnsiConsole {
 
   uint8_t attribute() const { return attr_; }
   void setAttribute(uint8_t a) { attr_ = a; }
+  // The position ESC[s saved (column 81: saved while waiting after column 80), and whether an
+  // ESC[s has set it since the channel was made or resetSaved.
+  int savedRow() const { return savedRow_; }
+  int savedCol() const { return savedCol_; }
+  bool hasSaved() const { return hasSaved_; }
+  void setSaved(int row, int col, bool has) {
+    savedRow_ = row;
+    savedCol_ = col;
+    hasSaved_ = has;
+  }
+  void resetSaved() { setSaved(1, 1, false); }
 
   // What one use of the channel leaves for the next: the attribute and the saved position.
   struct Kept {
@@ -77,6 +88,7 @@ class AnsiConsole {
   std::function<void()> bell_;
   uint8_t attr_ = 0x07;
   int savedRow_ = 1, savedCol_ = 1;  // savedCol_ 81: saved while waiting
+  bool hasSaved_ = false;
 
   enum class State : uint8_t { Text, Esc, Csi, CsiString };
   State state_ = State::Text;

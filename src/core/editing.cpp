@@ -40,7 +40,7 @@ void record(Editor& ed, std::string_view text) {
 
 bool recordAt(Editor& ed, int row, int col, std::string_view payload) {
   auto& st = ed.st;
-  st.ansiRecord = cursorPositionCode(st, row, col);
+  st.ansiRecord = tracePositionCode(ed, row, col);
   st.ansiRecord += payload;
   return appendRecord(ed);
 }
@@ -131,33 +131,14 @@ void clearMenu(Editor& ed) {
   const char fn = choice.empty() ? '\0' : choice[0];
   const bool tracing = st.traceMode != 'N';
   const int row = st.cursorRow, col = st.cursorCol;
-  // In relative mode every positioning record starts where the records before it left
-  // playback's cursor, and the reference ends there too, so the trace replays in place.
-  const bool relative = tracing && st.coordMode != '1';
-  int playRow = 0, playCol = 0;
-  auto recordFrom = [&](int r, int c, std::string_view payload) {
-    if (!recordAt(ed, r, c, payload)) return;  // nothing recorded: the reference stays
-    playRow = r;
-    playCol = c;
-    if (payload != kEraseLine && !payload.empty()) {  // blanks move playback's cursor on
-      playCol = c + static_cast<int>(payload.size());
-      if (playCol > 80) {
-        playCol = 1;
-        if (playRow < 24) ++playRow;
-      }
-    }
-    if (relative) {
-      st.refRow = static_cast<int16_t>(playRow);
-      st.refCol = static_cast<int16_t>(playCol);
-    }
-  };
+  // Each positioning record starts where the records before it left playback's cursor, and
+  // appendRecord keeps the reference there in relative mode, so the trace replays in place.
+  auto recordFrom = [&](int r, int c, std::string_view payload) { recordAt(ed, r, c, payload); };
   selectDrawingColours(ed);
   bool ran = true;
   switch (fn) {
     case 'S':
       con.clearScreen();
-      st.refRow = 1;
-      st.refCol = 1;
       if (tracing) {
         record(ed, "\x1b[2J");
         recordFrom(row, col, "");
@@ -203,10 +184,9 @@ void clearMenu(Editor& ed) {
       ran = false;  // Esc or an empty field: nothing cleared, nothing recorded
       break;
   }
-  if (ran && !relative) {
-    st.refRow = static_cast<int16_t>(con.screenCursorRow());
-    st.refCol = static_cast<int16_t>(con.screenCursorCol());
-  }
+  // Untraced or in absolute mode the reference is where the writes left the screen cursor
+  // (row 1, column 1 after S).
+  if (ran) refAfterText(ed);
   selectDrawingColours(ed);
 }
 

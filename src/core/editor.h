@@ -2,6 +2,7 @@
 // operation receives.
 #pragma once
 #include "ansi/trace.h"
+#include "ansi/trace_replay.h"
 #include "console/console.h"
 #include "console/pacer.h"
 #include "console/platform.h"
@@ -32,6 +33,8 @@ struct Editor {
   MacroTable macros;
   SaveUnderSlots slots;
   TraceFile trace;
+  // Playback's console as the records written to the TraceFile leave it.
+  TraceReplay replay;
   // Start on an empty screen rather than the picture the last run left.
   bool blankStart = false;
   // Colour mode (--colour): sixteen-colour drawing, Alt-L and Alt-M, colour-exact codes.

@@ -79,10 +79,9 @@ void gridStep(Editor& ed) {
     selectDrawingColours(ed);
     ed.con.writeAt(st.cursorRow, st.cursorCol, st.gridChar);
     if (st.traceMode == 'G') {
-      st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol) + st.gridChar;
+      st.ansiRecord = tracePositionCode(ed, st.cursorRow, st.cursorCol) + st.gridChar;
       if (appendRecord(ed)) {
-        st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
-        st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+        refAfterText(ed);
       }
     }
   }

@@ -63,11 +63,19 @@ bool copyStream(std::istream& in, OutFile& out) {
   return read && out.close();
 }
 
-// The lines of an open file sent through the console channel, their line ends dropped.
-void sendLines(Editor& ed, InFile& in) {
+// The lines of an open file sent through the console channel, their line ends dropped. With
+// traced set they went into the TraceFile too, and the replay follows them.
+void sendLines(Editor& ed, InFile& in, bool traced = false) {
   ed.con.openConsole();
-  readLinePieces(in.stream(), [&](std::string_view piece) { ed.con.consoleWrite(piece); }, [] {});
+  readLinePieces(
+      in.stream(),
+      [&](std::string_view piece) {
+        ed.con.consoleWrite(piece);
+        if (traced) followPlayedText(ed, piece);
+      },
+      [] {});
   ed.con.closeConsole();
+  if (traced) refFromReplay(ed);
 }
 
 }  // namespace
@@ -198,6 +206,7 @@ void playFile(Editor& ed) {
   auto& st = ed.st;
   if (st.playFileName.empty()) return;
   bool ok = true;
+  bool copied = false;
   if (st.traceMode != 'N') {
     // A line end first; with the TraceFile closed nothing is recorded or drawn.
     ok = ed.trace.isOpen() && ed.trace.write("\r\n");
@@ -206,14 +215,15 @@ void playFile(Editor& ed) {
       closeTraceFile(ed);
       // The played file's lines go into the trace buffer; playFileName may become the
       // temporary copy when the file is the trace buffer itself.
-      if (copyLines(ed, st.playFileName, st.traceFileName, "A") != 0) ed.con.soundCue(1);
+      copied = copyLines(ed, st.playFileName, st.traceFileName, "A") == 0;
+      if (!copied) ed.con.soundCue(1);
     }
   }
   if (ok) {
     InFile in;
     ok = !isConsoleName(st.playFileName) && openForReading(in, ed.platform.resolveName(st.playFileName));
     if (ok) {
-      sendLines(ed, in);
+      sendLines(ed, in, copied);
       ok = !in.readFailed();
       ed.con.presentNow();  // drawn at once, shown as one frame
     }

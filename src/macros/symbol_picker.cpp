@@ -107,14 +107,11 @@ void insertSymbol(Editor& ed) {
     con.writeText(s);
     bool recorded = true;
     if (st.traceMode != 'N') {
-      st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
+      st.ansiRecord = tracePositionCode(ed, st.cursorRow, st.cursorCol);
       st.ansiRecord += s;
       recorded = appendRecord(ed);
     }
-    if (recorded) {
-      st.refRow = static_cast<int16_t>(con.screenCursorRow());
-      st.refCol = static_cast<int16_t>(con.screenCursorCol());
-    }
+    if (recorded) refAfterText(ed);
   }
   st.cursorCol = static_cast<int16_t>(st.cursorCol + static_cast<int>(s.size()));
   if (st.cursorCol > 80) {

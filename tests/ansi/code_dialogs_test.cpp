@@ -152,12 +152,13 @@ TEST(CursorCodeDialog, MovesRecordTheirCodesAndRefuseTargetsOffTheScreen) {
   const MoveCase cases[] = {
       {"left 5 from 3 refused, then 2", 4, 3, "5\r5\r2\r", "\x1b[2D", 4, 1, true},
       {"up to row 1", 10, 7, "2\r9\r", "\x1b[9A", 1, 7, false},
-      {"up past row 1", 1, 7, "2\r1\r0\r", "\x1b[0A", 1, 7, true},
+      // A move of 0 records nothing (the driver would move one).
+      {"up past row 1, then 0", 1, 7, "2\r1\r0\r", "", 1, 7, true},
       {"down to row 24", 20, 7, "3\r4\r", "\x1b[4B", 24, 7, false},
       {"down past row 24", 20, 7, "3\r5\r1\r", "\x1b[1B", 21, 7, true},
       {"right to column 80", 2, 1, "4\r79\r", "\x1b[79C", 2, 80, false},
       {"right past column 80", 2, 1, "4\r80\r99\r3\r", "\x1b[3C", 2, 4, true},
-      {"empty count", 6, 6, "5\r\r", "\x1b[0D", 6, 6, false},
+      {"empty count", 6, 6, "5\r\r", "", 6, 6, false},
   };
   for (const auto& c : cases) {
     DialogRig rig;
@@ -196,7 +197,9 @@ TEST(CursorCodeDialog, PushTwentyTimesThenFullAndTheStackEndsWithTheDialog) {
   for (int i = 0; i < 21; ++i) keys += "6\r";
   rig.plat.feedText(keys + "x" + "\r");  // x answers the message
   kob::cursorCodeDialog(rig.ed);
-  std::string pushes;  // absolute mode: a line break after every tenth record
+  // Absolute mode: a line break after every tenth record. Where playback's cursor stands is not
+  // known before the first push, which therefore places it first.
+  std::string pushes = pos(1, 1);
   for (int i = 1; i <= 20; ++i) pushes += i % 10 == 0 ? "\x1b[s\r\n" : "\x1b[s";
   EXPECT_EQ(rig.buf(), pushes);
   EXPECT_TRUE(rig.sawText(B5("游標堆疊區已滿,")));
@@ -221,7 +224,9 @@ TEST(CursorCodeDialog, PopGivesBackThePushedPositionsLastFirst) {
   rig.plat.feedText("6\r3\r3\r6\r4\r4\r7\r");
   rig.plat.feedText("7\r\r");
   kob::cursorCodeDialog(rig.ed);
-  EXPECT_EQ(rig.buf(), "\x1b[s\x1b[3B\x1b[s\x1b[4C\x1b[u\x1b[u");
+  // The driver keeps one saved position: the second pop, whose cell it no longer holds, is
+  // recorded as that cell's position.
+  EXPECT_EQ(rig.buf(), pos(5, 10) + "\x1b[s\x1b[3B\x1b[s\x1b[4C\x1b[u" + pos(5, 10));
   EXPECT_EQ(rig.st().cursorRow, 5);
   EXPECT_EQ(rig.st().cursorCol, 10);
 }
@@ -255,8 +260,9 @@ TEST(CursorCodeDialog, SetPositionAbsoluteRelativeAndRefusedValues) {
     EXPECT_EQ(st.recordCount, 1) << c.name;  // an empty record is counted too
     EXPECT_EQ(st.cursorRow, c.row) << c.name;
     EXPECT_EQ(st.cursorCol, c.col) << c.name;
-    EXPECT_EQ(st.refRow, 5) << c.name;
-    EXPECT_EQ(st.refCol, 5) << c.name;
+    // In relative mode the reference follows playback's cursor to the new position.
+    EXPECT_EQ(st.refRow, c.coordMode == '0' ? c.row : 5) << c.name;
+    EXPECT_EQ(st.refCol, c.coordMode == '0' ? c.col : 5) << c.name;
     EXPECT_TRUE(rig.plat.exhausted()) << c.name;
   }
 }
@@ -289,7 +295,8 @@ TEST(CursorCodeDialog, ClearScreenKeepsTheCursorAndClearToLineEndKeepsTheLeft) {
     rig.st().cursorCol = 5;
     rig.plat.feedText("9\r\r");
     kob::cursorCodeDialog(rig.ed);
-    EXPECT_EQ(rig.buf(), "\x1b[K");
+    // Where playback's cursor stands is not known: it is placed at the cursor first.
+    EXPECT_EQ(rig.buf(), pos(4, 5) + "\x1b[K");
     EXPECT_EQ(rig.rowText(4), "xxxx" + std::string(76, ' '));
     EXPECT_EQ(rig.ed.con.readAttr(4, 4), 0x07);
     EXPECT_EQ(rig.ed.con.readAttr(4, 5), 0x02);

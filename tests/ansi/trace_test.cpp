@@ -95,8 +95,8 @@ TEST(MarkPosition, AbsoluteCodeEvenInRelativeModeAndNothingWhenOff) {
     EXPECT_EQ(rig.buf(), pos(5, 12));
     EXPECT_EQ(st.recordCount, 6);
     EXPECT_EQ(st.coordMode, '0');
-    EXPECT_EQ(st.refRow, 2);
-    EXPECT_EQ(st.refCol, 3);
+    EXPECT_EQ(st.refRow, 5);  // playback's cursor stands at the recorded position
+    EXPECT_EQ(st.refCol, 12);
     EXPECT_EQ(rig.pictureBytes(), before);
     EXPECT_EQ(rig.ed.con.screenCursorRow(), 5);
     EXPECT_EQ(rig.ed.con.screenCursorCol(), 12);

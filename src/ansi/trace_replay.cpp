@@ -1,0 +1,71 @@
+#include "ansi/trace_replay.h"
+
+namespace kob {
+
+TraceReplay::TraceReplay() : console_(screen_) { console_.open(); }
+
+void TraceReplay::forget() {
+  known_ = false;
+  heldCr_ = false;
+  console_.open();
+  console_.resetSaved();
+}
+
+void TraceReplay::anchor(int row, int col) {
+  screen_.setCursor(row, col);
+  known_ = true;
+}
+
+void TraceReplay::feed(std::string_view bytes) {
+  // Line ends are cut out as playback's line reader does; runs between them go through whole.
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch != '\n' && ch != '\r') continue;
+    if (heldCr_) {
+      heldCr_ = false;
+      if (ch != '\n') console_.write("\r");  // a CR of its own is text to the console
+    }
+    console_.write(bytes.substr(start, i - start));
+    if (ch == '\r') heldCr_ = true;
+    start = i + 1;
+  }
+  if (start < bytes.size()) {
+    if (heldCr_) {
+      heldCr_ = false;
+      console_.write("\r");
+    }
+    console_.write(bytes.substr(start));
+  }
+}
+
+bool TraceReplay::at(int r, int c) const {
+  if (!known_ || row() != r || col() != c) return false;
+  return !(screen_.waiting() && screen_.cursorRow() >= 24);
+}
+
+bool TraceReplay::holdsSaved(int r, int c) const {
+  if (!known_ || !console_.hasSaved()) return false;
+  int sr = console_.savedRow(), sc = console_.savedCol();
+  if (sc > TextScreen::Cols) {  // saved while waiting: the next byte goes to the next row
+    if (sr >= 24) return false;
+    ++sr;
+    sc = 1;
+  }
+  return sr == r && sc == c;
+}
+
+TraceReplay::State TraceReplay::state() const {
+  return {screen_.cursorRow(), screen_.cursorCol(), screen_.waiting(), console_.attribute(),
+          console_.savedRow(),  console_.savedCol(),  console_.hasSaved(), known_};
+}
+
+void TraceReplay::restore(const State& s) {
+  screen_.setCursor(s.row, s.col);
+  if (s.waiting) screen_.putByte(screen_.readChar(s.row, s.col), screen_.readAttr(s.row, s.col));
+  console_.setAttribute(s.attribute);
+  console_.setSaved(s.savedRow, s.savedCol, s.hasSaved);
+  known_ = s.known;
+}
+
+}  // namespace kob

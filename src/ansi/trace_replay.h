@@ -1,0 +1,61 @@
+// Playback's console as the records traced so far leave it: a second console interpreter, fed
+// every record the moment it has been written to the TraceFile, whose cursor is where
+// playback's cursor stands. Relative codes start from it, and it tells whether a code that
+// acts where playback's cursor stands (ESC[K, ESC[s, ESC[u) acts where the editor's cursor is.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "console/ansi_console.h"
+#include "console/text_screen.h"
+
+namespace kob {
+
+class TraceReplay {
+ public:
+  // Everything a later step may need to put back: cursor, attribute, saved position, and
+  // whether the position is known at all.
+  struct State {
+    int row = 1, col = 1;
+    bool waiting = false;
+    uint8_t attribute = 0x07;
+    int savedRow = 1, savedCol = 1;
+    bool hasSaved = false;
+    bool known = false;
+  };
+
+  TraceReplay();
+  TraceReplay(const TraceReplay&) = delete;
+  TraceReplay& operator=(const TraceReplay&) = delete;
+
+  // A new TraceFile: where its playback's cursor stands is not known yet.
+  void forget();
+  // Playback's cursor stands at the cell (not waiting after column 80); the rest is kept.
+  void anchor(int row, int col);
+  bool known() const { return known_; }
+
+  // Bytes as playback reads them from the buffer: LF and the CR of a CR LF are dropped.
+  void feed(std::string_view bytes);
+
+  // Where the next byte would go (column 1 of the next row while waiting after column 80).
+  int row() const { return screen_.screenCursorRow(); }
+  int col() const { return screen_.screenCursorCol(); }
+  bool waiting() const { return screen_.waiting(); }
+  uint8_t attribute() const { return console_.attribute(); }
+  // Known, and a code acting at the cursor would act at (r, c): the next byte goes there, and
+  // the cursor is not waiting past the end of row 24 (where the next byte would scroll).
+  bool at(int r, int c) const;
+  // The saved position, set by a recorded ESC[s, is the cell (r, c).
+  bool holdsSaved(int r, int c) const;
+
+  State state() const;
+  void restore(const State& s);
+
+ private:
+  TextScreen screen_;
+  AnsiConsole console_;
+  bool known_ = false;
+  bool heldCr_ = false;  // a CR that a following LF would make a line end
+};
+
+}  // namespace kob

@@ -1,0 +1,253 @@
+// Seeded random runs of the operations that record, traced in relative mode from a random start
+// and in absolute mode: the buffer, played on a blank screen from the start cell, gives the
+// traced picture character for character.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/ansi_console.h"
+#include "files/text_lines.h"
+#include "test_support.h"
+
+using kob::Key;
+namespace keys = kob::keys;
+
+namespace {
+
+// Two macro stamps: a two-row block of relative moves, and one of two lines whose line end
+// playback drops, with a Big5 character and an attribute code.
+const std::string kStampBlock = "XY\x1b[1B\x1b[2DZW";
+const std::string kStampLines = "\x1b[0;1m" + B5("星") + "\r\n\x1b[1Bq!";
+const std::string kConfig = "1,1,\"STAMP1.ANS\"\r\n1,2,\"STAMP2.ANS\"\r\n";
+
+const std::vector<std::string>& big5Chars() {
+  static const std::vector<std::string> chars = {B5("中"), B5("台"), B5("灣"), B5("藝"), B5("術")};
+  return chars;
+}
+
+class TracedRun {
+ public:
+  TracedRun(unsigned seed, bool relative) : rng_(seed), relative_(relative) {
+    kobtest::writeFile(rig_.dir / "STAMP1.ANS", kStampBlock);
+    kobtest::writeFile(rig_.dir / "STAMP2.ANS", kStampLines);
+    auto& st = rig_.st();
+    startRow_ = pick(1, 24);
+    startCol_ = pick(1, 80);
+    st.cursorRow = static_cast<int16_t>(startRow_);
+    st.cursorCol = static_cast<int16_t>(startCol_);
+    if (relative_) {  // as Alt-R leaves it
+      st.coordMode = '0';
+      st.refRow = st.cursorRow;
+      st.refCol = st.cursorCol;
+    }
+    rig_.trace('K');
+  }
+
+  void step() {
+    switch (pick(0, 16)) {
+      case 0:
+      case 1: typeAscii(); break;
+      case 2: typeBig5(); break;
+      case 3: arrows('M'); break;
+      case 4: arrows('G'); break;
+      case 5: pageDown('P'); break;
+      case 6: pageDown('O'); break;
+      case 7: mode('K'), keysDo("Alt-W", {keys::AltW}); break;
+      case 8:
+      case 9: cursorDialog(); break;
+      case 10: clearMenu(); break;
+      case 11: mode('K'), keysDo("stamp 1", {keys::AltDigit(1)}); break;
+      case 12: mode('K'), keysDo("stamp 2", {keys::AltDigit(2)}); break;
+      case 13: fileMenuItemD(); break;
+      default: unrecordedMove(); break;
+    }
+  }
+
+  // The picture the buffer replays against the one on the screen; "" when they agree.
+  std::string compare() {
+    kob::TextScreen scr;
+    kob::AnsiConsole con(scr);
+    scr.setCursor(startRow_, startCol_);
+    con.open();
+    std::istringstream in(rig_.buf());
+    kob::readLinePieces(in, [&](std::string_view piece) { con.write(piece); }, [] {});
+    for (int r = 1; r <= 24; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        if (scr.readChar(r, c) != rig_.ed.con.readChar(r, c)) {
+          std::ostringstream out;
+          out << "cell " << r << "," << c << " replays as " << int(scr.readChar(r, c)) << ", drawn "
+              << int(rig_.ed.con.readChar(r, c)) << "; start " << startRow_ << "," << startCol_
+              << (relative_ ? " relative" : " absolute") << "; steps:";
+          for (const auto& s : log_) out << " [" << s << "]";
+          return out.str();
+        }
+      }
+    }
+    return "";
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  kob::EditorState& st() { return rig_.st(); }
+
+  void mode(char m) {
+    auto& s = st();
+    if (s.traceMode != m && m == 'O') {
+      s.objectText = pick(0, 1) ? "@" : "ob";
+      s.objectLimit = static_cast<int16_t>(pick(1, 3));
+      s.objectCount = 0;
+    }
+    s.traceMode = m;
+    s.gridMode = m == 'G' ? 'G' : ' ';
+  }
+
+  void keysDo(const std::string& what, const std::vector<Key>& ks) {
+    std::string where = what + " @" + std::to_string(st().cursorRow) + "," + std::to_string(st().cursorCol);
+    log_.push_back(where);
+    rig_.feedKeys(ks);
+    rig_.loop();
+  }
+
+  static std::vector<Key> text(const std::string& t) {
+    std::vector<Key> ks;
+    for (char ch : t) ks.push_back(Key::byte(static_cast<uint8_t>(ch)));
+    return ks;
+  }
+  static std::string twoDigits(int n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); }
+
+  void typeAscii() {
+    mode("KPM"[pick(0, 2)]);
+    std::string t;
+    for (int n = pick(1, 4); n > 0; --n) t.push_back(static_cast<char>(pick(33, 126)));
+    keysDo("type " + t, text(t));
+  }
+
+  void typeBig5() {
+    mode('K');
+    // A pair begun in the last cell of row 24 has its trail byte on row 1 in the editor, while
+    // playback scrolls: left out.
+    if (st().cursorRow == 24 && st().cursorCol == 80) return;
+    keysDo("type Big5", text(big5Chars()[static_cast<size_t>(pick(0, 4))]));
+  }
+
+  void arrows(char m) {
+    mode(m);
+    static const Key dirs[] = {keys::Up, keys::Down, keys::Left, keys::Right};
+    std::vector<Key> ks;
+    for (int n = pick(1, 4); n > 0; --n) ks.push_back(dirs[pick(0, 3)]);
+    keysDo(std::string("arrows ") + m, ks);
+  }
+
+  void pageDown(char m) {
+    mode(m);
+    keysDo(std::string("PgDn ") + m, {keys::PgDn});
+  }
+
+  void unrecordedMove() {
+    mode('K');
+    static const Key moves[] = {keys::Enter, keys::Tab, keys::Home, keys::End,
+                                keys::Up,    keys::Down, keys::Left, keys::Right};
+    keysDo("move", {moves[pick(0, 7)]});
+  }
+
+  void clearMenu() {
+    mode('K');
+    const char fn = "RLWBTS"[pick(0, 5)];
+    keysDo(std::string("clear ") + fn, {keys::AltE, Key::byte(static_cast<uint8_t>(fn)), keys::Enter});
+  }
+
+  void fileMenuItemD() {
+    mode('K');
+    std::vector<Key> ks = {keys::AltF, Key::byte('D')};
+    for (Key k : text("stamp1.ans")) ks.push_back(k);
+    ks.push_back(keys::Enter);
+    ks.push_back(keys::Esc);
+    keysDo("item D", ks);
+  }
+
+  // One run of Alt-J with one to four of its functions, the cursor and the stack followed here.
+  void cursorDialog() {
+    mode('K');
+    int row = st().cursorRow, col = st().cursorCol;
+    std::vector<std::pair<int, int>> stack;
+    std::vector<Key> ks = {keys::AltJ};
+    std::string what = "Alt-J";
+    for (int n = pick(1, 4); n > 0; --n) {
+      const int v = pick(1, 9);
+      what += " " + std::to_string(v);
+      ks.push_back(Key::byte(static_cast<uint8_t>('0' + v)));
+      ks.push_back(keys::Enter);
+      switch (v) {
+        case 1:
+          row = pick(1, 24);
+          col = pick(1, 80);
+          for (Key k : text(twoDigits(row))) ks.push_back(k);
+          ks.push_back(keys::Enter);
+          for (Key k : text(twoDigits(col))) ks.push_back(k);
+          ks.push_back(keys::Enter);
+          what += "(" + std::to_string(row) + "," + std::to_string(col) + ")";
+          break;
+        case 2:
+        case 3:
+        case 4:
+        case 5: {
+          const int room = v == 2 ? row - 1 : v == 3 ? 24 - row : v == 4 ? 80 - col : col - 1;
+          const int m = pick(0, std::min(room, 99));
+          for (Key k : text(twoDigits(m))) ks.push_back(k);
+          ks.push_back(keys::Enter);
+          if (v == 2) row -= m;
+          if (v == 3) row += m;
+          if (v == 4) col += m;
+          if (v == 5) col -= m;
+          what += "(" + std::to_string(m) + ")";
+          break;
+        }
+        case 6:
+          if (stack.size() >= 20) {
+            ks.push_back(Key::byte(' '));  // the full-stack message waits for a key
+          } else {
+            stack.emplace_back(row, col);
+          }
+          break;
+        case 7:
+          if (stack.empty()) {
+            ks.push_back(Key::byte(' '));  // the empty-stack message waits for a key
+          } else {
+            row = stack.back().first;
+            col = stack.back().second;
+            stack.pop_back();
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    ks.push_back(keys::Enter);  // the empty choice ends the dialog
+    keysDo(what, ks);
+  }
+
+  kobtest::StartedRig rig_{kConfig};
+  std::mt19937 rng_;
+  bool relative_;
+  int startRow_ = 1, startCol_ = 1;
+  std::vector<std::string> log_;
+};
+
+}  // namespace
+
+TEST(ReplayProperty, EveryRecordingOperationReplaysInPlace) {
+  constexpr int kRuns = 150, kSteps = 40;
+  int failures = 0;
+  for (int relative = 0; relative <= 1; ++relative) {
+    for (unsigned seed = 1; seed <= kRuns; ++seed) {
+      TracedRun run(seed * 7919u + static_cast<unsigned>(relative), relative == 1);
+      for (int i = 0; i < kSteps; ++i) run.step();
+      const std::string diff = run.compare();
+      if (!diff.empty() && failures++ < 3) ADD_FAILURE() << "seed " << seed << ": " << diff;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
