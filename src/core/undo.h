@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ansi/playback_colours.h"
+#include "ansi/trace_replay.h"
 #include "console/ansi_console.h"
 #include "console/key.h"
 #include "console/text_screen.h"
@@ -34,6 +35,7 @@ struct StepState {
   EditorState st;
   AnsiConsole::Kept channel{};
   PlaybackAttribute::Kept playbackColours{};  // colour mode: playback's attribute after the buffer
+  TraceReplay::State replay{};  // playback's console after the buffer
   long long traceSize = -1;  // bytes in the open trace buffer; -1 when not tracing
 };
 

@@ -28,6 +28,26 @@ const std::vector<std::string>& big5Chars() {
   return chars;
 }
 
+// The first cell where the buffer, played on a blank screen from (row, col), differs from the
+// picture on the screen; "" when none does.
+std::string replayDiff(kobtest::StartedRig& rig, int row, int col) {
+  kob::TextScreen scr;
+  kob::AnsiConsole con(scr);
+  scr.setCursor(row, col);
+  con.open();
+  std::istringstream in(rig.buf());
+  kob::readLinePieces(in, [&](std::string_view piece) { con.write(piece); }, [] {});
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (scr.readChar(r, c) != rig.ed.con.readChar(r, c)) {
+        return "cell " + std::to_string(r) + "," + std::to_string(c) + " replays as " +
+               std::to_string(scr.readChar(r, c)) + ", drawn " + std::to_string(rig.ed.con.readChar(r, c));
+      }
+    }
+  }
+  return "";
+}
+
 class TracedRun {
  public:
   TracedRun(unsigned seed, bool relative) : rng_(seed), relative_(relative) {
@@ -68,25 +88,13 @@ class TracedRun {
 
   // The picture the buffer replays against the one on the screen; "" when they agree.
   std::string compare() {
-    kob::TextScreen scr;
-    kob::AnsiConsole con(scr);
-    scr.setCursor(startRow_, startCol_);
-    con.open();
-    std::istringstream in(rig_.buf());
-    kob::readLinePieces(in, [&](std::string_view piece) { con.write(piece); }, [] {});
-    for (int r = 1; r <= 24; ++r) {
-      for (int c = 1; c <= 80; ++c) {
-        if (scr.readChar(r, c) != rig_.ed.con.readChar(r, c)) {
-          std::ostringstream out;
-          out << "cell " << r << "," << c << " replays as " << int(scr.readChar(r, c)) << ", drawn "
-              << int(rig_.ed.con.readChar(r, c)) << "; start " << startRow_ << "," << startCol_
-              << (relative_ ? " relative" : " absolute") << "; steps:";
-          for (const auto& s : log_) out << " [" << s << "]";
-          return out.str();
-        }
-      }
-    }
-    return "";
+    const std::string diff = replayDiff(rig_, startRow_, startCol_);
+    if (diff.empty()) return diff;
+    std::ostringstream out;
+    out << diff << "; start " << startRow_ << "," << startCol_ << (relative_ ? " relative" : " absolute")
+        << "; steps:";
+    for (const auto& s : log_) out << " [" << s << "]";
+    return out.str();
   }
 
  private:
@@ -250,4 +258,65 @@ TEST(ReplayProperty, EveryRecordingOperationReplaysInPlace) {
     }
   }
   EXPECT_EQ(failures, 0);
+}
+
+// The cases found by hand, each traced in relative mode from (1, 1): what follows Alt-W, an
+// Alt-J set position or move, and a stamped block lands where it was drawn; so does a byte
+// typed at (24, 1) right after one in the last cell of row 24.
+TEST(ReplayProperty, TheCasesFoundByHandReplayInPlace) {
+  auto typed = [](const std::string& t) {
+    std::vector<Key> ks;
+    for (char ch : t) ks.push_back(Key::byte(static_cast<uint8_t>(ch)));
+    return ks;
+  };
+  auto join = [](std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> ks;
+    for (const auto& p : parts) ks.insert(ks.end(), p.begin(), p.end());
+    return ks;
+  };
+  const std::vector<Key> down3 = {keys::Down, keys::Down, keys::Down};
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"W after Alt-W at 4,8", join({down3, typed("\t"), {keys::Left, keys::Left, keys::AltW}, typed("W")})},
+      {"S after Alt-J set position 9,30", join({{keys::AltJ}, typed("1\r09\r30\r\r"), typed("S")})},
+      {"J after Alt-J right 5", join({typed("ab"), {keys::AltJ}, typed("4\r05\r\r"), typed("J")})},
+      {"Q after a block stamped at 5,11",
+       join({typed("A"), {keys::Down, keys::Down, keys::Down, keys::Down}, typed("\t"), {keys::AltDigit(1)},
+             typed("\t"), {keys::Right}, typed("Q")})},
+      {"a byte at 24,1 after one at 24,80",
+       join({{keys::Left}, typed("x"), {keys::Up}, typed("y")})},
+  };
+  for (const Case& c : cases) {
+    kobtest::StartedRig rig(kConfig);
+    kobtest::writeFile(rig.dir / "STAMP1.ANS", kStampBlock);
+    rig.st().coordMode = '0';
+    rig.st().refRow = 1;
+    rig.st().refCol = 1;
+    rig.trace('K');
+    rig.feedKeys(c.keys);
+    rig.loop();
+    EXPECT_EQ(replayDiff(rig, 1, 1), "") << c.name;
+  }
+}
+
+// An undone record takes playback's console back with it: ESC[K after Alt-U is placed where
+// the editor's cursor is, not where the undone record would have left playback's cursor.
+TEST(ReplayProperty, UndoTakesPlaybacksCursorBack) {
+  kobtest::StartedRig rig(kConfig);
+  rig.trace('K');
+  rig.st().cursorRow = 5;
+  rig.st().cursorCol = 1;
+  rig.plat.feedText("abcdef");
+  rig.feedKeys({keys::Home});
+  rig.plat.feedText("Z");
+  rig.feedKeys({keys::Down});
+  rig.plat.feedText("x");
+  rig.feedKeys({keys::AltU, keys::Right, keys::AltJ});
+  rig.plat.feedText("9\r\r");
+  rig.loop();
+  EXPECT_EQ(rig.rowText(5, 1, 6), "Zbcdef");
+  EXPECT_EQ(replayDiff(rig, 1, 1), "");
 }
