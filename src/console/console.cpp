@@ -92,12 +92,9 @@ void Console::soundCue(int n) {
 }
 
 void Console::pause(int milliseconds) {
-  if (!held_.empty() || pendingPos_ < pendingFkey_.size()) {
-    keyArrivedInPause_ = true;
-    return;
-  }
+  const bool inHand = !held_.empty() || pendingPos_ < pendingFkey_.size();
   present();
-  if (platform_.pause(milliseconds)) keyArrivedInPause_ = true;
+  if (platform_.pause(milliseconds) || inHand) keyArrivedInPause_ = true;
 }
 
 void Console::openConsole() { ansi_.open(); }

@@ -57,8 +57,8 @@ class Console {
   // The auto-repeat rule: a key already waiting that is the same as k (the key just read) is
   // thrown away; any other waiting key is kept for the next read.
   void dropWaitingRepeat(const Key& k);
-  // True once after a pause that a key ended: what is waiting then queued while the editor
-  // itself waited, and no auto-repeat rule applies to it.
+  // True once after a pause with a key waiting at its end: that key queued while the editor
+  // itself waited, and no auto-repeat rule applies to what is waiting then.
   bool takeKeyArrivedInPause() {
     const bool was = keyArrivedInPause_;
     keyArrivedInPause_ = false;
@@ -74,8 +74,8 @@ class Console {
   void tone(double hz, double ticks);
   void soundCue(int n);
 
-  // A short real pause, the screen shown during it. A key pressed during it (or already
-  // waiting) ends it at once and is kept.
+  // A short real pause, the screen shown during it. A key pressed during it ends it at once and
+  // is kept.
   void pause(int milliseconds);
 
   // ANSI console channel.

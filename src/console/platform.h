@@ -43,8 +43,9 @@ class Platform {
 
   // One tone of the speaker: frequency in Hz for a number of clock ticks (1/18.2 s).
   virtual void tone(double hz, double ticks) = 0;
-  // A short real pause (the message pop-ups of Alt-R and Alt-G). A key that arrives, or one
-  // already waiting, ends it at once and stays waiting; true when a key ended it.
+  // A short real pause (the message pop-ups of Alt-R and Alt-G). A key that arrives during it
+  // ends it at once and stays waiting; keys already waiting when it begins do not shorten it.
+  // True when a key is waiting at its end.
   virtual bool pause(int milliseconds) = 0;
 
   // Run an interactive command interpreter; returns when it ends. False when none could start.

@@ -34,7 +34,10 @@ bool ScriptedPlatform::pause(int milliseconds) {
   const int64_t end = now_ + int64_t{milliseconds} * 1000;
   if (!groups_.empty() && !groups_.front().keys.empty()) {
     const Group& g = groups_.front();
-    if (inGroup_ || arrived(g)) return true;
+    if (inGroup_ || arrived(g)) {  // waiting before the pause began: it runs its time
+      now_ = end;
+      return true;
+    }
     if (g.at >= 0 && g.at <= end) {
       now_ = g.at;
       return true;

@@ -37,7 +37,7 @@ class ScriptedPlatform : public Platform {
   bool pollKey(Key& key) override;
   Key waitKey() override;
   void tone(double hz, double ticks) override { tones.emplace_back(hz, ticks); }
-  // A pause ends early at a timed key that arrives during it, or at once when a key waits.
+  // A pause ends early at a timed key that arrives during it.
   bool pause(int milliseconds) override;
   bool runShell() override;
   std::filesystem::path resolveName(std::string_view name) override;

@@ -472,15 +472,21 @@ void TerminalPlatform::tone(double, double) { bell(); }
 bool TerminalPlatform::pause(int milliseconds) {
   paint();
   const int64_t end = nowMs() + milliseconds;
-  for (;;) {
-    // A key (or a typed character without a Big5 code, which sounds its cue) ends the pause.
-    if (untypable_ > 0 || (!tooSmall_ && dec_.ready(nowMs()))) return true;
+  // A key (or a typed character without a Big5 code, which sounds its cue) waiting in hand.
+  const auto keyWaiting = [this] {
+    const bool ready = !tooSmall_ && dec_.ready(nowMs());
     collectUntypable();
-    if (untypable_ > 0) return true;
+    return ready || untypable_ > 0;
+  };
+  if (!inputGone_ && !readInput(0)) inputGone_ = true;
+  const bool typedAhead = keyWaiting();  // these were there before: the pause runs its time
+  for (;;) {
+    if (!typedAhead && keyWaiting()) return true;
     const int64_t left = end - nowMs();
-    if (left <= 0) return false;
+    if (left <= 0) return typedAhead;
     int timeout = static_cast<int>(left);
-    const int settle = dec_.msUntilSettled(nowMs());
+    // An Esc waiting for the rest of its sequence is settled in time to end the pause.
+    const int settle = typedAhead ? -1 : dec_.msUntilSettled(nowMs());
     if (settle >= 0 && settle < timeout) timeout = settle;
     if (inputGone_) {
       struct pollfd p = {wakeRead_, POLLIN, 0};

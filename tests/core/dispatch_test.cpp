@@ -315,12 +315,13 @@ TEST(Dispatch, KeysPressedDuringAMessagePauseEndItAndAreKept) {
   EXPECT_EQ(rig.st().cursorCol, 11);
   EXPECT_EQ(rig.plat.nowMicros(), 450'000);  // the pause ended at the first arrow
 
-  // Keys already waiting when the pause begins end it at once; a pause without keys runs out.
+  // Keys already waiting when the pause begins leave it its time (the message is seen) and,
+  // having queued while the editor waited, are all kept; a pause without keys runs out.
   EditorRig typedAhead;
   typedAhead.plat.feedTogether({keys::AltG, keys::Right, keys::Right});
   runFrom(typedAhead, [](kob::EditorState& st) { st.cursorCol = 5; });
   EXPECT_EQ(typedAhead.rowText(1, 5, 8), B5("──"));
-  EXPECT_EQ(typedAhead.plat.nowMicros(), 0);
+  EXPECT_EQ(typedAhead.plat.nowMicros(), typedAhead.plat.pauses.at(0) * int64_t{1000});
   EditorRig alone;
   alone.plat.feed(keys::AltG);
   runFrom(alone, [](kob::EditorState&) {});
