@@ -341,9 +341,9 @@ TEST(Dispatch, CtrlJDoesNothing) {
   EXPECT_EQ(rig.rowText(4), std::string(80, ' '));
 }
 
-// A Chinese character typed (or pasted) in grid mode arrives as two byte keys at once: the drop
-// takes whole characters, never the trail byte of the one being typed.
-TEST(Dispatch, DroppedKeyNeverSplitsATypedBig5Character) {
+// A Chinese character typed (or pasted) in grid mode arrives as two byte keys at once: text is
+// never dropped, neither half of a character nor a character behind another key.
+TEST(Dispatch, TypedBig5CharactersAreNeverDropped) {
   const Key ni1 = Key::byte(0xA7), ni2 = Key::byte(0x41), hao1 = Key::byte(0xA6), hao2 = Key::byte(0x6E);
   struct Case {
     const char* name;
@@ -353,10 +353,10 @@ TEST(Dispatch, DroppedKeyNeverSplitsATypedBig5Character) {
   };
   const Case cases[] = {
       {"one character", [&](kob::ScriptedPlatform& p) { p.feedTogether({ni1, ni2}); }, B5("你") + "  ", 7},
-      {"a second character is dropped whole",
-       [&](kob::ScriptedPlatform& p) { p.feedTogether({ni1, ni2, hao1, hao2}); }, B5("你") + "  ", 7},
-      {"a character behind an arrow is dropped whole",
-       [&](kob::ScriptedPlatform& p) { p.feedTogether({keys::Right, hao1, hao2}); }, "    ", 6},
+      {"two characters",
+       [&](kob::ScriptedPlatform& p) { p.feedTogether({ni1, ni2, hao1, hao2}); }, B5("你好"), 9},
+      {"a character behind an arrow",
+       [&](kob::ScriptedPlatform& p) { p.feedTogether({keys::Right, hao1, hao2}); }, " " + B5("好") + " ", 8},
   };
   for (const Case& c : cases) {
     EditorRig rig;
