@@ -231,7 +231,7 @@ bool TerminalPlatform::start() {
   const std::string picture = resolveName(kLastPicture).string();
   if (picture.size() < sizeof gPicturePath) {
     std::memcpy(gPicturePath, picture.c_str(), picture.size() + 1);
-    const std::string tmp = (folder_ / ("." + std::string(kLastPicture) + ".signal.tmp")).string();
+    const std::string tmp = (folder_ / std::string(".").append(kLastPicture).append(".signal.tmp")).string();
     if (tmp.size() < sizeof gPictureTmp) std::memcpy(gPictureTmp, tmp.c_str(), tmp.size() + 1);
   }
   for (int sig : kFatalSignals) setHandler(sig, onFatalSignal, 0);
