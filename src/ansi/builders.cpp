@@ -17,12 +17,15 @@ void appendPosition(std::string& out, int row, int col) {
 }
 }  // namespace
 
-std::string cursorPositionCode(const EditorState& st, int row, int col) {
+std::string absolutePositionCode(int row, int col) {
   std::string out;
-  if (st.coordMode == '1') {
-    appendPosition(out, row, col);
-    return out;
-  }
+  appendPosition(out, row, col);
+  return out;
+}
+
+std::string cursorPositionCode(const EditorState& st, int row, int col) {
+  if (st.coordMode == '1') return absolutePositionCode(row, col);
+  std::string out;
   int dRow = row - st.refRow;
   int dCol = col - st.refCol;
   if (dCol != 0) {

@@ -9,6 +9,8 @@ struct Editor;
 struct EditorState;
 
 std::string cursorPositionCode(const EditorState& st, int row, int col);
+// ESC[row;colH whatever the coordinate mode.
+std::string absolutePositionCode(int row, int col);
 std::string cursorMoveCode(int n);
 std::string attributeCode(uint8_t a);
 // The same, appended to out (no allocation when out has room).

@@ -268,16 +268,10 @@ void traceModeDialog(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
   KeptScreen kept(con, kDialogSnapshot);
-  clearRect(ed, 1, 1, 13, 60);
-  drawFrame(ed, 1, 1, 13, 60);
-  con.writeAt(2, 20, B5("ANSI 畫面資料追縱"));
-  con.writeAt(3, 3, B5("Ｏ－物件, 按[PgDn]鍵顯示物件並存入暫存區"));
-  con.writeAt(4, 3, B5("Ｐ－按[PgDn]鍵, 將游標所在資料存入暫存區"));
-  con.writeAt(5, 3, B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"));
-  con.writeAt(6, 3, B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"));
-  con.writeAt(7, 3, B5("Ｋ－輸入, 輸入什麼就存什麼"));
-  con.writeAt(8, 3, B5("Ｎ－取消追縱功能"));
-  con.writeAt(9, 3, B5("選擇:--=>"));
+  drawDialogBox(ed, 1, 1, 13, 60, 20, B5("ANSI 畫面資料追縱"),
+                {B5("Ｏ－物件, 按[PgDn]鍵顯示物件並存入暫存區"), B5("Ｐ－按[PgDn]鍵, 將游標所在資料存入暫存區"),
+                 B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"), B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"),
+                 B5("Ｋ－輸入, 輸入什麼就存什麼"), B5("Ｎ－取消追縱功能"), B5("選擇:--=>")});
 
   std::string choice;
   fieldEditor(ed, 1, "OPGMKNopgmkn", choice);
@@ -424,12 +418,9 @@ void markPosition(Editor& ed) {
   auto& st = ed.st;
   if (st.traceMode == 'N') return;
   showMessage(ed, B5("目前座標記入暫存區裡"));
-  const char mode = st.coordMode;
   const int16_t count = st.recordCount;
-  st.coordMode = '1';
   st.recordCount = 5;
-  st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
-  st.coordMode = mode;
+  st.ansiRecord = absolutePositionCode(st.cursorRow, st.cursorCol);
   if (!appendRecord(ed)) st.recordCount = count;
   ed.con.pause(kMarkPauseMs);
   restoreSlot(ed, 2);

@@ -128,6 +128,15 @@ void drawFrame(Prompt ed, int top, int left, int bottom, int right) {
   }
 }
 
+void drawDialogBox(Prompt ed, int top, int left, int bottom, int right, int titleCol, std::string_view title,
+                   std::initializer_list<std::string_view> lines) {
+  clearRect(ed, top, left, bottom, right);
+  drawFrame(ed, top, left, bottom, right);
+  ed.con.writeAt(top + 1, titleCol, title);
+  int row = top + 2;
+  for (std::string_view line : lines) ed.con.writeAt(row++, left + 2, line);
+}
+
 void shadeRect(Prompt ed, int top, int left, int bottom, int right) {
   const Rect r = clipToScreen(top, left, bottom, right);
   for (int row = r.top; row <= r.bottom; ++row)

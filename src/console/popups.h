@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ void clearRect(Prompt ed, int top, int left, int bottom, int right);
 // A single-line frame of two-cell line characters in the current colours. The right edge is
 // narrowed to the frame's two-cell grid; a frame too small to draw sounds cue 1.
 void drawFrame(Prompt ed, int top, int left, int bottom, int right);
+// A boxed dialog's face: the rectangle cleared and framed, the title on the row below the top
+// edge at titleCol, and the lines one a row below it from column left + 2.
+void drawDialogBox(Prompt ed, int top, int left, int bottom, int right, int titleCol, std::string_view title,
+                   std::initializer_list<std::string_view> lines);
 // Attribute 0x78 over the rectangle; the characters stay.
 void shadeRect(Prompt ed, int top, int left, int bottom, int right);
 // A framed message on rows 8..12, centred; kept in slot 2 and left open for the caller.

@@ -109,17 +109,9 @@ void clearMenu(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
   KeptScreen kept(con, kDialogSnapshot);
-  clearRect(ed, 1, 1, 11, 27);
-  drawFrame(ed, 1, 1, 11, 27);
-  con.writeAt(2, 6, B5("**各種清除功能**"));
-  con.writeAt(3, 3, B5("Ｒ:清除游標右側"));
-  con.writeAt(4, 3, B5("Ｌ: .. 游標左側"));
-  con.writeAt(5, 3, B5("Ｗ: .. 游標所在行"));
-  con.writeAt(6, 3, B5("Ｂ: .. 游標右下半畫面"));
-  con.writeAt(7, 3, B5("Ｔ: .. 游標右上半畫面"));
-  con.writeAt(8, 3, B5("Ｓ: .. 整個畫面"));
-  con.writeAt(9, 3, B5("ESC:返回前畫面"));
-  con.writeAt(10, 3, B5("選擇:-=> "));
+  drawDialogBox(ed, 1, 1, 11, 27, 6, B5("**各種清除功能**"),
+                {B5("Ｒ:清除游標右側"), B5("Ｌ: .. 游標左側"), B5("Ｗ: .. 游標所在行"), B5("Ｂ: .. 游標右下半畫面"),
+                 B5("Ｔ: .. 游標右上半畫面"), B5("Ｓ: .. 整個畫面"), B5("ESC:返回前畫面"), B5("選擇:-=> ")});
 
   st.lastKey = Key{};
   std::string choice;
