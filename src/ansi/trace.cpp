@@ -13,7 +13,6 @@
 #include "console/big5.h"
 #include "console/kept_screen.h"
 #include "core/editor.h"
-#include "core/status_line.h"
 #include "files/buffer_files.h"
 #include "console/dos_names.h"
 #include "console/file_access.h"
@@ -425,6 +424,15 @@ void markPosition(Editor& ed) {
   ed.con.pause(kMarkPauseMs);
   restoreSlot(ed, 2);
   ed.con.setCursor(st.cursorRow, st.cursorCol);
+}
+
+void readCellText(Editor& ed) {
+  auto& st = ed.st;
+  const uint8_t c = ed.con.readChar(st.cursorRow, st.cursorCol);
+  st.cellText.assign(1, static_cast<char>(c));
+  if (c > 128 && st.cursorCol < 80)
+    st.cellText.push_back(static_cast<char>(ed.con.readChar(st.cursorRow, st.cursorCol + 1)));
+  st.cellFirstByte = c;
 }
 
 void closeTraceFile(Editor& ed) { ed.trace.close(); }

@@ -82,6 +82,9 @@ void recordTypedByte(Editor& ed, uint8_t b);
 void pageDownTrace(Editor& ed);
 void recordMoveStep(Editor& ed);
 void markPosition(Editor& ed);
+// cellText and cellFirstByte from the cursor cell: its byte, and the next cell's byte when the
+// first is above 128 and the cursor is left of column 80.
+void readCellText(Editor& ed);
 void closeTraceFile(Editor& ed);
 void reopenTraceFile(Editor& ed);
 

@@ -8,7 +8,7 @@
 #include "console/platform.h"
 #include "console/popups.h"
 #include "core/editor_state.h"
-#include "core/key_table.h"
+#include "console/key_table.h"
 #include "core/undo.h"
 #include "grid/grid.h"
 #include "macros/function_keys.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
 
@@ -14,15 +15,6 @@ std::string_view rightAligned(char* buf, size_t size, long n, int width) {
   return std::string_view(buf, static_cast<size_t>(len));
 }
 }  // namespace
-
-void readCellText(Editor& ed) {
-  auto& st = ed.st;
-  const uint8_t c = ed.con.readChar(st.cursorRow, st.cursorCol);
-  st.cellText.assign(1, static_cast<char>(c));
-  if (c > 128 && st.cursorCol < 80)
-    st.cellText.push_back(static_cast<char>(ed.con.readChar(st.cursorRow, st.cursorCol + 1)));
-  st.cellFirstByte = c;
-}
 
 void drawStatusLine(Editor& ed) {
   auto& st = ed.st;

@@ -6,7 +6,7 @@
 #include "console/big5.h"
 #include "console/kept_screen.h"
 #include "core/editor.h"
-#include "core/key_table.h"
+#include "console/key_table.h"
 #include "console/file_access.h"
 #include "macros/macro_keys.h"
 #include "macros/playback.h"
