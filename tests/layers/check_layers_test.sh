@@ -14,10 +14,10 @@ run_case() {
   rm -rf "$tmp/src"
   mkdir -p "$tmp/src/low" "$tmp/src/high"
   printf '%b' "$rules" >"$tmp/rules"
-  local spec
-  for spec in "$@"; do
-    mkdir -p "$(dirname "$tmp/src/${spec%%=*}")"
-    printf '%b' "${spec#*=}" >"$tmp/src/${spec%%=*}"
+  local entry
+  for entry in "$@"; do
+    mkdir -p "$(dirname "$tmp/src/${entry%%=*}")"
+    printf '%b' "${entry#*=}" >"$tmp/src/${entry%%=*}"
   done
   local out status
   out=$(bash "$check" "$tmp/src" "$tmp/rules" 2>&1)
