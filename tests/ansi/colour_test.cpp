@@ -72,7 +72,16 @@ kob::TextScreen replay(const std::string& buffer, int row, int col) {
   ansi.setAttribute(0x5E);
   play.setCursor(row, col);
   ansi.open();
-  ansi.write(buffer);
+  // Playback reads the buffer by lines: line ends are no bytes to the console.
+  std::string noBreaks;
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    if (buffer[i] == '\r' && i + 1 < buffer.size() && buffer[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    noBreaks.push_back(buffer[i]);
+  }
+  ansi.write(noBreaks);
   return play;
 }
 
@@ -282,18 +291,18 @@ TEST(PaintHalf, ColumnEightyWrapsAndControlBytesAreRefusedWhileTracing) {
 }
 
 // A picture drawn in colour mode with Alt-L, Alt-C, a macro of other colours, a paint and the
-// clear menu, traced: the buffer replays it cell for cell, attributes included, from whatever
-// attribute playback starts with.
+// clear menu, traced in both coordinate modes: the buffer replays it cell for cell, attributes
+// included, from whatever attribute playback starts with.
 TEST(ColourTrace, ReplaysThePictureInItsColours) {
   const std::string zhong = B5("中文");
   // The macro leaves playback in yellow on red.
   const std::string cfg = " 1  1 m.mac\r\n";
-  const auto drawing = [&](char coord) {
+  const auto drawing = [&] {
     std::vector<Key> k = text("grey") + std::vector<Key>{keys::AltL} + times(keys::Right, 6) + times(keys::Down, 1) +
                          std::vector<Key>{keys::Enter} + text("magenta" + zhong) + times(keys::Left, 3);
     k = k + std::vector<Key>{keys::AltL, keys::Left, keys::Enter, keys::AltM} + times(keys::Down, 2) +
         std::vector<Key>{keys::AltC, Key::byte('7'), Key::byte('1'), keys::Enter} + text("rev");
-    if (coord == '1') k = k + std::vector<Key>{keys::AltDigit(1)} + times(keys::Down, 3) + text("after");
+    k = k + std::vector<Key>{keys::AltDigit(1)} + times(keys::Down, 3) + text("after");
     k = k + std::vector<Key>{keys::AltE, Key::byte('R'), keys::Enter} + times(keys::Down, 2) + text("end");
     return k;
   };
@@ -307,7 +316,7 @@ TEST(ColourTrace, ReplaysThePictureInItsColours) {
     st.refRow = 3;
     st.refCol = 7;
     rig.trace('K');
-    rig.feedKeys(drawing(coord));
+    rig.feedKeys(drawing());
     rig.loop();
     rig.ed.trace.close();
     const std::string what = std::string("mode ") + coord;
