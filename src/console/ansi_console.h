@@ -48,13 +48,13 @@ class AnsiConsole {
   struct Kept {
     uint8_t attr;
     int savedRow, savedCol;
+    bool hasSaved;
     friend bool operator==(const Kept&, const Kept&) = default;
   };
-  Kept kept() const { return {attr_, savedRow_, savedCol_}; }
+  Kept kept() const { return {attr_, savedRow_, savedCol_, hasSaved_}; }
   void restore(const Kept& k) {
     attr_ = k.attr;
-    savedRow_ = k.savedRow;
-    savedCol_ = k.savedCol;
+    setSaved(k.savedRow, k.savedCol, k.hasSaved);
   }
 
   static constexpr int MaxParams = 16;
