@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench_common.h"
+
 namespace {
 
 int64_t nowUs() {
@@ -57,21 +59,10 @@ int64_t cpuUs(pid_t pid) {
   return (utime + stime) * 1000000 / ::sysconf(_SC_CLK_TCK);
 }
 
-struct Rng {
-  uint64_t s = 0x2545F4914F6CDD1Dull;
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<uint32_t>(s >> 16);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-};
-
 // ANSI art of exactly `bytes` bytes without line ends: text runs (ASCII and Big5), colour codes
 // and positions. No '~' anywhere but in the last byte, which marks the final picture.
 std::string makeArt(size_t bytes) {
-  Rng rng;
+  bench::Rng rng{0x2545F4914F6CDD1Dull};
   std::string out;
   while (out.size() < bytes) {
     const int kind = rng.below(100);
