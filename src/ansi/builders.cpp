@@ -24,7 +24,7 @@ std::string absolutePositionCode(int row, int col) {
 }
 
 std::string cursorPositionCode(const EditorState& st, int row, int col) {
-  if (st.coordMode == '1') return absolutePositionCode(row, col);
+  if (st.coordMode == CoordMode::Absolute) return absolutePositionCode(row, col);
   std::string out;
   int dRow = row - st.refRow;
   int dCol = col - st.refCol;

@@ -33,9 +33,8 @@ void clearColours(Editor& ed) {
 // Appends a record of raw codes while tracing (in relative mode appendRecord moves the reference
 // where the codes leave playback's cursor).
 void recordCode(Editor& ed, std::string code) {
-  if (ed.st.traceMode == 'N') return;
-  ed.st.ansiRecord = std::move(code);
-  appendRecord(ed);
+  if (ed.st.traceMode == TraceMode::Off) return;
+  appendRecord(ed, std::move(code));
 }
 
 // ---- Alt-C ----
@@ -123,7 +122,7 @@ void setPosition(Editor& ed) {
   const int col = askInRange(ed, kActionRow + 2, B5("行位置(1-80): "), st.cursorCol, 1, 80);
   st.cursorRow = static_cast<int16_t>(row);
   st.cursorCol = static_cast<int16_t>(col);
-  if (st.traceMode != 'N') recordCode(ed, tracePositionCode(ed, st.cursorRow, st.cursorCol));
+  if (st.traceMode != TraceMode::Off) recordCode(ed, tracePositionCode(ed, st.cursorRow, st.cursorCol));
 }
 
 struct Move {
@@ -292,7 +291,7 @@ void cursorCodeDialog(Editor& ed) {
         } else {
           stack.emplace_back(st.cursorRow, st.cursorCol);
           // ESC[s saves where playback's cursor stands: brought to the editor's cursor first.
-          if (st.traceMode != 'N') recordCode(ed, codeToCursor(ed) + "\x1b[s");
+          if (st.traceMode != TraceMode::Off) recordCode(ed, codeToCursor(ed) + "\x1b[s");
         }
         break;
       case 7:
@@ -304,7 +303,7 @@ void cursorCodeDialog(Editor& ed) {
           stack.pop_back();
           // The driver keeps one saved position: a pop it no longer holds is recorded as the
           // position of the popped cell.
-          if (st.traceMode != 'N') {
+          if (st.traceMode != TraceMode::Off) {
             recordCode(ed, ed.replay.holdsSaved(st.cursorRow, st.cursorCol)
                                ? std::string("\x1b[u")
                                : tracePositionCode(ed, st.cursorRow, st.cursorCol));
@@ -322,7 +321,7 @@ void cursorCodeDialog(Editor& ed) {
         break;
       case 9:
         // ESC[K erases from where playback's cursor stands: brought to the editor's cursor first.
-        if (st.traceMode != 'N') recordCode(ed, codeToCursor(ed) + "\x1b[K");
+        if (st.traceMode != TraceMode::Off) recordCode(ed, codeToCursor(ed) + "\x1b[K");
         kept.restore();
         clearColours(ed);
         con.writeAt(st.cursorRow, st.cursorCol, std::string(static_cast<size_t>(81 - st.cursorCol), ' '));

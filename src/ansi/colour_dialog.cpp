@@ -132,9 +132,8 @@ void colourDialog(Editor& ed) {
   }
   if (set) {
     st.setDrawingAttribute(c.attribute());
-    if (st.traceMode != 'N') {
-      st.ansiRecord = colourAttributeCode(c.attribute());
-      appendRecord(ed);
+    if (st.traceMode != TraceMode::Off) {
+      appendRecord(ed, colourAttributeCode(c.attribute()));
     }
   }
   kept.restore();
@@ -146,7 +145,7 @@ void paintHalf(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
   const uint8_t ch = con.readChar(st.cursorRow, st.cursorCol);
-  const bool tracing = st.traceMode != 'N';
+  const bool tracing = st.traceMode != TraceMode::Off;
   // A byte the console acts on instead of drawing cannot be replayed as the cell's content.
   if (tracing && (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27)) {
     con.soundCue(1);
@@ -155,10 +154,10 @@ void paintHalf(Editor& ed) {
   selectDrawingColours(ed);
   con.writeAt(st.cursorRow, st.cursorCol, std::string_view(reinterpret_cast<const char*>(&ch), 1));
   if (tracing) {
-    st.ansiRecord = cursorPositionCode(st, st.cursorRow, st.cursorCol);
-    appendColourAttributeCode(st.ansiRecord, st.drawingAttribute());
-    st.ansiRecord.push_back(static_cast<char>(ch));
-    if (appendRecord(ed)) {
+    std::string record = cursorPositionCode(st, st.cursorRow, st.cursorCol);
+    appendColourAttributeCode(record, st.drawingAttribute());
+    record.push_back(static_cast<char>(ch));
+    if (appendRecord(ed, std::move(record))) {
       st.refRow = static_cast<int16_t>(con.screenCursorRow());
       st.refCol = static_cast<int16_t>(con.screenCursorCol());
     }

@@ -101,7 +101,7 @@ void warnWriteFailure(Editor& ed) { showPassingNotice(ed, traceWriteFailedText()
 // starts from the reference.
 void syncReplay(Editor& ed) {
   const auto& st = ed.st;
-  if (st.coordMode == '1') return;
+  if (st.coordMode == CoordMode::Absolute) return;
   if (!ed.replay.known() || ed.replay.row() != st.refRow || ed.replay.col() != st.refCol)
     ed.replay.anchor(st.refRow, st.refCol);
 }
@@ -119,10 +119,11 @@ bool opensWithPosition(std::string_view r) {
   return i < r.size() && r[i] == 'H';
 }
 
-void setRecord(Editor& ed, int row, int col, std::string_view payload) {
-  auto& st = ed.st;
-  st.ansiRecord = tracePositionCode(ed, row, col);
-  st.ansiRecord += payload;
+// A record that places playback's cursor at the cell and then writes the payload there.
+std::string positionedRecord(Editor& ed, int row, int col, std::string_view payload) {
+  std::string record = tracePositionCode(ed, row, col);
+  record += payload;
+  return record;
 }
 
 // Places the cursor and asks for the trace buffer until one is chosen.
@@ -183,31 +184,30 @@ bool writesTextFirst(std::string_view rec) {
 
 // Colour mode: a record that writes text while playback's attribute is not (or not surely)
 // the drawing colours starts with the code of the drawing colours, as part of that record.
-void keepDrawingColours(Editor& ed) {
-  auto& st = ed.st;
+void keepDrawingColours(Editor& ed, std::string& record) {
   const PlaybackAttribute& pb = ed.trace.colours;
-  const uint8_t want = st.drawingAttribute();
+  const uint8_t want = ed.st.drawingAttribute();
   if (pb.known() && pb.value() == want) return;
-  if (!writesTextFirst(st.ansiRecord)) return;
-  st.ansiRecord.insert(0, colourAttributeCode(want));
+  if (!writesTextFirst(record)) return;
+  record.insert(0, colourAttributeCode(want));
 }
 
 }  // namespace
 
-bool appendRecord(Editor& ed) {
+bool appendRecord(Editor& ed, std::string record) {
   auto& st = ed.st;
-  if (ed.colourMode) keepDrawingColours(ed);
+  if (ed.colourMode) keepDrawingColours(ed, record);
   const auto count = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
   const bool streak = ed.trace.failed();
   bool ok;
-  if (st.coordMode == '1' && count % 10 == 0) {
-    ok = ed.trace.write(st.ansiRecord + "\r\n");  // the line end belongs to the record
+  if (st.coordMode == CoordMode::Absolute && count % 10 == 0) {
+    ok = ed.trace.write(record + "\r\n");  // the line end belongs to the record
   } else {
-    ok = ed.trace.write(st.ansiRecord);
+    ok = ed.trace.write(record);
   }
   if (ed.colourMode) {
     if (ok) {
-      ed.trace.colours.play(st.ansiRecord);
+      ed.trace.colours.play(record);
     } else {
       ed.trace.colours.forget();  // what reached the file is not known
     }
@@ -218,8 +218,8 @@ bool appendRecord(Editor& ed) {
     // The one place where the replay and, in relative mode, the reference follow the records,
     // once they are in the file (line ends are no bytes to playback).
     syncReplay(ed);
-    ed.replay.feed(st.ansiRecord);
-    if (st.coordMode == '1' && !ed.replay.known() && opensWithPosition(st.ansiRecord))
+    ed.replay.feed(record);
+    if (st.coordMode == CoordMode::Absolute && !ed.replay.known() && opensWithPosition(record))
       ed.replay.anchor(ed.replay.row(), ed.replay.col());
     refFromReplay(ed);
   } else if (!streak) {
@@ -230,7 +230,7 @@ bool appendRecord(Editor& ed) {
 
 void refFromReplay(Editor& ed) {
   auto& st = ed.st;
-  if (st.coordMode == '1') return;
+  if (st.coordMode == CoordMode::Absolute) return;
   st.refRow = static_cast<int16_t>(ed.replay.row());
   st.refCol = static_cast<int16_t>(ed.replay.col());
 }
@@ -245,7 +245,7 @@ std::string tracePositionCode(Editor& ed, int row, int col) {
   const auto& st = ed.st;
   syncReplay(ed);
   std::string code = cursorPositionCode(st, row, col);
-  if (code.empty() && st.coordMode != '1' && !ed.replay.at(row, col)) code = "\x1b[80D";
+  if (code.empty() && st.coordMode != CoordMode::Absolute && !ed.replay.at(row, col)) code = "\x1b[80D";
   return code;
 }
 
@@ -258,7 +258,7 @@ std::string codeToCursor(Editor& ed) {
 
 void refAfterText(Editor& ed) {
   auto& st = ed.st;
-  if (st.coordMode != '1' && st.traceMode != 'N') return;
+  if (st.coordMode != CoordMode::Absolute && st.traceMode != TraceMode::Off) return;
   st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
   st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
 }
@@ -278,27 +278,27 @@ void traceModeDialog(Editor& ed) {
   const char mode = choice.empty() ? '\0' : choice[0];
 
   switch (mode) {
-    case 'O':
+    case TraceMode::Object:
       askObject(ed);
-      st.traceMode = 'O';
+      st.traceMode = TraceMode::Object;
       chooseBufferAt(ed, 12, 3);
       st.objectCount = 0;
       break;
-    case 'G':
-      st.traceMode = 'G';
+    case TraceMode::Grid:
+      st.traceMode = TraceMode::Grid;
       con.writeAt(11, 3, B5("目前格線型式如下; 按 ALT-S 可選擇其它種類.."));
       con.writeAt(12, 3, st.gridItemsText);
       chooseBufferAt(ed, 10, 3);
-      st.gridMode = 'G';
+      st.gridMode = GridMode::On;
       break;
-    case 'P':
-    case 'M':
-    case 'K':
+    case TraceMode::Position:
+    case TraceMode::Move:
+    case TraceMode::Keys:
       st.traceMode = mode;
       chooseBufferAt(ed, 10, 3);
       break;
-    case 'N':
-      st.traceMode = 'N';
+    case TraceMode::Off:
+      st.traceMode = TraceMode::Off;
       st.traceBufferNo = 0;
       closeTraceFile(ed);
       st.traceFileName.clear();
@@ -342,7 +342,7 @@ bool chooseTraceBuffer(Editor& ed) {
 
 void recordTypedByte(Editor& ed, uint8_t b) {
   auto& st = ed.st;
-  if (st.traceMode == 'N') return;
+  if (st.traceMode == TraceMode::Off) return;
   st.pendingText.push_back(static_cast<char>(b));
   if (st.pendingText.size() == 1) {
     st.pendingRow = st.cursorRow;
@@ -350,31 +350,29 @@ void recordTypedByte(Editor& ed, uint8_t b) {
   }
   // A Big5 lead byte waits for the next typed byte, whatever it is.
   if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
-    setRecord(ed, st.pendingRow, st.pendingCol, st.pendingText);
+    std::string record = positionedRecord(ed, st.pendingRow, st.pendingCol, st.pendingText);
     st.pendingText.clear();
-    if (appendRecord(ed)) refAfterText(ed);
+    if (appendRecord(ed, std::move(record))) refAfterText(ed);
   }
 }
 
 void pageDownTrace(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  if (st.traceMode == 'P') {
+  if (st.traceMode == TraceMode::Position) {
     readCellText(ed);
-    setRecord(ed, st.cursorRow, st.cursorCol, st.cellText);
-    const bool recorded = appendRecord(ed);
+    const bool recorded = appendRecord(ed, positionedRecord(ed, st.cursorRow, st.cursorCol, st.cellText));
     selectDrawingColours(ed);
     con.writeAt(st.cursorRow, st.cursorCol, st.cellText);
     if (recorded) refAfterText(ed);
     return;
   }
-  if (st.traceMode != 'O') {
+  if (st.traceMode != TraceMode::Object) {
     con.soundCue(1);
     return;
   }
   const int16_t r = st.cursorRow, c = st.cursorCol;
-  setRecord(ed, r, c, st.objectText);
-  const bool recorded = appendRecord(ed);
+  const bool recorded = appendRecord(ed, positionedRecord(ed, r, c, st.objectText));
   selectDrawingColours(ed);
   con.writeAt(r, c, st.objectText);
   if (recorded) refAfterText(ed);
@@ -389,8 +387,7 @@ void pageDownTrace(Editor& ed) {
   const auto [oldRow, oldCol] = st.objectTrail[1];
   const std::string blanks(st.objectText.size(), ' ');
   con.writeAt(oldRow, oldCol, blanks);
-  setRecord(ed, oldRow, oldCol, blanks);
-  if (appendRecord(ed)) refAfterText(ed);
+  if (appendRecord(ed, positionedRecord(ed, oldRow, oldCol, blanks))) refAfterText(ed);
   con.setCursor(st.cursorRow, st.cursorCol);
   for (size_t k = 2; k <= 200; ++k) st.objectTrail[k - 1] = st.objectTrail[k];
   --st.objectCount;
@@ -398,7 +395,7 @@ void pageDownTrace(Editor& ed) {
 
 void recordMoveStep(Editor& ed) {
   auto& st = ed.st;
-  if (st.traceMode != 'M') return;
+  if (st.traceMode != TraceMode::Move) return;
   const Key k = st.lastKey;
   const bool vertical = k == keys::Up || k == keys::Down;
   if (!vertical && k != keys::Left && k != keys::Right) return;
@@ -406,8 +403,7 @@ void recordMoveStep(Editor& ed) {
   // Sideways, a Big5 character is crossed one byte per step.
   const std::string_view text =
       vertical ? std::string_view(st.cellText) : std::string_view(st.cellText).substr(0, 1);
-  setRecord(ed, st.cursorRow, st.cursorCol, text);
-  const bool recorded = appendRecord(ed);
+  const bool recorded = appendRecord(ed, positionedRecord(ed, st.cursorRow, st.cursorCol, text));
   selectDrawingColours(ed);
   ed.con.writeAt(st.cursorRow, st.cursorCol, text);
   if (recorded) refAfterText(ed);
@@ -415,12 +411,11 @@ void recordMoveStep(Editor& ed) {
 
 void markPosition(Editor& ed) {
   auto& st = ed.st;
-  if (st.traceMode == 'N') return;
+  if (st.traceMode == TraceMode::Off) return;
   showMessage(ed, B5("目前座標記入暫存區裡"));
   const int16_t count = st.recordCount;
   st.recordCount = 5;
-  st.ansiRecord = absolutePositionCode(st.cursorRow, st.cursorCol);
-  if (!appendRecord(ed)) st.recordCount = count;
+  if (!appendRecord(ed, absolutePositionCode(st.cursorRow, st.cursorCol))) st.recordCount = count;
   ed.con.pause(kMarkPauseMs);
   restoreSlot(ed, 2);
   ed.con.setCursor(st.cursorRow, st.cursorCol);

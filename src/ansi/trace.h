@@ -60,7 +60,7 @@ std::string_view traceWriteFailedText();
 // Appends AnsiRecord (and the CR LF of every tenth record in absolute mode) as one whole.
 // False when it failed: then recordCount is unchanged and the caller leaves refRow and refCol
 // as they were, as if the key had recorded nothing.
-bool appendRecord(Editor& ed);
+bool appendRecord(Editor& ed, std::string record);
 // The positioning code of a record that begins at (row, col): cursorPositionCode, from the
 // reference in relative mode. Where playback's cursor waits past the end of row 24 and the
 // target is (24, 1), the empty relative code would let the next byte scroll: ESC[80D instead.

@@ -34,15 +34,13 @@ void blankRow(TextScreen& scr, int r) {
 
 // One record of the clear functions, written only while tracing.
 void record(Editor& ed, std::string_view text) {
-  ed.st.ansiRecord.assign(text);
-  appendRecord(ed);
+  appendRecord(ed, std::string(text));
 }
 
 bool recordAt(Editor& ed, int row, int col, std::string_view payload) {
-  auto& st = ed.st;
-  st.ansiRecord = tracePositionCode(ed, row, col);
-  st.ansiRecord += payload;
-  return appendRecord(ed);
+  std::string record = tracePositionCode(ed, row, col);
+  record += payload;
+  return appendRecord(ed, std::move(record));
 }
 
 constexpr std::string_view kEraseLine = "\x1b[K";
@@ -59,7 +57,7 @@ void typeKey(Editor& ed) {
   ed.con.setCursor(st.cursorRow, st.cursorCol);
   const char ch = static_cast<char>(b);
   ed.con.writeText(std::string_view(&ch, 1));
-  if (st.traceMode != 'N') recordTypedByte(ed, b);
+  if (st.traceMode != TraceMode::Off) recordTypedByte(ed, b);
   if (++st.cursorCol > 80) {
     st.cursorCol = 1;
     if (++st.cursorRow == 25) st.cursorRow = 1;
@@ -117,11 +115,13 @@ void clearMenu(Editor& ed) {
   std::string choice;
   fieldEditor(ed, 1, "rlwbtsRLWBTS", choice);
   choice = upperCase(choice);
+  // The dispatcher sees the choice as the last key (its later tests read lastKey); the choice
+  // itself is carried out from the local text below.
   st.lastKey = choice.empty() ? Key{} : Key::byte(static_cast<uint8_t>(choice[0]));
   kept.restore();
 
   const char fn = choice.empty() ? '\0' : choice[0];
-  const bool tracing = st.traceMode != 'N';
+  const bool tracing = st.traceMode != TraceMode::Off;
   const int row = st.cursorRow, col = st.cursorCol;
   // Each positioning record starts where the records before it left playback's cursor, and
   // appendRecord keeps the reference there in relative mode, so the trace replays in place.

@@ -30,14 +30,14 @@ void switchSound(Editor& ed) { ed.st.soundOn = static_cast<int16_t>(1 - ed.st.so
 
 void switchCoordMode(Editor& ed) {
   auto& st = ed.st;
-  if (st.coordMode == '1') {
+  if (st.coordMode == CoordMode::Absolute) {
     showMessage(ed, B5("以相對座標追縱"));
     st.refCol = st.cursorCol;
     st.refRow = st.cursorRow;
-    st.coordMode = '0';
+    st.coordMode = CoordMode::Relative;
   } else {
     showMessage(ed, B5("以絕對座標追縱"));
-    st.coordMode = '1';
+    st.coordMode = CoordMode::Absolute;
   }
   ed.con.pause(kCoordPauseMs);
   restoreSlot(ed, 2);
@@ -45,17 +45,17 @@ void switchCoordMode(Editor& ed) {
 
 void switchGridMode(Editor& ed) {
   auto& st = ed.st;
-  if (st.gridMode == 'G') {
+  if (st.gridMode == GridMode::On) {
     showMessage(ed, B5("格線功能:(關)"));
-    st.gridMode = ' ';
-    if (st.traceMode == 'G') {
+    st.gridMode = GridMode::Off;
+    if (st.traceMode == TraceMode::Grid) {
       closeTraceFile(ed);
       st.traceFileName.clear();
-      st.traceMode = 'N';
+      st.traceMode = TraceMode::Off;
     }
   } else {
     showMessage(ed, B5("格線功能:(開)"));
-    st.gridMode = 'G';
+    st.gridMode = GridMode::On;
     st.prevGridKey = Key{};
   }
   ed.con.pause(kGridPauseMs);

@@ -100,7 +100,7 @@ void editingKeys(Editor& ed) {
 void secondGroup(Editor& ed) {
   auto& st = ed.st;
   bool skipMoveTrace = false;
-  if (st.gridMode == 'G') {
+  if (st.gridMode == GridMode::On) {
     if (isArrow(st.lastKey)) {
       st.gridReverse = opposite(st.prevGridKey, st.lastKey) ? 1 : 0;
       st.prevGridKey = st.lastKey;
@@ -120,7 +120,7 @@ void secondGroup(Editor& ed) {
       skipMoveTrace = true;
     }
   }
-  if (!skipMoveTrace && st.traceMode == 'M' && isArrow(st.lastKey)) recordMoveStep(ed);
+  if (!skipMoveTrace && st.traceMode == TraceMode::Move && isArrow(st.lastKey)) recordMoveStep(ed);
   moveCursor(st);
   editingKeys(ed);
 }
@@ -151,7 +151,7 @@ void mainLoop(Editor& ed) {
     // read is dropped, so that a held arrow does not overshoot a line. Text, other keys and keys
     // that queued while the editor itself paused are never dropped.
     const bool queuedInPause = ed.con.takeKeyArrivedInPause();
-    if ((st.traceMode == 'G' || st.gridMode == 'G' || st.traceMode == 'M') && !queuedInPause &&
+    if ((st.traceMode == TraceMode::Grid || st.gridMode == GridMode::On || st.traceMode == TraceMode::Move) && !queuedInPause &&
         isMovementKey(st.lastKey))
       ed.con.dropWaitingRepeat(st.lastKey);
     ed.undo.beforeKey(ed);

@@ -72,7 +72,7 @@ void startUp(Editor& ed) {
     ed.functionKeys.text[static_cast<size_t>(n)] = defaultFunctionKeyText(n);
     con.setFunctionKeyText(n, ed.functionKeys.text[static_cast<size_t>(n)]);
   }
-  st.traceMode = 'N';
+  st.traceMode = TraceMode::Off;
   st.traceBufferNo = 0;
 
   readActiveConfig(ed);

@@ -38,7 +38,7 @@ void drawStatusLine(Editor& ed) {
   con.writeAt(25, 28, ed.colourMode ? B5("彩色 ") : B5("屬性 "));
 
   con.setColours(2, 0);
-  con.writeAt(25, 33, st.coordMode == '1' ? B5("絕對 ") : B5("相對 "));
+  con.writeAt(25, 33, st.coordMode == CoordMode::Absolute ? B5("絕對 ") : B5("相對 "));
 
   int len = std::snprintf(buf, sizeof buf, "%2d/%2d(%2d)", st.refRow, st.refCol, st.macroSet);
   con.writeAt(25, 38, std::string_view(buf, static_cast<size_t>(len)));
@@ -64,7 +64,7 @@ void drawStatusLine(Editor& ed) {
     con.writeAt(25, 70, B5("覆蓋 "));
     con.setCursorShape(true, 13, 15);
   }
-  con.writeAt(25, 75, st.gridMode == 'G' ? B5("格線") : std::string_view("    "));
+  con.writeAt(25, 75, st.gridMode == GridMode::On ? B5("格線") : std::string_view("    "));
 
   con.setColours(st.drawingForeground(), st.bgColour);
 }

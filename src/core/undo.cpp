@@ -24,7 +24,7 @@ namespace {
 // How long a refusal's message stays up.
 constexpr int kMessagePauseMs = 1000;
 
-bool tracing(const EditorState& st) { return st.traceMode != 'N' && !st.traceFileName.empty(); }
+bool tracing(const EditorState& st) { return st.traceMode != TraceMode::Off && !st.traceFileName.empty(); }
 
 std::filesystem::path tracePath(Editor& ed) {
   if (!ed.trace.path().empty()) return ed.trace.path();
@@ -186,7 +186,7 @@ size_t UndoHistory::memoryUsed() const {
     auto add = [&n](const std::string& s) {
       if (s.capacity() > std::string().capacity()) n += s.capacity() + 1;
     };
-    for (const std::string* s : {&st.traceFileName, &st.ansiRecord, &st.pendingText, &st.gridChar,
+    for (const std::string* s : {&st.traceFileName, &st.pendingText, &st.gridChar,
                                  &st.gridItemsText, &st.objectText, &st.playFileName, &st.cellText})
       add(*s);
     for (const auto& s : st.gridItems) add(s);

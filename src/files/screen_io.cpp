@@ -228,7 +228,7 @@ void importScreenAnsi(Editor& ed) {
   con.loadScreen(kMenuSnapshot);
   // While tracing, the file is recorded into the trace buffer as a played macro is, so the
   // TraceFile that the menu keeps closed is opened for the play.
-  if (ed.st.traceMode != 'N') reopenTraceFile(ed);
+  if (ed.st.traceMode != TraceMode::Off) reopenTraceFile(ed);
   playFile(ed);
   con.saveScreen(kMenuSnapshot);
 }

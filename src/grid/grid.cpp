@@ -78,9 +78,8 @@ void gridStep(Editor& ed) {
   if (st.gridReverse == 0) {
     selectDrawingColours(ed);
     ed.con.writeAt(st.cursorRow, st.cursorCol, st.gridChar);
-    if (st.traceMode == 'G') {
-      st.ansiRecord = tracePositionCode(ed, st.cursorRow, st.cursorCol) + st.gridChar;
-      if (appendRecord(ed)) {
+    if (st.traceMode == TraceMode::Grid) {
+      if (appendRecord(ed, tracePositionCode(ed, st.cursorRow, st.cursorCol) + st.gridChar)) {
         refAfterText(ed);
       }
     }

@@ -207,7 +207,7 @@ void playFile(Editor& ed) {
   if (st.playFileName.empty()) return;
   bool ok = true;
   bool copied = false;
-  if (st.traceMode != 'N') {
+  if (st.traceMode != TraceMode::Off) {
     // A line end first; with the TraceFile closed nothing is recorded or drawn.
     ok = ed.trace.isOpen() && ed.trace.write("\r\n");
     if (ok) {

@@ -106,10 +106,10 @@ void insertSymbol(Editor& ed) {
     con.setCursor(st.cursorRow, st.cursorCol);
     con.writeText(s);
     bool recorded = true;
-    if (st.traceMode != 'N') {
-      st.ansiRecord = tracePositionCode(ed, st.cursorRow, st.cursorCol);
-      st.ansiRecord += s;
-      recorded = appendRecord(ed);
+    if (st.traceMode != TraceMode::Off) {
+      std::string record = tracePositionCode(ed, st.cursorRow, st.cursorCol);
+      record += s;
+      recorded = appendRecord(ed, std::move(record));
     }
     if (recorded) refAfterText(ed);
   }

@@ -123,13 +123,16 @@ TEST(ColourDialog, EveryChoiceSetsItsAttributeAndRecordsItsExactCode) {
       for (int fg = 0; fg < 16; ++fg) {
         const kob::ColourChoice want{fg, bg, blink == 1};
         rig.feedKeys(dialogKeys(at, want));
+        const size_t before = rig.buf().size();
         kob::colourDialog(rig.ed);
+        std::string record = rig.buf().substr(before);
+        if (record.ends_with("\r\n")) record.resize(record.size() - 2);
         const uint8_t a = want.attribute();
         ASSERT_EQ(rig.st().drawingAttribute(), a) << n;
         ASSERT_EQ(rig.ed.con.screen().currentAttr(), a) << n;
         ASSERT_EQ(kob::ColourChoice::of(a).fg, fg);
-        ASSERT_TRUE(givesFromAnyStart(rig.st().ansiRecord, a)) << n;
-        all += rig.st().ansiRecord;
+        ASSERT_TRUE(givesFromAnyStart(record, a)) << n;
+        all += record;
         at = want;
         ++n;
       }

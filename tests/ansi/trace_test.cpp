@@ -48,8 +48,7 @@ TEST(AppendRecord, LineBreakAfterEveryTenthRecordOnlyInAbsoluteMode) {
     rig.trace('K');
     rig.st().recordCount = c.start;
     rig.st().coordMode = c.coordMode;
-    rig.st().ansiRecord = "xy";
-    kob::appendRecord(rig.ed);
+    kob::appendRecord(rig.ed, "xy");
     EXPECT_EQ(rig.st().recordCount, c.count) << c.start;
     EXPECT_EQ(rig.buf(), c.lineBreak ? "xy\r\n" : "xy") << c.start << " " << c.coordMode;
   }
@@ -586,8 +585,7 @@ TEST(TraceModeDialog, NSwitchesTracingOffAndEscChangesNothing) {
 TEST(TraceFileLifecycle, ReopenAppendsOnceAndOnlyWithAName) {
   TraceRig rig;
   rig.trace('K');
-  rig.st().ansiRecord = "one";
-  kob::appendRecord(rig.ed);
+  kob::appendRecord(rig.ed, "one");
   kob::closeTraceFile(rig.ed);
   EXPECT_FALSE(rig.ed.trace.isOpen());
   EXPECT_EQ(rig.st().traceFileName, "Logo1.Buf");
@@ -600,8 +598,7 @@ TEST(TraceFileLifecycle, ReopenAppendsOnceAndOnlyWithAName) {
   const int open = fds();
   kob::reopenTraceFile(rig.ed);  // already open: nothing happens
   EXPECT_EQ(fds(), open);
-  rig.st().ansiRecord = "two";
-  kob::appendRecord(rig.ed);
+  kob::appendRecord(rig.ed, "two");
   EXPECT_EQ(rig.buf(), "onetwo");
 
   kob::closeTraceFile(rig.ed);
@@ -626,8 +623,7 @@ TEST(TraceFileLifecycle, PausedTraceReopensOnEveryWayOutButAnException) {
   EXPECT_TRUE(rig.ed.trace.isOpen());
   item(false);
   EXPECT_TRUE(rig.ed.trace.isOpen());
-  rig.st().ansiRecord = "one";
-  kob::appendRecord(rig.ed);
+  kob::appendRecord(rig.ed, "one");
   EXPECT_EQ(rig.buf(), "one");
 
   struct Ended {};

@@ -61,7 +61,6 @@ std::string differences(const kob::EditorState& a, const kob::EditorState& b) {
   f(a.traceMode == b.traceMode && a.traceBufferNo == b.traceBufferNo && a.traceFileName == b.traceFileName,
     "trace");
   f(a.recordCount == b.recordCount, "recordCount");
-  f(a.ansiRecord == b.ansiRecord, "ansiRecord");
   f(a.pendingText == b.pendingText && a.pendingRow == b.pendingRow && a.pendingCol == b.pendingCol, "pending");
   f(a.gridChar == b.gridChar && a.prevGridKey == b.prevGridKey && a.gridReverse == b.gridReverse, "grid");
   f(a.objectText == b.objectText && a.objectLimit == b.objectLimit && a.objectCount == b.objectCount &&

@@ -50,4 +50,11 @@ run_case "a folder without a rule fails" 1 "has no rule line" "$rules" \
 run_case "a line the rules cannot read fails" 2 "cannot read" "${rules}low may include high\n" \
   'low/b.cpp=\n'
 
+units='low:\nhigh: low\nlow.top: low high\nunit low.top: low/menu.h low/menu.cpp\n'
+run_case "a named unit may include what its rule names" 0 "every include follows" "$units" \
+  'low/menu.h=\n' 'low/menu.cpp=#include "high/a.h"\n#include "low/menu.h"\n#include "low/b.h"\n' 'low/b.h=\n'
+run_case "a folder may not include a unit above it in the same folder" 1 "low/b.cpp includes low/menu.h" "$units" \
+  'low/menu.h=\n' 'low/menu.cpp=\n' 'low/b.cpp=#include "low/menu.h"\n'
+run_case "a unit naming a missing file fails" 1 "does not exist" "$units" 'low/menu.h=\n'
+
 [[ $failures == 0 ]] || { echo "$failures case(s) failed"; exit 1; }

@@ -197,8 +197,7 @@ TEST(PlayFile, WhileTracingTheFileIsAppendedAfterALineEndAndTheCursorPosition) {
   EXPECT_EQ(rig.st().playFileName, "m.mac");
   // Open for appending again: the next record lands at the end.
   ASSERT_TRUE(rig.ed.trace.isOpen());
-  rig.st().ansiRecord = "next";
-  kob::appendRecord(rig.ed);
+  kob::appendRecord(rig.ed, "next");
   EXPECT_EQ(rig.get("Logo1.Buf"), "rec\r\n" + pos(7, 3) + "\x1b[0mXY\r\nZ\r\nnext");
 }
 
