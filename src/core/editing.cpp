@@ -102,6 +102,9 @@ void tabKey(Editor& ed) {
   st.cursorCol = static_cast<int16_t>(col > 80 ? 1 : col);
 }
 
+void homeKey(Editor& ed) { ed.st.cursorCol = 1; }
+void endKey(Editor& ed) { ed.st.cursorCol = 80; }
+
 void clearMenu(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;

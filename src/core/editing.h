@@ -1,4 +1,4 @@
-// In-place editing of the screen: typing, Backspace, Del, rows, Tab and the clear menu.
+// In-place editing of the screen: typing, Backspace, Del, rows, Tab, Home, End and the clear menu.
 #pragma once
 namespace kob {
 struct Editor;
@@ -9,4 +9,6 @@ void insertRow(Editor& ed);
 void deleteRow(Editor& ed);
 void tabKey(Editor& ed);
 void clearMenu(Editor& ed);
+void homeKey(Editor& ed);
+void endKey(Editor& ed);
 }  // namespace kob

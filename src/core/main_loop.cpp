@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
-#include "ansi/code_dialogs.h"
-#include "ansi/colour_dialog.h"
 #include "ansi/trace.h"
-#include "console/big5.h"
 #include "core/editing.h"
 #include "core/editor.h"
-#include "core/help_exit_shell.h"
 #include "core/key_bindings.h"
-#include "core/startup.h"
 #include "core/status_line.h"
 #include "core/undo.h"
-#include "files/file_menu.h"
-#include "macros/block_macro.h"
-#include "macros/function_keys.h"
 #include "macros/macro_keys.h"
-#include "macros/playback.h"
-#include "macros/symbol_picker.h"
 
 namespace kob {
 

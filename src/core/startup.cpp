@@ -5,6 +5,7 @@
 
 #include "console/big5.h"
 #include "console/fatal.h"
+#include "console/kept_screen.h"
 #include "console/snapshot_names.h"
 #include "core/editor.h"
 #include "core/last_picture.h"
@@ -36,7 +37,6 @@ void checkAnsiDriver(Editor& ed) {
     throw NoDriver{};
   }
   con.closeConsole();
-  con.loadScreen(kDialogSnapshot);
 }
 
 void readActiveConfig(Editor& ed) {
@@ -58,8 +58,11 @@ void startUp(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
   loadLastPicture(ed);
-  con.saveScreen(kDialogSnapshot);
-  checkAnsiDriver(ed);
+  {
+    // The check writes on the screen; the picture comes back unless the check ends the program.
+    KeptScreen kept(con, kDialogSnapshot);
+    checkAnsiDriver(ed);
+  }
 
   ed.keyTable = buildKeyTable();
 
@@ -81,9 +84,6 @@ void startUp(Editor& ed) {
   con.setColours(2, 0);
   if (ed.colourMode) selectDrawingColours(ed);
 }
-
-void homeKey(Editor& ed) { ed.st.cursorCol = 1; }
-void endKey(Editor& ed) { ed.st.cursorCol = 80; }
 
 RunResult runEditor(Editor& ed) {
   RunResult r;

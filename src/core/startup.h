@@ -1,4 +1,4 @@
-// Start-up, Home and End, and running the whole editor.
+// Start-up and running the whole editor.
 #pragma once
 #include <string>
 
@@ -7,8 +7,6 @@ namespace kob {
 struct Editor;
 
 void startUp(Editor& ed);
-void homeKey(Editor& ed);
-void endKey(Editor& ed);
 
 struct RunResult {
   int exitStatus = 0;
