@@ -23,7 +23,7 @@ std::string absolutePositionCode(int row, int col) {
   return out;
 }
 
-std::string cursorPositionCode(const EditorState& st, int row, int col) {
+std::string cursorPositionCode(const TraceState& st, int row, int col) {
   if (st.coordMode == CoordMode::Absolute) return absolutePositionCode(row, col);
   std::string out;
   int dRow = row - st.refRow;

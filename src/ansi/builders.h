@@ -6,9 +6,10 @@
 namespace kob {
 
 struct Editor;
-struct EditorState;
+struct TraceState;
 
-std::string cursorPositionCode(const EditorState& st, int row, int col);
+// The code that brings the cursor to (row, col): absolute, or from the reference in relative mode.
+std::string cursorPositionCode(const TraceState& st, int row, int col);
 // ESC[row;colH whatever the coordinate mode.
 std::string absolutePositionCode(int row, int col);
 std::string cursorMoveCode(int n);

@@ -94,16 +94,16 @@ constexpr int kMarkPauseMs = 700;
 
 // Tells the user once that records are being lost; the recording operation then goes on exactly
 // as if the write had worked.
-void warnWriteFailure(Editor& ed) { showPassingNotice(ed, traceWriteFailedText()); }
+void warnWriteFailure(Recorder rec) { showPassingNotice(rec.prompt(), traceWriteFailedText()); }
 
 // In relative mode the replay's cursor is the reference. When the reference was set apart
 // from it (Alt-R, an operation that moved it with nothing traced), playback of what follows
 // starts from the reference.
-void syncReplay(Editor& ed) {
-  const auto& st = ed.st;
+void syncReplay(Recorder rec) {
+  const auto& st = rec.st;
   if (st.coordMode == CoordMode::Absolute) return;
-  if (!ed.replay.known() || ed.replay.row() != st.refRow || ed.replay.col() != st.refCol)
-    ed.replay.anchor(st.refRow, st.refCol);
+  if (!rec.replay.known() || rec.replay.row() != st.refRow || rec.replay.col() != st.refCol)
+    rec.replay.anchor(st.refRow, st.refCol);
 }
 
 // Whether a record opens with an absolute position code, ESC [ digits ; digits H.
@@ -120,8 +120,8 @@ bool opensWithPosition(std::string_view r) {
 }
 
 // A record that places playback's cursor at the cell and then writes the payload there.
-std::string positionedRecord(Editor& ed, int row, int col, std::string_view payload) {
-  std::string record = tracePositionCode(ed, row, col);
+std::string positionedRecord(Recorder rec, int row, int col, std::string_view payload) {
+  std::string record = tracePositionCode(rec, row, col);
   record += payload;
   return record;
 }
@@ -184,9 +184,9 @@ bool writesTextFirst(std::string_view rec) {
 
 // Colour mode: a record that writes text while playback's attribute is not (or not surely)
 // the drawing colours starts with the code of the drawing colours, as part of that record.
-void keepDrawingColours(Editor& ed, std::string& record) {
-  const PlaybackAttribute& pb = ed.trace.colours;
-  const uint8_t want = ed.st.drawingAttribute();
+void keepDrawingColours(Recorder rec, std::string& record) {
+  const PlaybackAttribute& pb = rec.file.colours;
+  const uint8_t want = rec.draw.drawingAttribute();
   if (pb.known() && pb.value() == want) return;
   if (!writesTextFirst(record)) return;
   record.insert(0, colourAttributeCode(want));
@@ -194,73 +194,73 @@ void keepDrawingColours(Editor& ed, std::string& record) {
 
 }  // namespace
 
-bool appendRecord(Editor& ed, std::string record) {
-  auto& st = ed.st;
-  if (ed.colourMode) keepDrawingColours(ed, record);
+bool appendRecord(Recorder rec, std::string record) {
+  auto& st = rec.st;
+  if (rec.colourMode) keepDrawingColours(rec, record);
   const auto count = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
-  const bool streak = ed.trace.failed();
+  const bool streak = rec.file.failed();
   bool ok;
   if (st.coordMode == CoordMode::Absolute && count % 10 == 0) {
-    ok = ed.trace.write(record + "\r\n");  // the line end belongs to the record
+    ok = rec.file.write(record + "\r\n");  // the line end belongs to the record
   } else {
-    ok = ed.trace.write(record);
+    ok = rec.file.write(record);
   }
-  if (ed.colourMode) {
+  if (rec.colourMode) {
     if (ok) {
-      ed.trace.colours.play(record);
+      rec.file.colours.play(record);
     } else {
-      ed.trace.colours.forget();  // what reached the file is not known
+      rec.file.colours.forget();  // what reached the file is not known
     }
   }
   if (ok) {
     st.recordCount = count;
-    ed.trace.clearFailure();
+    rec.file.clearFailure();
     // The one place where the replay and, in relative mode, the reference follow the records,
     // once they are in the file (line ends are no bytes to playback).
-    syncReplay(ed);
-    ed.replay.feed(record);
-    if (st.coordMode == CoordMode::Absolute && !ed.replay.known() && opensWithPosition(record))
-      ed.replay.anchor(ed.replay.row(), ed.replay.col());
-    refFromReplay(ed);
+    syncReplay(rec);
+    rec.replay.feed(record);
+    if (st.coordMode == CoordMode::Absolute && !rec.replay.known() && opensWithPosition(record))
+      rec.replay.anchor(rec.replay.row(), rec.replay.col());
+    refFromReplay(rec);
   } else if (!streak) {
-    warnWriteFailure(ed);
+    warnWriteFailure(rec);
   }
   return ok;
 }
 
-void refFromReplay(Editor& ed) {
-  auto& st = ed.st;
+void refFromReplay(Recorder rec) {
+  auto& st = rec.st;
   if (st.coordMode == CoordMode::Absolute) return;
-  st.refRow = static_cast<int16_t>(ed.replay.row());
-  st.refCol = static_cast<int16_t>(ed.replay.col());
+  st.refRow = static_cast<int16_t>(rec.replay.row());
+  st.refCol = static_cast<int16_t>(rec.replay.col());
 }
 
-void followPlayedText(Editor& ed, std::string_view text) {
+void followPlayedText(Recorder rec, std::string_view text) {
   // The Alt-W record before the played text brought the replay to the reference already; the
   // reference itself follows only at the end (refFromReplay).
-  ed.replay.feed(text);
+  rec.replay.feed(text);
 }
 
-std::string tracePositionCode(Editor& ed, int row, int col) {
-  const auto& st = ed.st;
-  syncReplay(ed);
+std::string tracePositionCode(Recorder rec, int row, int col) {
+  const auto& st = rec.st;
+  syncReplay(rec);
   std::string code = cursorPositionCode(st, row, col);
-  if (code.empty() && st.coordMode != CoordMode::Absolute && !ed.replay.at(row, col)) code = "\x1b[80D";
+  if (code.empty() && st.coordMode != CoordMode::Absolute && !rec.replay.at(row, col)) code = "\x1b[80D";
   return code;
 }
 
-std::string codeToCursor(Editor& ed) {
-  const auto& st = ed.st;
-  syncReplay(ed);
-  if (ed.replay.at(st.cursorRow, st.cursorCol)) return {};
-  return tracePositionCode(ed, st.cursorRow, st.cursorCol);
+std::string codeToCursor(Recorder rec) {
+  const auto& cur = rec.draw;
+  syncReplay(rec);
+  if (rec.replay.at(cur.cursorRow, cur.cursorCol)) return {};
+  return tracePositionCode(rec, cur.cursorRow, cur.cursorCol);
 }
 
-void refAfterText(Editor& ed) {
-  auto& st = ed.st;
+void refAfterText(Recorder rec) {
+  auto& st = rec.st;
   if (st.coordMode != CoordMode::Absolute && st.traceMode != TraceMode::Off) return;
-  st.refRow = static_cast<int16_t>(ed.con.screenCursorRow());
-  st.refCol = static_cast<int16_t>(ed.con.screenCursorCol());
+  st.refRow = static_cast<int16_t>(rec.con.screenCursorRow());
+  st.refCol = static_cast<int16_t>(rec.con.screenCursorCol());
 }
 
 void traceModeDialog(Editor& ed) {
@@ -340,44 +340,45 @@ bool chooseTraceBuffer(Editor& ed) {
   return true;
 }
 
-void recordTypedByte(Editor& ed, uint8_t b) {
-  auto& st = ed.st;
+void recordTypedByte(Recorder rec, uint8_t b) {
+  auto& st = rec.st;
   if (st.traceMode == TraceMode::Off) return;
   st.pendingText.push_back(static_cast<char>(b));
   if (st.pendingText.size() == 1) {
-    st.pendingRow = st.cursorRow;
-    st.pendingCol = st.cursorCol;
+    st.pendingRow = rec.draw.cursorRow;
+    st.pendingCol = rec.draw.cursorCol;
   }
   // A Big5 lead byte waits for the next typed byte, whatever it is.
   if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
-    std::string record = positionedRecord(ed, st.pendingRow, st.pendingCol, st.pendingText);
+    std::string record = positionedRecord(rec, st.pendingRow, st.pendingCol, st.pendingText);
     st.pendingText.clear();
-    if (appendRecord(ed, std::move(record))) refAfterText(ed);
+    if (appendRecord(rec, std::move(record))) refAfterText(rec);
   }
 }
 
-void pageDownTrace(Editor& ed) {
-  auto& st = ed.st;
-  auto& con = ed.con;
+void pageDownTrace(Recorder rec) {
+  auto& st = rec.st;
+  auto& cur = rec.draw;
+  auto& con = rec.con;
   if (st.traceMode == TraceMode::Position) {
-    readCellText(ed);
-    const bool recorded = appendRecord(ed, positionedRecord(ed, st.cursorRow, st.cursorCol, st.cellText));
-    selectDrawingColours(ed);
-    con.writeAt(st.cursorRow, st.cursorCol, st.cellText);
-    if (recorded) refAfterText(ed);
+    readCellText(rec);
+    const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, st.cellText));
+    selectDrawingColours(rec.prompt());
+    con.writeAt(cur.cursorRow, cur.cursorCol, st.cellText);
+    if (recorded) refAfterText(rec);
     return;
   }
   if (st.traceMode != TraceMode::Object) {
     con.soundCue(1);
     return;
   }
-  const int16_t r = st.cursorRow, c = st.cursorCol;
-  const bool recorded = appendRecord(ed, positionedRecord(ed, r, c, st.objectText));
-  selectDrawingColours(ed);
+  const int16_t r = cur.cursorRow, c = cur.cursorCol;
+  const bool recorded = appendRecord(rec, positionedRecord(rec, r, c, st.objectText));
+  selectDrawingColours(rec.prompt());
   con.writeAt(r, c, st.objectText);
-  if (recorded) refAfterText(ed);
-  st.cursorRow = static_cast<int16_t>(con.screenCursorRow());
-  st.cursorCol = static_cast<int16_t>(con.screenCursorCol());
+  if (recorded) refAfterText(rec);
+  cur.cursorRow = static_cast<int16_t>(con.screenCursorRow());
+  cur.cursorCol = static_cast<int16_t>(con.screenCursorCol());
   if (st.objectLimit == 0) return;
   if (st.objectCount < 200) ++st.objectCount;
   st.objectTrail[static_cast<size_t>(st.objectCount)] = {r, c};
@@ -387,26 +388,27 @@ void pageDownTrace(Editor& ed) {
   const auto [oldRow, oldCol] = st.objectTrail[1];
   const std::string blanks(st.objectText.size(), ' ');
   con.writeAt(oldRow, oldCol, blanks);
-  if (appendRecord(ed, positionedRecord(ed, oldRow, oldCol, blanks))) refAfterText(ed);
-  con.setCursor(st.cursorRow, st.cursorCol);
+  if (appendRecord(rec, positionedRecord(rec, oldRow, oldCol, blanks))) refAfterText(rec);
+  con.setCursor(cur.cursorRow, cur.cursorCol);
   for (size_t k = 2; k <= 200; ++k) st.objectTrail[k - 1] = st.objectTrail[k];
   --st.objectCount;
 }
 
-void recordMoveStep(Editor& ed) {
-  auto& st = ed.st;
+void recordMoveStep(Recorder rec) {
+  auto& st = rec.st;
+  auto& cur = rec.draw;
   if (st.traceMode != TraceMode::Move) return;
-  const Key k = st.lastKey;
+  const Key k = cur.lastKey;
   const bool vertical = k == keys::Up || k == keys::Down;
   if (!vertical && k != keys::Left && k != keys::Right) return;
-  readCellText(ed);
+  readCellText(rec);
   // Sideways, a Big5 character is crossed one byte per step.
   const std::string_view text =
       vertical ? std::string_view(st.cellText) : std::string_view(st.cellText).substr(0, 1);
-  const bool recorded = appendRecord(ed, positionedRecord(ed, st.cursorRow, st.cursorCol, text));
-  selectDrawingColours(ed);
-  ed.con.writeAt(st.cursorRow, st.cursorCol, text);
-  if (recorded) refAfterText(ed);
+  const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, text));
+  selectDrawingColours(rec.prompt());
+  rec.con.writeAt(cur.cursorRow, cur.cursorCol, text);
+  if (recorded) refAfterText(rec);
 }
 
 void markPosition(Editor& ed) {
@@ -421,30 +423,31 @@ void markPosition(Editor& ed) {
   ed.con.setCursor(st.cursorRow, st.cursorCol);
 }
 
-void readCellText(Editor& ed) {
-  auto& st = ed.st;
-  const uint8_t c = ed.con.readChar(st.cursorRow, st.cursorCol);
+void readCellText(Recorder rec) {
+  auto& st = rec.st;
+  const auto& cur = rec.draw;
+  const uint8_t c = rec.con.readChar(cur.cursorRow, cur.cursorCol);
   st.cellText.assign(1, static_cast<char>(c));
-  if (c > 128 && st.cursorCol < 80)
-    st.cellText.push_back(static_cast<char>(ed.con.readChar(st.cursorRow, st.cursorCol + 1)));
+  if (c > 128 && cur.cursorCol < 80)
+    st.cellText.push_back(static_cast<char>(rec.con.readChar(cur.cursorRow, cur.cursorCol + 1)));
   st.cellFirstByte = c;
 }
 
-void closeTraceFile(Editor& ed) { ed.trace.close(); }
+void closeTraceFile(Recorder rec) { rec.file.close(); }
 
-void reopenTraceFile(Editor& ed) {
-  if (ed.st.traceFileName.empty() || ed.trace.isOpen()) return;
-  ed.trace.open(ed.platform.resolveName(ed.st.traceFileName), false);
+void reopenTraceFile(Recorder rec) {
+  if (rec.st.traceFileName.empty() || rec.file.isOpen()) return;
+  rec.file.open(rec.platform.resolveName(rec.st.traceFileName), false);
 }
 
-PausedTrace::PausedTrace(Editor& ed) : ed_(ed), exceptions_(std::uncaught_exceptions()) { closeTraceFile(ed_); }
+PausedTrace::PausedTrace(Recorder rec) : rec_(rec), exceptions_(std::uncaught_exceptions()) { closeTraceFile(rec_); }
 
 PausedTrace::~PausedTrace() {
-  if (armed_ && std::uncaught_exceptions() == exceptions_) reopenTraceFile(ed_);
+  if (armed_ && std::uncaught_exceptions() == exceptions_) reopenTraceFile(rec_);
 }
 
 void PausedTrace::resume() {
-  reopenTraceFile(ed_);
+  reopenTraceFile(rec_);
   armed_ = false;
 }
 

@@ -6,9 +6,15 @@
 #include <string_view>
 
 #include "ansi/playback_colours.h"
+#include "ansi/trace_replay.h"
+#include "ansi/trace_state.h"
+#include "console/draw_state.h"
+#include "console/popups.h"
 
 namespace kob {
 
+class Console;
+class Platform;
 struct Editor;
 
 // The BufferFile open for appending while tracing. Every write goes straight to the file
@@ -57,36 +63,57 @@ class TraceFile {
 // The message shown once when records can no longer be written to the TraceFile.
 std::string_view traceWriteFailedText();
 
+// What the recorder uses: the trace part of the state, the cursor and colours of the drawing
+// part, the TraceFile, playback's console as the records leave it, the screen and its save-under
+// slots (the cells under the cursor, the write-failure notice), the platform (the buffer's file
+// name) and whether colour mode is on. The editor hands one out at each call (Editor converts to
+// it).
+struct Recorder {
+  TraceState& st;
+  DrawState& draw;
+  TraceFile& file;
+  TraceReplay& replay;
+  Console& con;
+  SaveUnderSlots& slots;
+  Platform& platform;
+  bool colourMode;
+
+  // The pop-ups' handle, with the drawing colours as they are now.
+  Prompt prompt() const {
+    return Prompt{con, slots, draw.lastKey, draw.insertMode, draw.drawingForeground(), draw.bgColour};
+  }
+};
+
 // Appends AnsiRecord (and the CR LF of every tenth record in absolute mode) as one whole.
 // False when it failed: then recordCount is unchanged and the caller leaves refRow and refCol
 // as they were, as if the key had recorded nothing.
-bool appendRecord(Editor& ed, std::string record);
+bool appendRecord(Recorder rec, std::string record);
 // The positioning code of a record that begins at (row, col): cursorPositionCode, from the
 // reference in relative mode. Where playback's cursor waits past the end of row 24 and the
 // target is (24, 1), the empty relative code would let the next byte scroll: ESC[80D instead.
-std::string tracePositionCode(Editor& ed, int row, int col);
+std::string tracePositionCode(Recorder rec, int row, int col);
 // What a code that acts where playback's cursor stands (ESC[K, ESC[s) needs in front of it to
 // act at the editor's cursor: nothing when playback's cursor stands there already.
-std::string codeToCursor(Editor& ed);
+std::string codeToCursor(Recorder rec);
 // After a recording operation wrote its text: in absolute mode, or with nothing traced, the
 // reference follows the screen cursor; in relative mode appendRecord has already put it where
 // playback's cursor stands.
-void refAfterText(Editor& ed);
+void refAfterText(Recorder rec);
 // A played file's text, copied into the TraceFile, as playback reads it; refFromReplay then
 // puts the reference (relative mode) where playback's cursor stands after it.
-void followPlayedText(Editor& ed, std::string_view text);
-void refFromReplay(Editor& ed);
+void followPlayedText(Recorder rec, std::string_view text);
+void refFromReplay(Recorder rec);
 void traceModeDialog(Editor& ed);
 bool chooseTraceBuffer(Editor& ed);
-void recordTypedByte(Editor& ed, uint8_t b);
-void pageDownTrace(Editor& ed);
-void recordMoveStep(Editor& ed);
+void recordTypedByte(Recorder rec, uint8_t b);
+void pageDownTrace(Recorder rec);
+void recordMoveStep(Recorder rec);
 void markPosition(Editor& ed);
 // cellText and cellFirstByte from the cursor cell: its byte, and the next cell's byte when the
 // first is above 128 and the cursor is left of column 80.
-void readCellText(Editor& ed);
-void closeTraceFile(Editor& ed);
-void reopenTraceFile(Editor& ed);
+void readCellText(Recorder rec);
+void closeTraceFile(Recorder rec);
+void reopenTraceFile(Recorder rec);
 
 // Closes the trace file on entry and opens it again when the scope ends (when a trace buffer is
 // chosen and it is not open already), so that no return path leaves tracing stopped. resume()
@@ -94,14 +121,14 @@ void reopenTraceFile(Editor& ed);
 // from inside a dialog) leaves the file closed.
 class PausedTrace {
  public:
-  explicit PausedTrace(Editor& ed);
+  explicit PausedTrace(Recorder rec);
   ~PausedTrace();
   PausedTrace(const PausedTrace&) = delete;
   PausedTrace& operator=(const PausedTrace&) = delete;
   void resume();
 
  private:
-  Editor& ed_;
+  Recorder rec_;
   int exceptions_;
   bool armed_ = true;
 };

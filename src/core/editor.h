@@ -45,6 +45,8 @@ struct Editor {
 
   // The narrow handle that the pop-ups take.
   operator Prompt() { return Prompt{con, slots, st.lastKey, st.insertMode, st.drawingForeground(), st.bgColour}; }
+  // The trace recorder's handle.
+  operator Recorder() { return Recorder{st, st, trace, replay, con, slots, platform, colourMode}; }
 };
 
 }  // namespace kob
