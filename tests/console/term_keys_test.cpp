@@ -153,6 +153,147 @@ TEST(TermKeys, SequencesOfTheCommonTerminals) {
   }
 }
 
+// The rarer forms each terminal may send, and what the decoder makes of near misses: the
+// modifier rules of every final byte, the number forms' fixed modifiers, the character-code
+// forms, the Esc prefix before every kind of byte, sequences cut off, too long or broken.
+TEST(TermKeys, EveryFormAndItsModifiers) {
+  const std::vector<Case> cases = {
+      // SS3: the old xterm modifier stands in its last number; keypad, Enter
+      {"SS3 Alt-Up old xterm", "\x1bO3A", {keys::AltUp}},
+      {"SS3 Ctrl-Up is Up", "\x1bO5A", {keys::Up}},
+      {"SS3 Alt-Left from the last number", "\x1bO1;3D", {keys::AltLeft}},
+      {"SS3 Shift-F1", "\x1bO2P", {keys::AltFn(1)}},
+      {"SS3 F3", "\x1bOR", {keys::F(3)}},
+      {"SS3 R is never a report", "\x1bO5;2R", {keys::AltFn(3)}},
+      {"SS3 Enter", "\x1bOM", {keys::Enter}},
+      {"SS3 Alt-Enter is Enter", "\x1bO3M", {keys::Enter}},
+      {"keypad *", "\x1bOj", {Key::byte('*')}},
+      {"keypad /", "\x1bOo", {Key::byte('/')}},
+      {"keypad 0", "\x1bOp", {Key::byte('0')}},
+      {"keypad 9", "\x1bOy", {Key::byte('9')}},
+      {"SS3 Home with modifier", "\x1bO2H", {keys::Home}},
+      {"rxvt Ctrl-Up", "\x1bOa", {keys::Up}},
+      {"rxvt Ctrl-Up ignores a number", "\x1bO3a", {keys::Up}},
+      {"rxvt Alt-Ctrl-Up by Esc prefix", "\x1b\x1bOa", {keys::AltUp}},
+      {"SS3 has no number forms", "\x1bO2~q", {Key::byte('q')}},
+      {"SS3 Z is no key", "\x1bOZq", {Key::byte('q')}},
+      {"keypad 5, numbers ignored", "\x1bO97uq", {Key::byte('5'), Key::byte('q')}},
+      // CSI final-byte forms and their modifier numbers
+      {"CSI F1 without numbers", "\x1b[P", {keys::F(1)}},
+      {"CSI F2", "\x1b[Q", {keys::F(2)}},
+      {"CSI F4", "\x1b[S", {keys::F(4)}},
+      {"CSI Shift-F2", "\x1b[1;2Q", {keys::AltFn(2)}},
+      {"CSI Alt-F4 by Esc prefix", "\x1b\x1b[S", {keys::AltFn(4)}},
+      {"CSI F3 without numbers", "\x1b[R", {keys::F(3)}},
+      {"CSI F3 with one number", "\x1b[5R", {keys::F(3)}},
+      {"report of row 1, column 8, is Ctrl-Alt-Shift-F3", "\x1b[1;8R", {keys::AltFn(3)}},
+      {"report of row 1, column 9, is no key", "\x1b[1;9Rq", {Key::byte('q')}},
+      {"report of row 1, column 1, is no key", "\x1b[1;1R", {}},
+      {"Shift-Up is Up", "\x1b[1;2A", {keys::Up}},
+      {"Meta-Up is Alt-Up", "\x1b[1;9A", {keys::AltUp}},
+      {"Alt-Down, empty first number", "\x1b[;3B", {keys::AltDown}},
+      {"Alt-Right, further numbers ignored", "\x1b[1;3;5C", {keys::AltRight}},
+      {"Esc prefix with Alt number", "\x1b\x1b[1;3D", {keys::AltLeft}},
+      {"Home ignores modifiers", "\x1b[1;3H", {keys::Home}},
+      {"End ignores modifiers", "\x1b[1;5F", {keys::End}},
+      {"rxvt Shift-Up ignores the number", "\x1b[1;3a", {keys::Up}},
+      {"rxvt Alt-Shift-Down by Esc prefix", "\x1b\x1b[b", {keys::AltDown}},
+      {"an intermediate byte is passed over", "\x1b[ A", {keys::Up}},
+      {"CSI M is no key", "\x1b[Mq", {Key::byte('q')}},
+      {"CSI E is no key", "\x1b[1;3Eq", {Key::byte('q')}},
+      // CSI number forms: ~ with the modifier number, $ ^ @ with their fixed ones
+      {"number form without a number is Home", "\x1b[~", {keys::Home}},
+      {"number 0 is Home", "\x1b[0~", {keys::Home}},
+      {"empty number with modifier is Home", "\x1b[;5~", {keys::Home}},
+      {"Alt-Ins is Ins", "\x1b[2;3~", {keys::Ins}},
+      {"Alt-PgDn by Esc prefix is PgDn", "\x1b\x1b[6~", {keys::PgDn}},
+      {"F1 plain number", "\x1b[11;1~", {keys::F(1)}},
+      {"Shift-F1 VT220 with modifier", "\x1b[23;5~", {keys::AltFn(1)}},
+      {"Shift-F6 rxvt", "\x1b[29~", {keys::AltFn(6)}},
+      {"Shift-F8 rxvt", "\x1b[32~", {keys::AltFn(8)}},
+      {"Shift-F9 rxvt", "\x1b[33~", {keys::AltFn(9)}},
+      {"rxvt Shift-F1", "\x1b[11$", {keys::AltFn(1)}},
+      {"rxvt Shift-Del", "\x1b[3$", {keys::Del}},
+      {"rxvt Ctrl-PgUp", "\x1b[5^", {keys::PgUp}},
+      {"rxvt Ctrl-Shift-End", "\x1b[8@", {keys::End}},
+      {"rxvt Shift with another number is no key", "\x1b[16$q", {Key::byte('q')}},
+      {"number 35 is no key", "\x1b[35~", {}},
+      {"a huge number is no key", "\x1b[99999999~", {}},
+      // the character-code forms: kitty CSI u and xterm modifyOtherKeys CSI 27;mod;code ~
+      {"kitty Enter", "\x1b[13u", {keys::Enter}},
+      {"kitty Tab", "\x1b[9u", {keys::Tab}},
+      {"kitty Backspace", "\x1b[127u", {keys::Backspace}},
+      {"kitty Ctrl-H Backspace", "\x1b[8u", {keys::Backspace}},
+      {"kitty a", "\x1b[97u", {Key::byte('a')}},
+      {"kitty Shift-A", "\x1b[65;2u", {Key::byte('A')}},
+      {"kitty Ctrl-a", "\x1b[97;5u", {Key::byte(1)}},
+      {"kitty Ctrl-Shift-A", "\x1b[65;6u", {Key::byte(1)}},
+      {"kitty Ctrl-1 is 1", "\x1b[49;5u", {Key::byte('1')}},
+      {"kitty Alt-Ctrl-a is Alt-a", "\x1b[97;7u", {keys::AltA}},
+      {"kitty Alt-minus", "\x1b[45;3u", {Key::ext(130)}},
+      {"kitty Alt-equals", "\x1b[61;3u", {Key::ext(131)}},
+      {"kitty Alt-0", "\x1b[48;3u", {keys::AltDigit(10)}},
+      {"kitty Alt-! is !", "\x1b[33;3u", {Key::byte('!')}},
+      {"kitty Alt-a by Esc prefix", "\x1b\x1b[97u", {keys::AltA}},
+      {"kitty Alt-a, sub-parameter passed over", "\x1b[97:65;3u", {keys::AltA}},
+      {"kitty Alt-Esc is Esc", "\x1b[27;3u", {keys::Esc}},
+      {"kitty Chinese character", "\x1b[20013u", {Key::byte(0xA4), Key::byte(0xA4)}},
+      {"kitty control code is no key", "\x1b[1u", {}},
+      {"kitty without a number is no key", "\x1b[u", {}},
+      {"kitty code 128 is the byte CP950 gives it", "\x1b[128u", {Key::byte(0x80)}},
+      {"modifyOtherKeys Ctrl-a", "\x1b[27;5;97~", {Key::byte(1)}},
+      {"modifyOtherKeys Enter", "\x1b[27;1;13~", {keys::Enter}},
+      {"modifyOtherKeys Shift-A", "\x1b[27;2;65~", {Key::byte('A')}},
+      {"modifyOtherKeys Alt-x by Esc prefix", "\x1b\x1b[27;1;120~", {keys::AltX}},
+      {"number 27 without a code is no key", "\x1b[27;5~", {}},
+      {"modifyOtherKeys only with ~", "\x1b[27;3;53$q", {Key::byte('q')}},
+      // Linux console
+      {"Linux console F3", "\x1b[[C", {keys::F(3)}},
+      {"Linux console F4", "\x1b[[D", {keys::F(4)}},
+      {"Linux console F is no key", "\x1b[[Fq", {Key::byte('q')}},
+      {"Linux console takes any byte after [[", "\x1b[[\x01q", {Key::byte('q')}},
+      // the Esc prefix before every kind of byte
+      {"Alt-minus", "\x1b-", {Key::ext(130)}},
+      {"Alt-equals", "\x1b=", {Key::ext(131)}},
+      {"Alt-Q shifted", "\x1bQ", {keys::AltQ}},
+      {"Esc and !", "\x1b!", {keys::Esc, Key::byte('!')}},
+      {"Esc and space", "\x1b ", {keys::Esc, Key::byte(' ')}},
+      {"Esc and ~", "\x1b~", {keys::Esc, Key::byte('~')}},
+      {"Alt-Backspace is Backspace", "\x1b\x7f", {keys::Backspace}},
+      {"Alt-Ctrl-H is Backspace", "\x1b\x08", {keys::Backspace}},
+      {"Alt-Enter is Enter", "\x1b\r", {keys::Enter}},
+      {"Alt-Tab is Tab", "\x1b\t", {keys::Tab}},
+      {"Alt-Ctrl-J is Ctrl-J", "\x1b\n", {Key::byte(10)}},
+      {"Esc and Ctrl-A", "\x1b\x01", {keys::Esc, Key::byte(1)}},
+      {"Esc and Ctrl-Space", std::string("\x1b\0q", 3), {keys::Esc, Key::byte('q')}},
+      {"Esc and a Chinese character", "\x1b\xE4\xB8\xAD", {keys::Esc, Key::byte(0xA4), Key::byte(0xA4)}},
+      {"Esc and Alt-x", "\x1b\x1bx", {keys::Esc, keys::AltX}},
+      {"three Escs", "\x1b\x1b\x1b", {keys::Esc, keys::Esc, keys::Esc}},
+      {"Esc prefix without a sequence", "\x1b\x1b[", {keys::Esc, keys::Esc, Key::byte('[')}},
+      {"SS3 cut off", "\x1b\x1bO", {keys::Esc, keys::Esc, Key::byte('O')}},
+      // cut off, too long, broken
+      {"CSI cut off is Esc and text", "\x1b[1;3", {keys::Esc, Key::byte('['), Key::byte('1'), Key::byte(';'), Key::byte('3')}},
+      {"Linux console cut off", "\x1b[[", {keys::Esc, Key::byte('['), Key::byte('[')}},
+      {"too long: the first 26 bytes drop out",
+       "\x1b[" + std::string(30, '1') + "A",
+       {Key::byte('1'), Key::byte('1'), Key::byte('1'), Key::byte('1'), Key::byte('1'), Key::byte('1'), Key::byte('A')}},
+      {"a control byte ends a sequence as no key", "\x1b[1\x01" "A", {Key::byte(1), Key::byte('A')}},
+      {"an Esc ends a sequence as no key", "\x1b[1\x1b[A", {keys::Up}},
+      {"a UTF-8 byte ends a sequence as no key", "\x1b[1\xE4\xB8\xAD", {Key::byte(0xA4), Key::byte(0xA4)}},
+      {"DEL ends a sequence as no key", "\x1b[1\x7f", {keys::Backspace}},
+      {"private replies drop out", "\x1b[>1;2;3cq", {Key::byte('q')}},
+      {"private u is no key", "\x1b[?97uq", {Key::byte('q')}},
+      {"NUL types nothing", std::string("\0q", 2), {Key::byte('q')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(decodeAll(c.bytes)), show(c.want)) << c.name;
+  }
+  // A character code without a Big5 code types nothing and is counted, as typed text is.
+  KeyDecoder d;
+  EXPECT_EQ(show(decodeAll(d, "\x1b[128512ux")), show({Key::byte('x')}));
+  EXPECT_EQ(d.takeUnmapped(), 1);
+}
+
 TEST(TermKeys, LoneEscWaitsForItsTimeout) {
   KeyDecoder d;
   Key k;
