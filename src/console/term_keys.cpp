@@ -5,51 +5,202 @@
 
 namespace kob {
 
+// The key forms are data: each table row is one form a terminal sends, and the matcher below
+// reads them. A new terminal's key is a new row.
 namespace {
 
 constexpr uint8_t kEsc = 27;
 
-// DOS scan codes of the letters a..z (what Alt-letter delivers).
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The sequences: CSI (ESC [), SS3 (ESC O), and the Linux console's function keys (ESC [ [).
+enum Intro : uint8_t { Csi = 1, Ss3 = 2, Linux = 4 };
 
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// How a form's modifiers choose between its plain key and its Alt key. The xterm modifier number
+// is 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta); CSI carries it as its second number, SS3 as its last
+// (the old xterm ESC O 3 P). An Esc before the sequence is Alt too.
+enum class Mod : uint8_t {
+  None,    // the plain key whatever the modifiers
+  Alt,     // Alt or Meta gives the Alt key
+  Prefix,  // only an Esc prefix gives the Alt key (rxvt's shifted arrows carry no number)
+  Any,     // Alt, Shift or Ctrl give the Alt key: Shift-Fn and Ctrl-Fn reach the macro sets too
+};
 
-Key altLetter(int c) {
-  int lower = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  return Key::ext(kLetterScan[lower - 'a']);
-}
-
-// Modifier parameter of the xterm forms: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
 struct Mods {
   bool shift = false, alt = false, ctrl = false;
 };
-Mods modsOf(int param, bool altPrefix) {
+Mods modsOf(int number, bool altPrefix) {
   Mods m;
-  int bits = param > 1 ? param - 1 : 0;
+  int bits = number > 1 ? number - 1 : 0;
   m.shift = (bits & 1) != 0;
   m.alt = altPrefix || (bits & 2) != 0 || (bits & 8) != 0;
   m.ctrl = (bits & 4) != 0;
   return m;
 }
 
-Key arrow(char dir, bool alt) {
-  switch (dir) {
-    case 'A':
-      return alt ? keys::AltUp : keys::Up;
-    case 'B':
-      return alt ? keys::AltDown : keys::Down;
-    case 'C':
-      return alt ? keys::AltRight : keys::Right;
-    default:
-      return alt ? keys::AltLeft : keys::Left;
-  }
+struct KeyForm {
+  uint8_t intro;  // the Intro values the form comes with
+  char final;     // its final byte
+  Key plain, alt;
+  Mod mod;
+  // ESC [ row ; col R is also a cursor position report: with two numbers the form is a key only
+  // as row 1 with a column of 2 to 8 (F3 with modifiers); any other report is no key.
+  bool report = false;
+};
+
+// The forms told apart by their final byte alone.
+constexpr KeyForm kFinalForms[] = {
+    {Csi | Ss3, 'A', keys::Up, keys::AltUp, Mod::Alt},
+    {Csi | Ss3, 'B', keys::Down, keys::AltDown, Mod::Alt},
+    {Csi | Ss3, 'C', keys::Right, keys::AltRight, Mod::Alt},
+    {Csi | Ss3, 'D', keys::Left, keys::AltLeft, Mod::Alt},
+    {Csi | Ss3, 'a', keys::Up, keys::AltUp, Mod::Prefix},  // rxvt Shift-arrows (CSI), Ctrl (SS3)
+    {Csi | Ss3, 'b', keys::Down, keys::AltDown, Mod::Prefix},
+    {Csi | Ss3, 'c', keys::Right, keys::AltRight, Mod::Prefix},
+    {Csi | Ss3, 'd', keys::Left, keys::AltLeft, Mod::Prefix},
+    {Csi | Ss3, 'H', keys::Home, keys::Home, Mod::None},
+    {Csi | Ss3, 'F', keys::End, keys::End, Mod::None},
+    {Csi | Ss3, 'P', keys::F(1), keys::AltFn(1), Mod::Any},
+    {Csi | Ss3, 'Q', keys::F(2), keys::AltFn(2), Mod::Any},
+    {Ss3, 'R', keys::F(3), keys::AltFn(3), Mod::Any},
+    {Csi, 'R', keys::F(3), keys::AltFn(3), Mod::Any, true},
+    {Csi | Ss3, 'S', keys::F(4), keys::AltFn(4), Mod::Any},
+    {Csi, 'Z', Key::ext(15), Key::ext(15), Mod::None},  // Shift-Tab
+    {Ss3, 'M', keys::Enter, keys::Enter, Mod::None},     // the application keypad
+    {Ss3, 'j', Key::byte('*'), Key::byte('*'), Mod::None},
+    {Ss3, 'k', Key::byte('+'), Key::byte('+'), Mod::None},
+    {Ss3, 'l', Key::byte(','), Key::byte(','), Mod::None},
+    {Ss3, 'm', Key::byte('-'), Key::byte('-'), Mod::None},
+    {Ss3, 'n', Key::byte('.'), Key::byte('.'), Mod::None},
+    {Ss3, 'o', Key::byte('/'), Key::byte('/'), Mod::None},
+    {Ss3, 'p', Key::byte('0'), Key::byte('0'), Mod::None},
+    {Ss3, 'q', Key::byte('1'), Key::byte('1'), Mod::None},
+    {Ss3, 'r', Key::byte('2'), Key::byte('2'), Mod::None},
+    {Ss3, 's', Key::byte('3'), Key::byte('3'), Mod::None},
+    {Ss3, 't', Key::byte('4'), Key::byte('4'), Mod::None},
+    {Ss3, 'u', Key::byte('5'), Key::byte('5'), Mod::None},
+    {Ss3, 'v', Key::byte('6'), Key::byte('6'), Mod::None},
+    {Ss3, 'w', Key::byte('7'), Key::byte('7'), Mod::None},
+    {Ss3, 'x', Key::byte('8'), Key::byte('8'), Mod::None},
+    {Ss3, 'y', Key::byte('9'), Key::byte('9'), Mod::None},
+    {Linux, 'A', keys::F(1), keys::AltFn(1), Mod::Any},
+    {Linux, 'B', keys::F(2), keys::AltFn(2), Mod::Any},
+    {Linux, 'C', keys::F(3), keys::AltFn(3), Mod::Any},
+    {Linux, 'D', keys::F(4), keys::AltFn(4), Mod::Any},
+    {Linux, 'E', keys::F(5), keys::AltFn(5), Mod::Any},
+};
+
+// The CSI forms whose first number is a character code, with its modifiers: kitty's CSI code u
+// and xterm's modifyOtherKeys CSI 27 ; mod ; code ~. Looked for before the number forms.
+struct CharCodeForm {
+  char final;
+  int first;    // the first number the form needs (0: the code itself stands there)
+  int numbers;  // how many numbers it needs at least
+  int codeAt;   // which number is the code
+};
+constexpr CharCodeForm kCharCodeForms[] = {
+    {'u', 0, 0, 0},
+    {'~', 27, 3, 2},
+};
+
+// The finals of the CSI number forms (CSI n ~), and the modifier number each stands for: rxvt
+// ends its Shift, Ctrl and Ctrl-Shift keys with $, ^ and @ (0: the modifier is the second number).
+struct NumberFinal {
+  char final;
+  int mod;
+};
+constexpr NumberFinal kNumberFinals[] = {{'~', 0}, {'$', 2}, {'^', 5}, {'@', 6}};
+
+// The number forms: editing keys, function keys (n 1..10), and Shift-F1..F10 of rxvt and the
+// Linux console (F11..F20 of the VT220 keyboard), which are the Alt-Fn keys whatever else is held.
+struct NumberForm {
+  int number;
+  Key plain, alt;
+  Mod mod;
+};
+constexpr NumberForm kNumberForms[] = {
+    {1, keys::Home, keys::Home, Mod::None},  {7, keys::Home, keys::Home, Mod::None},
+    {2, keys::Ins, keys::Ins, Mod::None},    {3, keys::Del, keys::Del, Mod::None},
+    {4, keys::End, keys::End, Mod::None},    {8, keys::End, keys::End, Mod::None},
+    {5, keys::PgUp, keys::PgUp, Mod::None},  {6, keys::PgDn, keys::PgDn, Mod::None},
+    {11, keys::F(1), keys::AltFn(1), Mod::Any},   {12, keys::F(2), keys::AltFn(2), Mod::Any},
+    {13, keys::F(3), keys::AltFn(3), Mod::Any},   {14, keys::F(4), keys::AltFn(4), Mod::Any},
+    {15, keys::F(5), keys::AltFn(5), Mod::Any},   {17, keys::F(6), keys::AltFn(6), Mod::Any},
+    {18, keys::F(7), keys::AltFn(7), Mod::Any},   {19, keys::F(8), keys::AltFn(8), Mod::Any},
+    {20, keys::F(9), keys::AltFn(9), Mod::Any},   {21, keys::F(10), keys::AltFn(10), Mod::Any},
+    {23, keys::AltFn(1), keys::AltFn(1), Mod::None}, {24, keys::AltFn(2), keys::AltFn(2), Mod::None},
+    {25, keys::AltFn(3), keys::AltFn(3), Mod::None}, {26, keys::AltFn(4), keys::AltFn(4), Mod::None},
+    {28, keys::AltFn(5), keys::AltFn(5), Mod::None}, {29, keys::AltFn(6), keys::AltFn(6), Mod::None},
+    {31, keys::AltFn(7), keys::AltFn(7), Mod::None}, {32, keys::AltFn(8), keys::AltFn(8), Mod::None},
+    {33, keys::AltFn(9), keys::AltFn(9), Mod::None}, {34, keys::AltFn(10), keys::AltFn(10), Mod::None},
+};
+
+// Character codes with a key of their own, whatever the modifiers.
+struct CodeKey {
+  int code;
+  Key key;
+};
+constexpr CodeKey kCodeKeys[] = {
+    {27, keys::Esc}, {13, keys::Enter}, {9, keys::Tab}, {127, keys::Backspace}, {8, keys::Backspace},
+};
+
+// The Alt keys of characters, for an Esc prefix (ESC x) and for character codes with Alt; a
+// capital letter gives the same key as its small one.
+struct AltChar {
+  char c;
+  Key key;
+};
+constexpr AltChar kAltChars[] = {
+    {'a', keys::AltA}, {'b', keys::AltB}, {'c', keys::AltC}, {'d', keys::AltD}, {'e', keys::AltE},
+    {'f', keys::AltF}, {'g', keys::AltG}, {'h', keys::AltH}, {'i', keys::AltI}, {'j', keys::AltJ},
+    {'k', keys::AltK}, {'l', keys::AltL}, {'m', keys::AltM}, {'n', keys::AltN}, {'o', keys::AltO},
+    {'p', keys::AltP}, {'q', keys::AltQ}, {'r', keys::AltR}, {'s', keys::AltS}, {'t', keys::AltT},
+    {'u', keys::AltU}, {'v', keys::AltV}, {'w', keys::AltW}, {'x', keys::AltX}, {'y', keys::AltY},
+    {'z', keys::AltZ},
+    {'1', keys::AltDigit(1)}, {'2', keys::AltDigit(2)}, {'3', keys::AltDigit(3)}, {'4', keys::AltDigit(4)},
+    {'5', keys::AltDigit(5)}, {'6', keys::AltDigit(6)}, {'7', keys::AltDigit(7)}, {'8', keys::AltDigit(8)},
+    {'9', keys::AltDigit(9)}, {'0', keys::AltDigit(10)},
+    {'-', Key::ext(130)}, {'=', Key::ext(131)},
+};
+
+// The bytes an Esc prefix leaves as they are: Alt with Backspace, Enter or Tab is the plain key.
+constexpr std::string_view kPlainAfterEsc = "\x7f\x08\r\n\t";
+
+bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+const Key* altCharKey(int c) {
+  const int lower = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  for (const AltChar& a : kAltChars)
+    if (a.c == lower) return &a.key;
+  return nullptr;
 }
 
-// Function key n; any of Alt, Shift or Ctrl gives the Alt form (the macro-set keys).
-Key functionKey(int n, const Mods& m) { return (m.alt || m.shift || m.ctrl) ? keys::AltFn(n) : keys::F(n); }
+Key choose(const Key& plain, const Key& alt, Mod mod, int modNumber, bool altPrefix) {
+  const Mods m = modsOf(modNumber, altPrefix);
+  switch (mod) {
+    case Mod::None:
+      return plain;
+    case Mod::Alt:
+      return m.alt ? alt : plain;
+    case Mod::Prefix:
+      return altPrefix ? alt : plain;
+    case Mod::Any:
+      return (m.alt || m.shift || m.ctrl) ? alt : plain;
+  }
+  return plain;
+}
 
 }  // namespace
+
+// A CSI, SS3 or Linux console sequence as read: its numbers (at most four; a missing or empty
+// number counts as 1 where it is used) and its final byte.
+struct KeyDecoder::Sequence {
+  uint8_t intro = Csi;
+  char final = 0;
+  bool alt = false;  // an Esc came before it
+  int num[4] = {0, 0, 0, 0};
+  int count = 0;
+  int number(int i) const { return i < count && num[i] > 0 ? num[i] : 1; }
+  int modifier() const { return intro == Ss3 ? (count >= 1 ? num[count - 1] : 1) : number(1); }
+};
 
 bool takeRowOneCursorReport(std::string& bytes, int& col) {
   for (size_t at = bytes.find("\x1b[1;"); at != std::string::npos; at = bytes.find("\x1b[1;", at + 1)) {
@@ -142,8 +293,7 @@ KeyDecoder::Step KeyDecoder::escape(bool settle) {
     emitAltChar(b1);
     return Step::Done;
   }
-  if (b1 == 127 || b1 == 8 || b1 == 13 || b1 == 10 || b1 == 9) {
-    // Alt with Backspace, Enter or Tab: the plain key.
+  if (kPlainAfterEsc.find(static_cast<char>(b1)) != std::string_view::npos) {
     consume(1);
     return decodeOne(settle);
   }
@@ -152,23 +302,17 @@ KeyDecoder::Step KeyDecoder::escape(bool settle) {
   return Step::Done;
 }
 
+// Esc and a character: its Alt key, or Esc and the character where it has none.
 void KeyDecoder::emitAltChar(uint8_t c) {
-  if (isLetter(c)) {
-    push(altLetter(c));
-  } else if (c >= '1' && c <= '9') {
-    push(keys::AltDigit(c - '0'));
-  } else if (c == '0') {
-    push(keys::AltDigit(10));
-  } else if (c == '-') {
-    push(Key::ext(130));
-  } else if (c == '=') {
-    push(Key::ext(131));
+  if (const Key* k = altCharKey(c)) {
+    push(*k);
   } else {
     push(keys::Esc);
     push(Key::byte(c));
   }
 }
 
+// Reads a sequence starting at pending_[at] ('[' or 'O') up to its final byte, then matches it.
 KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
   // An unfinished sequence that timed out was an Esc key followed by ordinary typing.
   auto giveUp = [&]() {
@@ -178,20 +322,21 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
     return Step::Done;
   };
   const size_t n = pending_.size();
-  const bool ss3 = pending_[at] == 'O';
+  Sequence s;
+  s.intro = pending_[at] == 'O' ? Ss3 : Csi;
+  s.alt = alt;
   size_t i = at + 1;
   if (i >= n) return giveUp();
 
-  if (!ss3 && pending_[i] == '[') {  // Linux console F1..F5: CSI [ A..E
+  if (s.intro == Csi && pending_[i] == '[') {  // the Linux console: CSI [ and one byte
     if (i + 1 >= n) return giveUp();
-    char f = pending_[i + 1];
+    s.intro = Linux;
+    s.final = pending_[i + 1];
     consume(i + 2);
-    if (f >= 'A' && f <= 'E') push(functionKey(f - 'A' + 1, modsOf(1, alt)));
+    match(s);
     return Step::Done;
   }
 
-  int params[4] = {0, 0, 0, 0};
-  int np = 0;
   bool havePrivate = false, inParam = false, skipSub = false;
   for (; i < n; ++i) {
     uint8_t c = static_cast<uint8_t>(pending_[i]);
@@ -202,14 +347,15 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
     if (c >= '0' && c <= '9') {
       if (skipSub) continue;
       if (!inParam) {
-        if (np < 4) ++np;
+        if (s.count < 4) ++s.count;
         inParam = true;
       }
-      if (params[np - 1] < 10000) params[np - 1] = params[np - 1] * 10 + (c - '0');
+      int& v = s.num[s.count - 1];
+      if (v < 10000) v = v * 10 + (c - '0');
       continue;
     }
     if (c == ';') {
-      if (!inParam && np < 4) ++np;  // an empty parameter
+      if (!inParam && s.count < 4) ++s.count;  // an empty number
       inParam = false;
       skipSub = false;
       continue;
@@ -222,7 +368,7 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
       havePrivate = true;
       continue;
     }
-    if (c == '$') break;                 // rxvt's Shift form ends with '$'
+    if (c == '$') break;                   // rxvt's Shift form ends with '$'
     if (c >= 0x20 && c <= 0x2F) continue;  // other intermediates
     if (c >= 0x40 && c <= 0x7E) break;
     // A control byte inside a sequence: what came so far was no key.
@@ -230,141 +376,53 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
     return Step::Done;
   }
   if (i >= n) return giveUp();
-  char final = pending_[i];
+  s.final = pending_[i];
   consume(i + 1);
   if (havePrivate) return Step::Done;  // replies and reports, no keys
-  if (ss3) {
-    int mod = np >= 1 ? params[np - 1] : 1;  // the old xterm form ESC O 2 P
-    Mods m = modsOf(mod, alt);
-    if (final >= 'A' && final <= 'D') {
-      push(arrow(final, m.alt));
-    } else if (final >= 'a' && final <= 'd') {
-      push(arrow(static_cast<char>(final - 32), alt));
-    } else if (final == 'H') {
-      push(keys::Home);
-    } else if (final == 'F') {
-      push(keys::End);
-    } else if (final >= 'P' && final <= 'S') {
-      push(functionKey(final - 'P' + 1, m));
-    } else if (final == 'M') {
-      push(keys::Enter);
-    } else if (final >= 'j' && final <= 'y') {  // application keypad
-      static constexpr char kPad[] = "*+,-./0123456789";
-      push(Key::byte(static_cast<uint8_t>(kPad[final - 'j'])));
-    }
-    return Step::Done;
-  }
-  emitCsi(final, params, np, alt);
+  match(s);
   return Step::Done;
 }
 
-void KeyDecoder::emitCsi(char final, const int* p, int np, bool alt) {
-  int code = np >= 1 && p[0] > 0 ? p[0] : 1;
-  int mod = np >= 2 ? p[1] : 1;
-  Mods m = modsOf(mod, alt);
-  switch (final) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      push(arrow(final, m.alt));
-      return;
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd':  // rxvt Shift-arrows
-      push(arrow(static_cast<char>(final - 32), alt));
-      return;
-    case 'H':
-      push(keys::Home);
-      return;
-    case 'F':
-      push(keys::End);
-      return;
-    case 'R':
-      // ESC [ row ; col R is a cursor position report. Only row 1 with a column of 2 to 8 is
-      // also F3 with modifiers; any other report is no key and is dropped.
-      if (np >= 2 && (p[0] != 1 || mod < 2 || mod > 8)) return;
-      push(functionKey(3, m));
-      return;
-    case 'P':
-    case 'Q':
-    case 'S':
-      push(functionKey(final - 'P' + 1, m));
-      return;
-    case 'Z':
-      push(Key::ext(15));  // Shift-Tab
-      return;
-    case '~':
-      if (code == 27 && np >= 3) {  // xterm modifyOtherKeys: CSI 27;mod;char ~
-        emitLetterKey(p[2], mod, alt);
-        return;
-      }
-      emitTilde(code, mod, alt);
-      return;
-    case '$':
-      emitTilde(code, 2, alt);
-      return;
-    case '^':
-      emitTilde(code, 5, alt);
-      return;
-    case '@':
-      emitTilde(code, 6, alt);
-      return;
-    case 'u':
-      emitLetterKey(code, mod, alt);
-      return;
-    default:
-      return;
-  }
-}
 
-namespace {
-
-// The number forms CSI n ~: an editing key, a function key (n 1..10, Shift, Alt or Ctrl making it
-// Alt-Fn), or a Shift-F1..F10 of rxvt and the Linux console (F11..F20 of the VT220 keyboard).
-struct TildeForm {
-  int code;
-  Key key;  // the editing key, or empty for a function key
-  int fn;   // 1..10
-  bool shifted;
-};
-constexpr TildeForm kTildeForms[] = {
-    {1, keys::Home, 0, false}, {7, keys::Home, 0, false}, {2, keys::Ins, 0, false},
-    {3, keys::Del, 0, false},  {4, keys::End, 0, false},  {8, keys::End, 0, false},
-    {5, keys::PgUp, 0, false}, {6, keys::PgDn, 0, false},
-    {11, {}, 1, false}, {12, {}, 2, false}, {13, {}, 3, false}, {14, {}, 4, false}, {15, {}, 5, false},
-    {17, {}, 6, false}, {18, {}, 7, false}, {19, {}, 8, false}, {20, {}, 9, false}, {21, {}, 10, false},
-    {23, {}, 1, true},  {24, {}, 2, true},  {25, {}, 3, true},  {26, {}, 4, true},  {28, {}, 5, true},
-    {29, {}, 6, true},  {31, {}, 7, true},  {32, {}, 8, true},  {33, {}, 9, true},  {34, {}, 10, true},
-};
-
-}  // namespace
-
-void KeyDecoder::emitTilde(int code, int mod, bool alt) {
-  for (const TildeForm& f : kTildeForms) {
-    if (f.code != code) continue;
-    if (!f.key.empty()) {
-      push(f.key);
-    } else {
-      push(f.shifted ? keys::AltFn(f.fn) : functionKey(f.fn, modsOf(mod, alt)));
+// The one matcher: the character-code forms, then the number forms, then the final-byte forms.
+// A sequence no row names is no key.
+void KeyDecoder::match(const Sequence& s) {
+  if (s.intro == Csi) {
+    for (const CharCodeForm& f : kCharCodeForms) {
+      if (f.final != s.final || s.count < f.numbers || (f.first != 0 && s.number(0) != f.first)) continue;
+      emitCharCode(f.codeAt == 0 ? s.number(0) : s.num[f.codeAt], s.modifier(), s.alt);
+      return;
     }
+    for (const NumberFinal& nf : kNumberFinals) {
+      if (nf.final != s.final) continue;
+      const int code = s.number(0);
+      for (const NumberForm& f : kNumberForms) {
+        if (f.number != code) continue;
+        push(choose(f.plain, f.alt, f.mod, nf.mod != 0 ? nf.mod : s.modifier(), s.alt));
+        break;
+      }
+      return;
+    }
+  }
+  for (const KeyForm& f : kFinalForms) {
+    if ((f.intro & s.intro) == 0 || f.final != s.final) continue;
+    if (f.report && s.count >= 2 && (s.num[0] != 1 || s.modifier() < 2 || s.modifier() > 8)) return;
+    push(choose(f.plain, f.alt, f.mod, s.modifier(), s.alt));
     return;
   }
 }
 
-void KeyDecoder::emitLetterKey(int code, int mod, bool alt) {
-  Mods m = modsOf(mod, alt);
-  if (code == 27) {
-    push(keys::Esc);
-  } else if (code == 13) {
-    push(keys::Enter);
-  } else if (code == 9) {
-    push(keys::Tab);
-  } else if (code == 127 || code == 8) {
-    push(keys::Backspace);
-  } else if (m.alt && (isLetter(code) || (code >= '0' && code <= '9') || code == '-' || code == '=')) {
-    emitAltChar(static_cast<uint8_t>(code));
+void KeyDecoder::emitCharCode(int code, int mod, bool alt) {
+  for (const CodeKey& k : kCodeKeys) {
+    if (k.code == code) {
+      push(k.key);
+      return;
+    }
+  }
+  const Mods m = modsOf(mod, alt);
+  const Key* altKey = m.alt ? altCharKey(code) : nullptr;
+  if (altKey != nullptr) {
+    push(*altKey);
   } else if (m.ctrl && isLetter(code)) {
     push(Key::byte(static_cast<uint8_t>(code & 0x1F)));
   } else if (code >= 0x20 && code < 0x7F) {

@@ -5,6 +5,8 @@
 // and rxvt forms (CSI 11~, CSI 7~, CSI 2$, CSI 11^), the Linux console (CSI [A for F1), Alt as a
 // modifier parameter or as an Esc prefix, and UTF-8 text, which becomes Big5 bytes.
 // Shift-F1..F10 and Ctrl-F1..F10 deliver Alt-F1..Alt-F10, for desktops that keep Alt-Fn.
+// The forms are tables in term_keys.cpp (final bytes, numbers, character codes, Alt characters),
+// each row a sequence, its keys and how its modifiers choose; one matcher reads them.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -48,12 +50,14 @@ class KeyDecoder {
   void decode(bool settle);
   Step decodeOne(bool settle);
   Step escape(bool settle);
+  struct Sequence;
   // A CSI or SS3 sequence starting at pending_[at] ('[' or 'O'); alt from an Esc prefix.
   Step sequence(size_t at, bool alt, bool settle);
+  // The key a read sequence names in the tables of forms, if any.
+  void match(const Sequence& s);
   Step utf8(size_t at, bool settle);
-  void emitCsi(char final, const int* p, int np, bool alt);
-  void emitTilde(int code, int mod, bool alt);
-  void emitLetterKey(int code, int mod, bool alt);
+  // A character code with its modifier number (kitty, modifyOtherKeys).
+  void emitCharCode(int code, int mod, bool alt);
   void emitAltChar(uint8_t c);
   void push(Key k) { keys_.push_back(k); }
   void consume(size_t n) { pending_.erase(0, n); }
