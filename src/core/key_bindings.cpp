@@ -14,8 +14,8 @@
 #include "files/file_menu.h"
 #include "macros/block_macro.h"
 #include "macros/function_keys.h"
-#include "macros/macro_keys.h"
-#include "macros/playback.h"
+#include "macros/macro_dialog.h"
+#include "macros/playback_views.h"
 #include "macros/symbol_picker.h"
 
 namespace kob {

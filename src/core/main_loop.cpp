@@ -8,7 +8,7 @@
 #include "core/key_bindings.h"
 #include "core/status_line.h"
 #include "core/undo.h"
-#include "macros/macro_keys.h"
+#include "macros/macro_dialog.h"
 
 namespace kob {
 

@@ -18,6 +18,7 @@
 #include "console/dos_names.h"
 #include "files/screen_io.h"
 #include "macros/playback.h"
+#include "macros/playback_views.h"
 
 namespace kob {
 

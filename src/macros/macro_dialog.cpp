@@ -1,5 +1,7 @@
 // The macro dialog (Alt-B) that edits the MacroTable and rewrites "Active.Cfg", and the macro
 // keys: Alt-F1..Alt-F10 choose a set and offer its entries, Alt-1..Alt-0 play an entry.
+#include "macros/macro_dialog.h"
+
 #include <string>
 
 #include "ansi/trace.h"
@@ -14,6 +16,15 @@
 namespace kob {
 
 namespace {
+
+// A set or entry number from a two-digit field that starts as initial: 0 to go back, 1..10; a
+// larger number sounds cue 1 and gives -1, to ask again.
+int askNumberUpTo10(Prompt prompt, std::string initial) {
+  const int n = fieldNumber(fieldEditor(prompt, 2, "0123456789", initial));
+  if (n <= 10) return n;
+  prompt.con.soundCue(1);
+  return -1;
+}
 
 // One line per non-empty entry, sets 1..10 then entries 1..10: blank, set, blank, blank,
 // entry, blank, the text as held, CR LF. False when the file could not be written.
@@ -39,13 +50,9 @@ void editSet(Editor& ed, int s) {
     con.writeText("", true);
     const int row = con.screenCursorRow();
     con.writeText(B5("輸入欲修改子巨集代號(1-10): "));
-    std::string field = "0";
-    const int e = fieldNumber(fieldEditor(ed, 2, "0123456789", field));
+    const int e = askNumberUpTo10(ed, "0");
     if (e == 0) return;
-    if (e > 10) {
-      con.soundCue(1);
-      continue;
-    }
+    if (e < 0) continue;
     // The next row, scrolling the dialog's rows 1..24 when long entries have pushed the
     // question down to row 24 (row 25 is the status line).
     con.setCursor(row, 1);
@@ -68,13 +75,9 @@ void macroDialog(Editor& ed) {
     con.clearScreen();
     con.writeAt(1, 1, B5("巨集鍵設定"));
     con.writeAt(3, 1, B5("請輸入間接巨集代號(1-10): "));
-    std::string field = "0 ";
-    const int s = fieldNumber(fieldEditor(ed, 2, "0123456789", field));
+    const int s = askNumberUpTo10(ed, "0 ");
     if (s == 0) break;
-    if (s > 10) {
-      con.soundCue(1);
-      continue;
-    }
+    if (s < 0) continue;
     editSet(ed, s);
   }
   kept.restore();

@@ -1,12 +1,10 @@
-// Macro keys and the configuration file "Active.Cfg".
+// The MacroTable and the configuration file "Active.Cfg" that fills it.
 #pragma once
 #include <array>
 #include <istream>
 #include <string>
 
 namespace kob {
-
-struct Editor;
 
 // Texts indexed by set 0..10 and entry 0..10; index 0 is never used.
 struct MacroTable {
@@ -22,9 +20,5 @@ struct MacroTable {
 // Read every record of a configuration stream into the table (later records replace earlier
 // ones; a record whose set or entry lies outside 0..10 is skipped).
 void readMacroRecords(std::istream& in, MacroTable& table);
-
-void macroDialog(Editor& ed);
-void macroSetKey(Editor& ed);
-void macroEntryKey(Editor& ed);
 
 }  // namespace kob

@@ -1,5 +1,5 @@
-// Playing ANSI files through the console channel, copying files line by line, and the two
-// views of a buffer: replayed (Alt-P) and as plain text (Alt-V).
+// Playing ANSI files through the console channel, at once (a macro stamp, a played file) or at
+// the line speed (a buffer's replay), and copying files line by line.
 #include "macros/playback.h"
 
 #include <fcntl.h>
@@ -16,10 +16,8 @@
 
 #include "ansi/trace.h"
 #include "console/big5.h"
-#include "console/kept_screen.h"
 #include "console/pacer.h"
 #include "core/editor.h"
-#include "files/buffer_files.h"
 #include "console/dos_names.h"
 #include "console/file_access.h"
 #include "files/text_lines.h"
@@ -93,14 +91,8 @@ RowCells speedOverlay(int bitsPerSecond) {
   return row;
 }
 
-namespace {
-
-// The lines of an open buffer sent through the console channel at the line speed, the screen
-// presented in frames. "+" and "-" change the speed for the rest of the run; any other key
-// draws the rest at once and is thrown away.
-void sendLinesPaced(Editor& ed, InFile& in) {
-  auto& con = ed.con;
-  Platform& plat = ed.platform;
+void playPaced(Console& con, InFile& in, int& lineSpeed) {
+  Platform& plat = con.platform();
   RowCells overlay{};
   int64_t overlayUntil = 0;
   bool overlayOn = false;
@@ -124,13 +116,15 @@ void sendLinesPaced(Editor& ed, InFile& in) {
       }
     }
   };
-  Pacer pacer(con.ansi(), std::move(port), ed.lineSpeed);
+  Pacer pacer(con.ansi(), std::move(port), lineSpeed);
   con.openConsole();
   readLinePieces(in.stream(), [&](std::string_view piece) { pacer.send(piece); }, [] {});
   pacer.end();
   con.closeConsole();
-  ed.lineSpeed = pacer.speed();
+  lineSpeed = pacer.speed();
 }
+
+namespace {
 
 // A scratch file without a name in the work folder; -1 when none can be made.
 int scratchFile(Editor& ed) {
@@ -230,81 +224,6 @@ void playFile(Editor& ed) {
   }
   if (!ok) ed.con.soundCue(1);
   reopenTraceFile(ed);
-}
-
-bool choosePlaybackBuffer(Editor& ed, InFile& file) {
-  auto& con = ed.con;
-  con.setColours(2, 0);
-  con.writeText(B5("動畫資料暫存區(1-9)"));
-  const char key = static_cast<char>(con.waitKeyByte());
-  con.writeText(std::string_view(&key, 1));  // echoed whatever it is; an extended key gives 0
-  bool chosen = false;
-  if (key >= '1' && key <= '9') {
-    const std::string name = bufferFileName(key);
-    const std::filesystem::path p = ed.platform.resolveName(name);
-    if (canOpenFile(ed, name) == 0) {
-      con.soundCue(1);
-      // Created empty when missing; an existing file that does not open keeps its bytes.
-      int err = 0;
-      const int fd = openRegular(p, O_WRONLY | O_CREAT | O_APPEND, err, true);
-      if (fd >= 0) ::close(fd);
-    }
-    chosen = openForReading(file, p);
-  }
-  selectDrawingColours(ed);
-  return chosen;
-}
-
-void playbackView(Editor& ed) {
-  auto& con = ed.con;
-  con.setColours(2, 0);
-  PausedTrace paused(ed);
-  KeptScreen kept(con, kViewSnapshot);
-  con.clearScreen();
-  bool chosen = true;
-  while (chosen) {
-    con.writeAt(25, 1, B5("暫存區ANSI顯示效果, "));
-    InFile buffer;
-    chosen = choosePlaybackBuffer(ed, buffer);
-    con.setColours(2, 0);
-    if (chosen) {
-      con.clearScreen();
-      // Every pass starts from the driver's state after a clear, so a buffer without a reset of
-      // its own looks the same each time it is played.
-      con.ansi().setAttribute(0x07);
-      sendLinesPaced(ed, buffer);
-      buffer.close();
-    }
-  }
-  kept.restore();
-  paused.resume();
-  selectDrawingColours(ed);
-}
-
-void textView(Editor& ed) {
-  auto& con = ed.con;
-  con.setColours(2, 0);
-  PausedTrace paused(ed);
-  KeptScreen kept(con, kViewSnapshot);
-  con.clearScreen();
-  con.writeAt(25, 1, B5("以本文模式顯示暫存區資料, "));
-  InFile buffer;
-  const bool chosen = choosePlaybackBuffer(ed, buffer);
-  // The drawing colours from here on: choosePlaybackBuffer selected them at its end.
-  con.clearScreen();
-  if (chosen) {
-    // The lines run on without line ends, wrapping at column 80 and scrolling past row 24;
-    // escape sequences show as text.
-    bool any = false;
-    readLinePieces(
-        buffer.stream(), [&](std::string_view piece) { con.writeText(piece); }, [&] { any = true; });
-    if (any) con.writeText("", true);
-    buffer.close();
-    pressAnyKey(ed);
-  }
-  kept.restore();
-  paused.resume();
-  selectDrawingColours(ed);
 }
 
 }  // namespace kob

@@ -1,4 +1,4 @@
-// Playback (Alt-P) and text view (Alt-V) of buffers; playing and copying files.
+// Playing ANSI files through the console channel, at once or paced, and copying files by lines.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -6,6 +6,7 @@
 #include "console/platform.h"
 
 namespace kob {
+class Console;
 struct Editor;
 class InFile;
 // Plays the file named by playFileName through the console channel at the screen cursor;
@@ -17,12 +18,11 @@ void playFile(Editor& ed);
 // "@temp@.@@@" and source then names that copy. 0 on success, 1 on a file error. Leaves the
 // TraceFile closed.
 int copyLines(Editor& ed, std::string& source, const std::string& destination, const std::string& mode);
-// Asks for a buffer digit at the cursor (one key, echoed). True when a buffer was chosen and
-// opened into file for reading; the caller reads it and closes it.
-bool choosePlaybackBuffer(Editor& ed, InFile& file);
-void playbackView(Editor& ed);
 // How long the line speed shows over row 25 after "+" or "-", and row 25 as then shown.
 inline constexpr int64_t SpeedShownMicros = 1500000;
 RowCells speedOverlay(int bitsPerSecond);
-void textView(Editor& ed);
+// The lines of an open file sent through the console channel at lineSpeed, the screen presented
+// in frames. "+" and "-" change the speed for the rest of the run (lineSpeed keeps it); any other
+// key draws the rest at once and is thrown away.
+void playPaced(Console& con, InFile& in, int& lineSpeed);
 }  // namespace kob

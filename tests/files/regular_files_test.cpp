@@ -11,7 +11,7 @@
 #include "ansi/trace.h"
 #include "console/fatal.h"
 #include "files/buffer_files.h"
-#include "macros/macro_keys.h"
+#include "macros/macro_dialog.h"
 #include "macros/playback.h"
 #include "test_support.h"
 

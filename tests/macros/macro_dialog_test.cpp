@@ -8,7 +8,7 @@
 
 #include "ansi/trace.h"
 #include "core/main_loop.h"
-#include "macros/macro_keys.h"
+#include "macros/macro_dialog.h"
 #include "test_support.h"
 
 using kob::Key;

@@ -10,6 +10,7 @@
 #include "console/pacer.h"
 #include "console/file_access.h"
 #include "macros/playback.h"
+#include "macros/playback_views.h"
 #include "test_support.h"
 
 using kob::Key;
