@@ -47,6 +47,8 @@ struct Editor {
   operator Prompt() { return Prompt{con, slots, st.lastKey, st.insertMode, st.drawingForeground(), st.bgColour}; }
   // The trace recorder's handle.
   operator Recorder() { return Recorder{st, st, trace, replay, con, slots, platform, colourMode}; }
+  // The grid styles and the current one.
+  operator GridStyles() { return GridStyles{grid, st}; }
 };
 
 }  // namespace kob

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "grid/grid_state.h"
+
 namespace kob {
 
 struct Editor;
@@ -15,11 +17,17 @@ struct GridTable {
 // The built-in bytes of one style (30 bytes: items of masks 1..15 in order).
 std::string builtInGridStyle(int style);
 GridTable buildGridTable();
+
+// The six styles and the grid state that holds the current one: what a style choice changes.
+struct GridStyles {
+  const GridTable& table;
+  GridState& state;
+};
+
 // Make style s the current one: gridItems 1..15 and gridItemsText.
-void loadGridStyle(Editor& ed, int style);
+void loadGridStyle(GridStyles grid, int style);
 
 int neighbourMask(Editor& ed, int row, int col);
 void gridStep(Editor& ed);
-void gridStyleDialog(Editor& ed);
 
 }  // namespace kob

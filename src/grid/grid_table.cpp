@@ -1,4 +1,4 @@
-#include "core/editor.h"
+// The built-in bytes of the six grid styles, and loading one as the current style.
 #include "grid/grid.h"
 
 namespace kob {
@@ -42,12 +42,13 @@ GridTable buildGridTable() {
   return t;
 }
 
-void loadGridStyle(Editor& ed, int style) {
-  const std::string& row = ed.grid.style[static_cast<size_t>(style)];
-  ed.st.gridItemsText.clear();
+void loadGridStyle(GridStyles grid, int style) {
+  const std::string& row = grid.table.style[static_cast<size_t>(style)];
+  GridState& st = grid.state;
+  st.gridItemsText.clear();
   for (int i = 1; i <= 15; ++i) {
-    ed.st.gridItems[static_cast<size_t>(i)] = row.substr(static_cast<size_t>(i - 1) * 2, 2);
-    ed.st.gridItemsText += ed.st.gridItems[static_cast<size_t>(i)];
+    st.gridItems[static_cast<size_t>(i)] = row.substr(static_cast<size_t>(i - 1) * 2, 2);
+    st.gridItemsText += st.gridItems[static_cast<size_t>(i)];
   }
 }
 

@@ -27,52 +27,50 @@ struct Block {
 };
 
 // Shade the rectangle, keeping its true cells in slot 3 (which holds a full screen).
-void shade(Editor& ed, const Block& b) {
-  saveSlot(ed, b.top, b.left, b.bottom, b.right, 3);
-  shadeRect(ed, b.top, b.left, b.bottom, b.right);
-  ed.con.setCursor(b.bottom, b.right);
+void shade(Prompt p, const Block& b) {
+  saveSlot(p, b.top, b.left, b.bottom, b.right, 3);
+  shadeRect(p, b.top, b.left, b.bottom, b.right);
+  p.con.setCursor(b.bottom, b.right);
+}
+
+// Keep an edge of the block within lo..hi: first the low limit, then the high, each with cue 1.
+void keepWithin(Console& con, int& edge, int lo, int hi) {
+  if (edge < lo) {
+    edge = lo;
+    con.soundCue(1);
+  }
+  if (edge > hi) {
+    edge = hi;
+    con.soundCue(1);
+  }
 }
 
 // Move the end corner by one key, each limit with cue 1. True when the key ends the choice.
-bool moveCorner(Editor& ed, Block& b, const Key& k) {
+bool moveCorner(Prompt p, Block& b, const Key& k) {
   if (k == keys::Up) --b.bottom;
   if (k == keys::Down) ++b.bottom;
   if (k == keys::Left) --b.right;
   if (k == keys::Right) ++b.right;
-  if (b.bottom < b.top) {
-    b.bottom = b.top;
-    ed.con.soundCue(1);
-  }
-  if (b.bottom > 24) {
-    b.bottom = 24;
-    ed.con.soundCue(1);
-  }
-  if (b.right < b.left) {
-    b.right = b.left;
-    ed.con.soundCue(1);
-  }
-  if (b.right > 80) {
-    b.right = 80;
-    ed.con.soundCue(1);
-  }
-  restoreSlot(ed, 3);
-  shade(ed, b);
+  keepWithin(p.con, b.bottom, b.top, 24);
+  keepWithin(p.con, b.right, b.left, 80);
+  restoreSlot(p, 3);
+  shade(p, b);
   return k == keys::Enter || k == keys::Esc;
 }
 
-Key chooseBlock(Editor& ed, Block& b) {
+Key chooseBlock(Prompt p, Block& b) {
   for (;;) {
-    const Key k = ed.con.waitKey();
+    const Key k = p.con.waitKey();
     const bool acts = k == keys::Up || k == keys::Down || k == keys::Left || k == keys::Right ||
                       k == keys::Enter || k == keys::Esc;
-    if (acts && moveCorner(ed, b, k)) return k;
+    if (acts && moveCorner(p, b, k)) return k;
   }
 }
 
-bool isOpenTraceFile(Editor& ed, const std::string& name) {
-  if (!ed.trace.isOpen()) return false;
+bool isOpenTraceFile(const TraceFile& trace, Platform& platform, const std::string& name) {
+  if (!trace.isOpen()) return false;
   std::error_code ec;
-  return std::filesystem::equivalent(ed.platform.resolveName(name), ed.trace.path(), ec) && !ec;
+  return std::filesystem::equivalent(platform.resolveName(name), trace.path(), ec) && !ec;
 }
 
 // Whether the block may be written to the named file: a new file yes, an existing one after
@@ -80,7 +78,7 @@ bool isOpenTraceFile(Editor& ed, const std::string& name) {
 // TraceFile is refused too: rewriting it would cut the recording under the recorder; and so are
 // the snapshot names, whose files the dialog itself is using.
 bool mayWrite(Editor& ed, const std::string& name) {
-  const bool refused = isConsoleName(name) || isOpenTraceFile(ed, name) || ed.con.isSnapshotName(name);
+  const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace, ed.platform, name) || ed.con.isSnapshotName(name);
   const int check = refused ? 2 : checkFile(ed, name);
   if (check == 1) return true;
   if (check != 0) {
@@ -96,15 +94,14 @@ bool mayWrite(Editor& ed, const std::string& name) {
 // The macro text of the block, row by row, with a progress mark on each cell once it is read.
 // Attribute codes appear only where the attribute changes, across rows too. False when the
 // file could not be created or written.
-bool writeMacroFile(Editor& ed, const std::string& name, const Block& b) {
-  auto& con = ed.con;
+bool writeMacroFile(Console& con, const std::string& name, const Block& b, bool colourMode) {
   int err = 0;
-  const int fd = openRegular(ed.platform.resolveName(name), O_WRONLY | O_CREAT | O_TRUNC, err);
+  const int fd = openRegular(con.platform().resolveName(name), O_WRONLY | O_CREAT | O_TRUNC, err);
   if (fd < 0) return false;
   const int width = b.right - b.left + 1, height = b.bottom - b.top + 1;
   const std::string rowEnd = "\x1b[" + numberText(width) + "D\x1b[1B";
   // In colour mode the codes give back the exact attribute bytes, colours included.
-  const auto code = ed.colourMode ? appendColourAttributeCode : appendAttributeCode;
+  const auto code = colourMode ? appendColourAttributeCode : appendAttributeCode;
   uint8_t last = con.readAttr(b.top, b.left);
   std::string text;
   text.reserve(static_cast<size_t>(width) * 16 + 32);
@@ -153,7 +150,7 @@ void blockToMacro(Editor& ed) {
   const bool yes = mayWrite(ed, name);
   restoreSlot(ed, 3);
   // A file that cannot be created or written: the refusal cue, and the editor goes on.
-  if (yes && !writeMacroFile(ed, name, b)) con.soundCue(1);
+  if (yes && !writeMacroFile(con, name, b, ed.colourMode)) con.soundCue(1);
 }
 
 }  // namespace kob

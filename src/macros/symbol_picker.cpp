@@ -21,15 +21,15 @@ constexpr int kTableLines = 25;
 constexpr size_t kLineBytes = 80;
 
 // Shows the table on rows 1..25; false when the file cannot be opened or read.
-bool showTable(Editor& ed) {
+bool showTable(Console& con) {
   InFile file;
-  if (!file.open(ed.platform.resolveName("Special.Tab"))) return false;
+  if (!file.open(con.platform().resolveName("Special.Tab"))) return false;
   std::istream& in = file.stream();
   std::string line;
   try {
     for (int i = 1; i <= kTableLines && readCutLine(in, line, kLineBytes); ++i) {
-      ed.con.setCursor(i, 1);
-      ed.con.writeText(line, true);
+      con.setCursor(i, 1);
+      con.writeText(line, true);
     }
   } catch (const std::exception&) {
     return false;  // a read error (a folder of that name, for one)
@@ -39,34 +39,31 @@ bool showTable(Editor& ed) {
 
 // The symbol under the picker's cursor: its byte, and the next cell's byte too when the first
 // is above 128 and the cursor is left of column 80.
-std::string symbolAt(Editor& ed, int row, int col) {
-  std::string s(1, static_cast<char>(ed.con.readChar(row, col)));
-  if (ed.con.readChar(row, col) > 128 && col < 80)
-    s.push_back(static_cast<char>(ed.con.readChar(row, col + 1)));
+std::string symbolAt(const Console& con, int row, int col) {
+  std::string s(1, static_cast<char>(con.readChar(row, col)));
+  if (con.readChar(row, col) > 128 && col < 80) s.push_back(static_cast<char>(con.readChar(row, col + 1)));
   return s;
 }
 
-void showPrompt(Editor& ed, const std::string& symbol) {
-  auto& st = ed.st;
-  ed.con.writeAt(25, 1, B5("移動游標鍵選擇所需的符號; 按[Enter]選取; 按[Esc]放棄選取. 目前符號:["));
-  ed.con.writeText(symbol);
-  ed.con.writeText("] ");
-  ed.con.setCursor(st.pickRow, st.pickCol);
+void showPrompt(Console& con, const MacroState& pick, const std::string& symbol) {
+  con.writeAt(25, 1, B5("移動游標鍵選擇所需的符號; 按[Enter]選取; 按[Esc]放棄選取. 目前符號:["));
+  con.writeText(symbol);
+  con.writeText("] ");
+  con.setCursor(pick.pickRow, pick.pickCol);
 }
 
 }  // namespace
 
-std::string symbolPicker(Editor& ed) {
-  auto& st = ed.st;
-  auto& con = ed.con;
+std::string symbolPicker(Prompt p, MacroState& st) {
+  auto& con = p.con;
   KeptScreen kept(con, kDialogSnapshot);
   con.clearScreen();
 
   std::string symbol;
-  if (showTable(ed)) {
+  if (showTable(con)) {
     con.setCursor(st.pickRow, st.pickCol);
-    symbol = symbolAt(ed, st.pickRow, st.pickCol);
-    showPrompt(ed, symbol);
+    symbol = symbolAt(con, st.pickRow, st.pickCol);
+    showPrompt(con, st, symbol);
     for (;;) {
       Key k = con.waitKey();
       if (k == keys::Up) --st.pickRow;
@@ -78,18 +75,18 @@ std::string symbolPicker(Editor& ed) {
       if (st.pickCol == 0) st.pickCol = 80;
       if (st.pickCol == 81) st.pickCol = 1;
       con.setCursor(st.pickRow, st.pickCol);
-      symbol = symbolAt(ed, st.pickRow, st.pickCol);
+      symbol = symbolAt(con, st.pickRow, st.pickCol);
       if (k == keys::Esc) {
         symbol.clear();
         k = keys::Enter;
       }
-      st.lastKey = k;
-      showPrompt(ed, symbol);
+      p.lastKey = k;
+      showPrompt(con, st, symbol);
       if (k == keys::Enter) break;
     }
   } else {
     // askMessage leaves the Enter that closed it in lastKey.
-    askMessage(ed, B5("特殊符號表 Special.Tab 找不到, 按[Enter]繼續"), "\r");
+    askMessage(p, B5("特殊符號表 Special.Tab 找不到, 按[Enter]繼續"), "\r");
     symbol.clear();
   }
   kept.restore();
@@ -99,7 +96,7 @@ std::string symbolPicker(Editor& ed) {
 void insertSymbol(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  const std::string s = symbolPicker(ed);
+  const std::string s = symbolPicker(ed, st);
   if (st.cursorRow == 24 && st.cursorCol == 80 && s.size() == 2) {
     con.soundCue(1);  // the second byte would have no cell
   } else {

@@ -1,8 +1,14 @@
 // The special-symbol picker (Alt-Z).
 #pragma once
 #include <string>
+
+#include "console/popups.h"
+#include "macros/macro_state.h"
+
 namespace kob {
 struct Editor;
-std::string symbolPicker(Editor& ed);
+// The picker over Special.Tab, from the cell it was left on (pickRow, pickCol); the symbol
+// chosen, or nothing after Esc or without the table.
+std::string symbolPicker(Prompt p, MacroState& st);
 void insertSymbol(Editor& ed);
 }  // namespace kob

@@ -8,6 +8,7 @@
 
 #include "core/main_loop.h"
 #include "grid/grid.h"
+#include "grid/grid_dialog.h"
 #include "test_support.h"
 
 using kob::Key;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "macros/function_key_dialog.h"
 #include "macros/function_keys.h"
 #include "test_support.h"
 
