@@ -49,6 +49,8 @@ struct Editor {
   operator Recorder() { return Recorder{st, st, trace, replay, con, slots, platform, colourMode}; }
   // The grid styles and the current one.
   operator GridStyles() { return GridStyles{grid, st}; }
+  // The grid pen's handle.
+  operator GridPen() { return GridPen{*this, *this}; }
 };
 
 }  // namespace kob

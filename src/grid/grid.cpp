@@ -3,7 +3,7 @@
 
 #include "ansi/builders.h"
 #include "ansi/trace.h"
-#include "core/editor.h"
+#include "console/console.h"
 
 namespace kob {
 
@@ -27,39 +27,42 @@ int itemOf(const GridTable& grid, const char pair[2]) {
 }
 
 // The neighbour text of cells (r, c) and (r, c + 1), or two blanks off the drawing area.
-void neighbourText(const Editor& ed, int r, int c, bool present, char out[2]) {
+void neighbourText(const Console& con, int r, int c, bool present, char out[2]) {
   if (!present) {
     out[0] = out[1] = ' ';
     return;
   }
-  out[0] = static_cast<char>(ed.con.readChar(r, c));
-  out[1] = static_cast<char>(ed.con.readChar(r, c + 1));
+  out[0] = static_cast<char>(con.readChar(r, c));
+  out[1] = static_cast<char>(con.readChar(r, c + 1));
 }
 
 }  // namespace
 
-int neighbourMask(Editor& ed, int row, int col) {
+int neighbourMask(const GridPen& pen, int row, int col) {
+  const Console& con = pen.rec.con;
   char above[2], below[2], left[2], right[2];
-  neighbourText(ed, row - 1, col, row != 1, above);
-  neighbourText(ed, row + 1, col, row != 24, below);
-  neighbourText(ed, row, col - 2, col >= 3, left);
-  neighbourText(ed, row, col + 2, col <= 77, right);
+  neighbourText(con, row - 1, col, row != 1, above);
+  neighbourText(con, row + 1, col, row != 24, below);
+  neighbourText(con, row, col - 2, col >= 3, left);
+  neighbourText(con, row, col + 2, col <= 77, right);
 
+  const GridTable& styles = pen.grid.table;
   int mask = 0;
-  if (itemOf(ed.grid, above) & 2) mask += 1;  // the line above reaches down
-  if (itemOf(ed.grid, below) & 1) mask += 2;  // the line below reaches up
-  if (itemOf(ed.grid, left) & 8) mask += 4;   // the line on the left reaches right
-  if (itemOf(ed.grid, right) & 4) mask += 8;  // the line on the right reaches left
+  if (itemOf(styles, above) & 2) mask += 1;  // the line above reaches down
+  if (itemOf(styles, below) & 1) mask += 2;  // the line below reaches up
+  if (itemOf(styles, left) & 8) mask += 4;   // the line on the left reaches right
+  if (itemOf(styles, right) & 4) mask += 8;  // the line on the right reaches left
   return mask;
 }
 
-void gridStep(Editor& ed) {
-  auto& st = ed.st;
+void gridStep(GridPen pen) {
+  DrawState& st = pen.rec.draw;
+  GridState& grid = pen.grid.state;
   const Key k = st.lastKey;
   const bool horizontal = (k == keys::Left || k == keys::Right);
   if (st.cursorCol == 80) st.cursorCol = 79;  // a box character needs two columns
 
-  int m = neighbourMask(ed, st.cursorRow, st.cursorCol);
+  int m = neighbourMask(pen, st.cursorRow, st.cursorCol);
   int travel = 0;
   if (k == keys::Right) travel = 8;
   if (k == keys::Left) travel = 4;
@@ -68,17 +71,17 @@ void gridStep(Editor& ed) {
   if ((m & travel) == 0) m += travel;
 
   if (m == 1 || m == 2 || m == 4 || m == 8) {
-    st.gridChar = st.gridItems[horizontal ? 12 : 3];  // nothing joins: a straight line
+    grid.gridChar = grid.gridItems[horizontal ? 12 : 3];  // nothing joins: a straight line
   } else {
-    st.gridChar = st.gridItems[static_cast<size_t>(m)];
+    grid.gridChar = grid.gridItems[static_cast<size_t>(m)];
   }
 
-  if (st.gridReverse == 0) {
-    selectDrawingColours(ed);
-    ed.con.writeAt(st.cursorRow, st.cursorCol, st.gridChar);
-    if (st.traceMode == TraceMode::Grid) {
-      if (appendRecord(ed, tracePositionCode(ed, st.cursorRow, st.cursorCol) + st.gridChar)) {
-        refAfterText(ed);
+  if (grid.gridReverse == 0) {
+    selectDrawingColours(pen.rec.prompt());
+    pen.rec.con.writeAt(st.cursorRow, st.cursorCol, grid.gridChar);
+    if (pen.rec.st.traceMode == TraceMode::Grid) {
+      if (appendRecord(pen.rec, tracePositionCode(pen.rec, st.cursorRow, st.cursorCol) + grid.gridChar)) {
+        refAfterText(pen.rec);
       }
     }
   }

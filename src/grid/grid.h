@@ -3,11 +3,10 @@
 #include <array>
 #include <string>
 
+#include "ansi/trace.h"
 #include "grid/grid_state.h"
 
 namespace kob {
-
-struct Editor;
 
 // Six rows (styles 1..6), each the 15 two-byte items of masks 1..15 joined into 30 bytes.
 struct GridTable {
@@ -27,7 +26,18 @@ struct GridStyles {
 // Make style s the current one: gridItems 1..15 and gridItemsText.
 void loadGridStyle(GridStyles grid, int style);
 
-int neighbourMask(Editor& ed, int row, int col);
-void gridStep(Editor& ed);
+// What the grid pen uses: the recorder, and with it the console it draws on, the cursor, the
+// last key and the drawing colours; the grid styles and the current one.
+struct GridPen {
+  Recorder rec;
+  GridStyles grid;
+};
+
+// Which of the four neighbours of the cell (row, col) reach towards it (1 above, 2 below, 4 left,
+// 8 right), read from the screen against the six styles.
+int neighbourMask(const GridPen& pen, int row, int col);
+// One arrow key of the pen: the box character joined to the neighbours drawn at the cursor (and
+// recorded in trace mode G), then the cursor moved.
+void gridStep(GridPen pen);
 
 }  // namespace kob
