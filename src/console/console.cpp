@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <strings.h>
 
-#include "console/dir_listing.h"
 #include "console/file_access.h"
+#include "console/snapshot_format.h"
 
 namespace kob {
 
@@ -106,7 +106,7 @@ void Console::closeConsole() { ansi_.close(); }
 
 bool Console::isSnapshotName(std::string_view name) {
   const std::string given = platform_.resolveName(name).lexically_normal().string();
-  for (std::string_view snap : {"Screen1.sav", "Screen2.sav", "screen.sav"}) {
+  for (std::string_view snap : {kPageSnapshot, kDialogSnapshot, kViewSnapshot}) {
     const std::string own = platform_.resolveName(snap).lexically_normal().string();
     if (strcasecmp(given.c_str(), own.c_str()) == 0) return true;
   }
@@ -114,8 +114,6 @@ bool Console::isSnapshotName(std::string_view name) {
 }
 
 namespace {
-
-constexpr char kSnapshotHeader[7] = {'\xFD', '\x00', '\xB0', '\x00', '\x00', '\xA0', '\x0F'};
 
 // One slot per name, whatever its spelling: DOS names ignore letter case and trailing blanks.
 std::string slotName(std::string_view name) {
@@ -146,53 +144,36 @@ void Console::snapshotFailed() {
 }
 
 bool Console::trySaveScreen(std::string_view name) {
-  std::string bytes(kSnapshotHeader, sizeof kSnapshotHeader);
-  bytes.append(reinterpret_cast<const char*>(screen_.data()), TextScreen::Bytes);
-  return replaceFile(platform_.resolveName(name), bytes);
+  return replaceFile(platform_.resolveName(name), encodeSnapshot(screen_));
 }
 
-Console::LoadResult Console::readSnapshotFile(std::string_view name,
-                                              std::array<uint8_t, TextScreen::Bytes>& bytes, int& count) {
+Console::LoadResult Console::readSnapshotFile(std::string_view name, Snapshot& snapshot) {
   InFile f;
   int err = 0;
   if (!f.open(platform_.resolveName(name), err)) return err == ENOENT ? LoadResult::Missing : LoadResult::Bad;
-  std::istream& in = f.stream();
-  unsigned char h[7];
-  in.read(reinterpret_cast<char*>(h), 7);
-  if (in.gcount() != 7 || h[0] != 0xFD) return LoadResult::Bad;
-  count = h[5] | (h[6] << 8);
-  if (count > TextScreen::Bytes) count = TextScreen::Bytes;  // never past screen memory
-  in.read(reinterpret_cast<char*>(bytes.data()), count);
-  if (in.gcount() != count) return LoadResult::Bad;
-  return LoadResult::Ok;
+  return snapshot.read(f.stream()) ? LoadResult::Ok : LoadResult::Bad;
 }
 
 Console::LoadResult Console::tryLoadScreen(std::string_view name) {
   // Read into a copy so that a short file leaves the screen as it was.
-  std::array<uint8_t, TextScreen::Bytes> buf;
-  int count = 0;
-  const LoadResult r = readSnapshotFile(name, buf, count);
-  if (r == LoadResult::Ok) std::copy(buf.begin(), buf.begin() + count, screen_.data());
+  Snapshot read;
+  const LoadResult r = readSnapshotFile(name, read);
+  if (r == LoadResult::Ok) read.applyTo(screen_);
   return r;
 }
 
-bool Console::snapshotBytes(std::string_view name, std::array<uint8_t, TextScreen::Bytes>& bytes, int& count) {
+std::optional<Snapshot> Console::snapshot(std::string_view name) {
   KeptSnapshot* k = kept(name, false);
-  if (k != nullptr && !k->fileCurrent) {
-    bytes = k->bytes;
-    count = TextScreen::Bytes;
-    return true;
-  }
-  if (readSnapshotFile(name, bytes, count) == LoadResult::Ok) return true;
-  if (k == nullptr) return false;
-  bytes = k->bytes;
-  count = TextScreen::Bytes;
-  return true;
+  if (k != nullptr && !k->fileCurrent) return k->snapshot;
+  Snapshot read;
+  if (readSnapshotFile(name, read) == LoadResult::Ok) return read;
+  if (k == nullptr) return std::nullopt;
+  return k->snapshot;
 }
 
 void Console::saveScreen(std::string_view name) {
   KeptSnapshot& k = *kept(name, true);
-  std::copy(screen_.data(), screen_.data() + TextScreen::Bytes, k.bytes.begin());
+  k.snapshot = Snapshot(screen_);
   k.fileCurrent = trySaveScreen(name);
   if (k.fileCurrent) {
     noticeShown_ = false;
@@ -204,20 +185,14 @@ void Console::saveScreen(std::string_view name) {
 void Console::loadScreen(std::string_view name) {
   KeptSnapshot* k = kept(name, false);
   if (k != nullptr && !k->fileCurrent) {
-    std::copy(k->bytes.begin(), k->bytes.end(), screen_.data());
+    k->snapshot.applyTo(screen_);
     return;
   }
   if (tryLoadScreen(name) == LoadResult::Ok) return;
-  if (k != nullptr) std::copy(k->bytes.begin(), k->bytes.end(), screen_.data());
+  if (k != nullptr) k->snapshot.applyTo(screen_);
   snapshotFailed();  // with no copy at all the screen stays as it is
 }
 
-bool Console::runShell(std::string_view commandLine) {
-  if (strncasecmp(std::string(commandLine).c_str(), "dir", 3) == 0) {
-    listBufferFiles(*this);
-    return true;
-  }
-  return platform_.runShell();
-}
+bool Console::runShell(std::string_view commandLine) { return platform_.runShell(commandLine, screen_); }
 
 }  // namespace kob

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "console/ansi_console.h"
 #include "console/key.h"
 #include "console/platform.h"
+#include "console/snapshot_format.h"
 #include "console/snapshot_names.h"
 #include "console/text_screen.h"
 
@@ -100,12 +102,13 @@ class Console {
   bool isSnapshotName(std::string_view name);
   enum class LoadResult { Ok, Missing, Bad };
   LoadResult tryLoadScreen(std::string_view name);
-  // What a load of name would bring, without touching the screen: the bytes from offset 0
-  // and their number. False when neither the file nor a kept copy has it.
-  bool snapshotBytes(std::string_view name, std::array<uint8_t, TextScreen::Bytes>& bytes, int& count);
+  // What a load of name would bring, without touching the screen; nothing when neither the
+  // file nor a kept copy has it.
+  std::optional<Snapshot> snapshot(std::string_view name);
 
   long freeTextMemory() { return platform_.freeTextMemory(); }
-  // "command" runs the interactive interpreter; "Dir *.Buf" lists the buffers on the screen.
+  // The platform's command interpreter: "command" runs the interactive one; "Dir *.Buf" lists
+  // the buffers on the screen.
   bool runShell(std::string_view commandLine);
 
   void present() { platform_.present(screen_); }
@@ -121,11 +124,11 @@ class Console {
   AnsiConsole ansi_;
   std::array<std::string, 10> fkeyText_{};
   struct KeptSnapshot {
-    std::array<uint8_t, TextScreen::Bytes> bytes{};
+    Snapshot snapshot;
     bool fileCurrent = false;  // the file holds these bytes (the last save reached it)
   };
   KeptSnapshot* kept(std::string_view name, bool create);
-  LoadResult readSnapshotFile(std::string_view name, std::array<uint8_t, TextScreen::Bytes>& bytes, int& count);
+  LoadResult readSnapshotFile(std::string_view name, Snapshot& snapshot);
   void snapshotFailed();
 
   std::map<std::string, KeptSnapshot> kept_;

@@ -2,6 +2,7 @@
 // listing (names in 8.3 columns, size, date and time), then the count and the total.
 #include "console/dir_listing.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -12,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "console/console.h"
 #include "console/dos_names.h"
+#include "console/text_screen.h"
 
 namespace kob {
 
@@ -45,8 +46,11 @@ bool isBufName(const std::string& name) {
 
 }  // namespace
 
-void listBufferFiles(Console& con) {
-  const std::filesystem::path folder = con.platform().workFolder();
+bool isDirCommand(std::string_view commandLine) {
+  return commandLine.size() >= 3 && strncasecmp(commandLine.data(), "dir", 3) == 0;
+}
+
+void listBufferFiles(TextScreen& screen, const std::filesystem::path& folder) {
   std::vector<Entry> entries;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -63,9 +67,9 @@ void listBufferFiles(Console& con) {
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.stem < b.stem; });
 
-  con.writeText(" Volume in drive C has no label", true);
-  con.writeText(" Directory of " + screenSpelling(folder.string()), true);
-  con.writeText("", true);
+  screen.writeText(" Volume in drive C has no label", true);
+  screen.writeText(" Directory of " + screenSpelling(folder.string()), true);
+  screen.writeText("", true);
   long long total = 0;
   for (const Entry& e : entries) {
     struct tm t;
@@ -77,12 +81,12 @@ void listBufferFiles(Console& con) {
                   t.tm_mon + 1, t.tm_mday, t.tm_year % 100, hour, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
     std::string line = e.stem;
     if (line.size() < 8) line.resize(8, ' ');
-    con.writeText(line + tail, true);
+    screen.writeText(line + tail, true);
     total += e.size;
   }
   char foot[64];
   std::snprintf(foot, sizeof foot, "%9zu file(s) %10lld bytes", entries.size(), total);
-  con.writeText(foot, true);
+  screen.writeText(foot, true);
 }
 
 }  // namespace kob

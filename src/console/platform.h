@@ -48,8 +48,10 @@ class Platform {
   // True when a key is waiting at its end.
   virtual bool pause(int milliseconds) = 0;
 
-  // Run an interactive command interpreter; returns when it ends. False when none could start.
-  virtual bool runShell() = 0;
+  // Run a command line of the command interpreter; returns when it ends. "Dir *.Buf" (any line
+  // that begins with "dir") lists the buffer files on screen at its cursor; any other line runs
+  // the interactive interpreter. False when none could start.
+  virtual bool runShell(std::string_view commandLine, TextScreen& screen) = 0;
 
   // Where a DOS-style name used by the editor lives: matched without regard to case and
   // trailing blanks in its folder; a new file keeps the spelling given.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/dir_listing.h"
 #include "console/dos_names.h"
 
 namespace kob {
@@ -86,7 +87,11 @@ Key ScriptedPlatform::waitKey() {
   return k;
 }
 
-bool ScriptedPlatform::runShell() {
+bool ScriptedPlatform::runShell(std::string_view commandLine, TextScreen& screen) {
+  if (isDirCommand(commandLine)) {
+    listBufferFiles(screen, folder_);
+    return true;
+  }
   ++shellRuns;
   return shellHook ? shellHook() : true;
 }

@@ -39,7 +39,9 @@ class ScriptedPlatform : public Platform {
   void tone(double hz, double ticks) override { tones.emplace_back(hz, ticks); }
   // A pause ends early at a timed key that arrives during it.
   bool pause(int milliseconds) override;
-  bool runShell() override;
+  // "dir" draws the listing as the real shell does; any other line counts a run and calls
+  // shellHook.
+  bool runShell(std::string_view commandLine, TextScreen& screen) override;
   std::filesystem::path resolveName(std::string_view name) override;
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override { return memoryFigure; }

@@ -20,7 +20,9 @@
 #include <optional>
 #include <string>
 
+#include "console/dir_listing.h"
 #include "console/exit_picture.h"
+#include "console/snapshot_format.h"
 #include "console/snapshot_names.h"
 #include "console/term_keys.h"
 #include "console/term_render.h"
@@ -82,7 +84,7 @@ void wake(char why) {
 // The picture as a snapshot file, kept up to date at each frame, for a signal that ends the
 // program: it is saved as "Last.sav" (a temporary name, then a rename) with calls that are safe
 // in a signal handler only.
-unsigned char gPicture[7 + TextScreen::Bytes] = {0xFD, 0x00, 0xB0, 0x00, 0x00, 0xA0, 0x0F};
+uint8_t gPicture[kSnapshotFileBytes];
 volatile sig_atomic_t gHavePicture = 0;
 char gPicturePath[4096];
 char gPictureTmp[4096 + 16];
@@ -159,7 +161,7 @@ class TerminalPlatform final : public Platform {
   // handled first and cost one frame, without showing the steps between.
   void present(const TextScreen& screen) override {
     last_ = &screen;
-    std::memcpy(gPicture + 7, screen.data(), TextScreen::Bytes);
+    encodeSnapshot(screen, gPicture);
     gHavePicture = 1;
   }
   void showAtExit(const TextScreen& screen) override { exitPicture_ = screen; }
@@ -170,7 +172,7 @@ class TerminalPlatform final : public Platform {
   Key waitKey() override;
   void tone(double hz, double ticks) override;
   bool pause(int milliseconds) override;
-  bool runShell() override;
+  bool runShell(std::string_view commandLine, TextScreen& screen) override;
   std::filesystem::path resolveName(std::string_view name) override { return resolveDosName(folder_, name); }
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override;
@@ -185,6 +187,7 @@ class TerminalPlatform final : public Platform {
   bool detectWideAmbiguous();
   void useAmbiguousWidth(bool wide);
   void bell();
+  bool runInteractiveShell();
   // Typed characters without a Big5 code come out as keys::Untypable, one each.
   void collectUntypable() { untypable_ += dec_.takeUnmapped(); }
   bool takeUntypable(Key& key) {
@@ -509,7 +512,17 @@ long TerminalPlatform::freeTextMemory() {
   return freeMib_ = mib > 999999 ? 999999 : static_cast<long>(mib);
 }
 
-bool TerminalPlatform::runShell() {
+// The DOS-like "dir" is drawn by ourselves; every other line starts the user's shell with no
+// arguments, so that no command line ever reaches a shell to be parsed.
+bool TerminalPlatform::runShell(std::string_view commandLine, TextScreen& screen) {
+  if (isDirCommand(commandLine)) {
+    listBufferFiles(screen, folder_);
+    return true;
+  }
+  return runInteractiveShell();
+}
+
+bool TerminalPlatform::runInteractiveShell() {
   const char* shell = std::getenv("SHELL");
   if (!shell || !*shell || ::access(shell, X_OK) != 0) shell = "/bin/sh";
   if (::access(shell, X_OK) != 0) return false;

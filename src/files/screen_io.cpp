@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,13 +65,14 @@ bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
   return true;
 }
 
-// Rows 1..24 of the kept screen, as the snapshot holds them (the file, or the copy in memory
-// when the file failed): the character of cell k at offset 2k. False when it does not hold them.
+// The characters of rows 1..24 of the kept screen, as the snapshot holds them (the file, or the
+// copy in memory when the file failed), row by row. False when it does not hold them.
 bool readSnapshotChars(Editor& ed, std::array<uint8_t, 24 * 80>& chars) {
-  std::array<uint8_t, TextScreen::Bytes> raw{};
-  int count = 0;
-  if (!ed.con.snapshotBytes(kMenuSnapshot, raw, count) || count < 24 * 160) return false;
-  for (size_t k = 0; k < chars.size(); ++k) chars[k] = raw[2 * k];
+  const std::optional<Snapshot> snap = ed.con.snapshot(kMenuSnapshot);
+  if (!snap || !snap->holdsRows(24)) return false;
+  size_t k = 0;
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= TextScreen::Cols; ++c) chars[k++] = snap->readChar(r, c);
   return true;
 }
 

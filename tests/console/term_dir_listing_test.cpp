@@ -1,4 +1,4 @@
-// Our own "Dir *.Buf" listing on the text screen.
+// Our own "Dir *.Buf" listing on the text screen, drawn by the platform's command interpreter.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/dir_listing.h"
 #include "console/scripted_platform.h"
 #include "test_support.h"
 
@@ -54,7 +53,8 @@ TEST(TermDirListing, ListsTheBufFilesOfTheWorkFolderAsDosDid) {
   kob::Console con(plat, soundOn);
   con.setColours(2, 0);
   con.clearScreen();
-  kob::listBufferFiles(con);
+  EXPECT_TRUE(con.runShell("Dir *.Buf"));
+  EXPECT_EQ(plat.shellRuns, 0);  // no interpreter was started for it
 
   EXPECT_EQ(row(con, 1), " Volume in drive C has no label");
   EXPECT_EQ(row(con, 2).rfind(" Directory of ", 0), 0u);
@@ -68,4 +68,26 @@ TEST(TermDirListing, ListsTheBufFilesOfTheWorkFolderAsDosDid) {
   EXPECT_EQ(con.readAttr(5, 1), 0x02);  // in the current colours
   EXPECT_EQ(con.screenCursorRow(), 9);
   EXPECT_EQ(con.screenCursorCol(), 1);
+}
+
+// Which command lines the listing answers; every other line runs the interactive interpreter
+// and leaves the screen to it.
+TEST(TermDirListing, OnlyLinesBeginningWithDirList) {
+  const struct {
+    const char* line;
+    bool lists;
+  } cases[] = {
+      {"Dir *.Buf", true}, {"DIR", true}, {"dir", true}, {"command", false}, {"di", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    kobtest::TempFolder dir;
+    kob::ScriptedPlatform plat(dir.path());
+    int16_t soundOn = 1;
+    kob::Console con(plat, soundOn);
+    con.clearScreen();
+    EXPECT_TRUE(con.runShell(c.line));
+    EXPECT_EQ(plat.shellRuns, c.lists ? 0 : 1);
+    EXPECT_EQ(row(con, 1) == " Volume in drive C has no label", c.lists);
+  }
 }
