@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
+#include "ansi/trace_state.h"
 #include "console/text_append.h"
-#include "core/editor.h"
+#include "console/text_screen.h"
 
 namespace kob {
 
@@ -60,11 +61,15 @@ void appendAttributeCode(std::string& out, uint8_t a) {
   out.push_back('m');
 }
 
-std::string attributeCode(uint8_t a) {
+namespace {
+std::string codeText(void (*code)(std::string&, uint8_t), uint8_t a) {
   std::string out;
-  appendAttributeCode(out, a);
+  code(out, a);
   return out;
 }
+}  // namespace
+
+std::string attributeCode(uint8_t a) { return codeText(appendAttributeCode, a); }
 
 namespace {
 // PC colour bits (1 blue, 2 green, 4 red) to the ANSI order (1 red, 2 green, 4 blue).
@@ -86,78 +91,67 @@ void appendColourAttributeCode(std::string& out, uint8_t a) {
   out.push_back('m');
 }
 
-std::string colourAttributeCode(uint8_t a) {
-  std::string out;
-  appendColourAttributeCode(out, a);
-  return out;
-}
+std::string colourAttributeCode(uint8_t a) { return codeText(appendColourAttributeCode, a); }
 
 namespace {
+
 using AttributeCoder = void (*)(std::string&, uint8_t);
-AttributeCoder coderFor(const Editor& ed) {
-  return ed.colourMode ? appendColourAttributeCode : appendAttributeCode;
-}
+
 bool isPlainCode(AttributeCoder code, uint8_t a) {
   std::string s;
   code(s, a);
   return s == "\x1b[0m";
 }
-}  // namespace
 
-std::string columnAnsiText(Editor& ed, int column) {
-  auto& con = ed.con;
-  const AttributeCoder code = coderFor(ed);
-  uint8_t last = con.readAttr(1, column);
+// One row or one column of cells, from its first cell on.
+struct CellLine {
+  int row, col;    // the first cell
+  int dRow, dCol;  // the step to the next cell
+  int length;
+};
+
+// The cells of the line as ANSI text, each cell marked '.' once it is read. Every attribute
+// change is positioned; a row's runs of characters are positioned once each, a column's
+// characters one by one. blanksInColour: a blank in an attribute other than plain is written
+// too.
+std::string lineAnsiText(TextScreen& scr, CellLine line, bool colourMode, bool blanksInColour) {
+  const AttributeCoder code = colourMode ? appendColourAttributeCode : appendAttributeCode;
+  uint8_t last = scr.readAttr(line.row, line.col);
   std::string out;
-  appendPosition(out, 1, column);
+  appendPosition(out, line.row, line.col);
   code(out, last);
   bool notPlain = !isPlainCode(code, last);
-  for (int r = 1; r <= 24; ++r) {
-    uint8_t a = con.readAttr(r, column);
+  bool follows = false;  // the next character lands right after the last one written
+  for (int k = 0, r = line.row, c = line.col; k < line.length; ++k, r += line.dRow, c += line.dCol) {
+    const uint8_t a = scr.readAttr(r, c);
     if (a != last) {
-      appendPosition(out, r, column);
+      appendPosition(out, r, c);
       code(out, a);
       last = a;
       notPlain = !isPlainCode(code, a);
     }
-    uint8_t ch = con.readChar(r, column);
-    if (ch != ' ' || notPlain) {
-      appendPosition(out, r, column);
+    const uint8_t ch = scr.readChar(r, c);
+    if (ch != ' ' || (blanksInColour && notPlain)) {
+      if (!follows) appendPosition(out, r, c);
       out.push_back(static_cast<char>(ch));
+      follows = line.dCol != 0;
+    } else {
+      follows = false;
     }
-    con.writeAt(r, column, ".");
+    scr.setCursor(r, c);
+    scr.writeText(".", false);
   }
   return out;
 }
 
-std::string rowAnsiText(Editor& ed, int row) {
-  auto& con = ed.con;
-  const AttributeCoder code = coderFor(ed);
-  uint8_t last = con.readAttr(row, 1);
-  std::string out;
-  appendPosition(out, row, 1);
-  code(out, last);
-  bool inRun = false;
-  for (int u = 1; u <= 80; ++u) {
-    uint8_t a = con.readAttr(row, u);
-    if (a != last) {
-      appendPosition(out, row, u);
-      code(out, a);
-      last = a;
-    }
-    uint8_t ch = con.readChar(row, u);
-    if (ch == ' ') {
-      inRun = false;
-    } else {
-      if (!inRun) {
-        appendPosition(out, row, u);
-        inRun = true;
-      }
-      out.push_back(static_cast<char>(ch));
-    }
-    con.writeAt(row, u, ".");
-  }
-  return out;
+}  // namespace
+
+std::string columnAnsiText(TextScreen& scr, int column, bool colourMode) {
+  return lineAnsiText(scr, CellLine{1, column, 1, 0, 24}, colourMode, true);
+}
+
+std::string rowAnsiText(TextScreen& scr, int row, bool colourMode) {
+  return lineAnsiText(scr, CellLine{row, 1, 0, 1, 80}, colourMode, false);
 }
 
 }  // namespace kob

@@ -5,7 +5,7 @@
 
 namespace kob {
 
-struct Editor;
+class TextScreen;
 struct TraceState;
 
 // The code that brings the cursor to (row, col): absolute, or from the reference in relative mode.
@@ -21,8 +21,10 @@ void appendAttributeCode(std::string& out, uint8_t a);
 // background b other than 0, "m"; f and b in the ANSI colour order.
 std::string colourAttributeCode(uint8_t a);
 void appendColourAttributeCode(std::string& out, uint8_t a);
-// The column and row texts use the colour code in colour mode, attributeCode otherwise.
-std::string columnAnsiText(Editor& ed, int column);
-std::string rowAnsiText(Editor& ed, int row);
+// A column (rows 1..24) or a row of the screen as ANSI text, with the colour code in colour mode
+// and attributeCode otherwise. Each cell read is marked '.' in the screen's current colours, the
+// progress the user sees.
+std::string columnAnsiText(TextScreen& scr, int column, bool colourMode);
+std::string rowAnsiText(TextScreen& scr, int row, bool colourMode);
 
 }  // namespace kob

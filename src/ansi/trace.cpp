@@ -1,5 +1,5 @@
-// The trace recorder: the TraceFile, the record writer with its line-break rule, the TraceMode
-// dialog and the recording of typed bytes, PgDn stamps, move steps and Alt-W.
+// The trace recorder: the TraceFile, the record writer with its line-break rule and the recording
+// of typed bytes, PgDn stamps, move steps and Alt-W.
 #include "ansi/trace.h"
 
 #include <fcntl.h>
@@ -11,11 +11,9 @@
 
 #include "ansi/builders.h"
 #include "console/big5.h"
-#include "console/kept_screen.h"
-#include "core/editor.h"
-#include "files/buffer_files.h"
-#include "console/dos_names.h"
+#include "console/console.h"
 #include "console/file_access.h"
+#include "console/platform.h"
 
 namespace kob {
 
@@ -126,40 +124,6 @@ std::string positionedRecord(Recorder rec, int row, int col, std::string_view pa
   return record;
 }
 
-// Places the cursor and asks for the trace buffer until one is chosen.
-void chooseBufferAt(Editor& ed, int row, int col) {
-  do {
-    ed.con.setCursor(row, col);
-  } while (!chooseTraceBuffer(ed));
-}
-
-void askObject(Editor& ed) {
-  auto& st = ed.st;
-  for (;;) {
-    ed.con.writeAt(10, 3, B5("動畫物件:"));
-    std::string text;
-    fieldEditor(ed, 40, "", text);
-    st.objectText = trimTrailingBlanks(text);
-    if (!st.objectText.empty()) break;
-    ed.con.soundCue(1);
-  }
-  for (;;) {
-    ed.con.writeAt(11, 3, B5("畫幾次後消失(1-200) "));
-    std::string text;
-    fieldEditor(ed, 3, "0123456789", text);
-    const int n = fieldNumber(text);
-    if (n >= 1 && n <= 200) {
-      st.objectLimit = static_cast<int16_t>(n);
-      break;
-    }
-    ed.con.soundCue(1);
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // Whether the record writes text or blanks before it sets colours of its own: control codes
 // that only move the cursor write nothing; the erase codes J and K fill with the attribute.
 bool writesTextFirst(std::string_view rec) {
@@ -263,83 +227,6 @@ void refAfterText(Recorder rec) {
   st.refCol = static_cast<int16_t>(rec.con.screenCursorCol());
 }
 
-void traceModeDialog(Editor& ed) {
-  auto& st = ed.st;
-  auto& con = ed.con;
-  KeptScreen kept(con, kDialogSnapshot);
-  drawDialogBox(ed, 1, 1, 13, 60, 20, B5("ANSI 畫面資料追縱"),
-                {B5("Ｏ－物件, 按[PgDn]鍵顯示物件並存入暫存區"), B5("Ｐ－按[PgDn]鍵, 將游標所在資料存入暫存區"),
-                 B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"), B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"),
-                 B5("Ｋ－輸入, 輸入什麼就存什麼"), B5("Ｎ－取消追縱功能"), B5("選擇:--=>")});
-
-  std::string choice;
-  fieldEditor(ed, 1, "OPGMKNopgmkn", choice);
-  choice = upperCase(choice);
-  const char mode = choice.empty() ? '\0' : choice[0];
-
-  switch (mode) {
-    case TraceMode::Object:
-      askObject(ed);
-      st.traceMode = TraceMode::Object;
-      chooseBufferAt(ed, 12, 3);
-      st.objectCount = 0;
-      break;
-    case TraceMode::Grid:
-      st.traceMode = TraceMode::Grid;
-      con.writeAt(11, 3, B5("目前格線型式如下; 按 ALT-S 可選擇其它種類.."));
-      con.writeAt(12, 3, st.gridItemsText);
-      chooseBufferAt(ed, 10, 3);
-      st.gridMode = GridMode::On;
-      break;
-    case TraceMode::Position:
-    case TraceMode::Move:
-    case TraceMode::Keys:
-      st.traceMode = mode;
-      chooseBufferAt(ed, 10, 3);
-      break;
-    case TraceMode::Off:
-      st.traceMode = TraceMode::Off;
-      st.traceBufferNo = 0;
-      closeTraceFile(ed);
-      st.traceFileName.clear();
-      break;
-    default:
-      break;  // Esc or an empty field: nothing changes
-  }
-
-  kept.restore();
-  selectDrawingColours(ed);
-}
-
-bool chooseTraceBuffer(Editor& ed) {
-  auto& st = ed.st;
-  auto& con = ed.con;
-  con.setColours(2, 0);
-  const int row = con.screenCursorRow(), col = con.screenCursorCol();
-  con.writeText(B5("動畫資料暫存區(1-9):"));
-  std::string digit;
-  fieldEditor(ed, 1, "123456789", digit);
-  if (digit.size() != 1 || digit[0] < '1' || digit[0] > '9') {
-    closeTraceFile(ed);
-    selectDrawingColours(ed);
-    return false;
-  }
-  const std::string name = bufferFileName(digit);
-  con.setCursor(row, col);
-  con.writeText(B5("清除原暫存資料?(y/n) "));
-  std::string answer = "Y";
-  fieldEditor(ed, 1, "ynYN", answer);
-  closeTraceFile(ed);
-  const bool empty = answer == "Y" || answer == "y";
-  // A file that cannot be opened shows up at the first record (the write-failure message).
-  ed.trace.open(ed.platform.resolveName(name), empty);
-  ed.replay.forget();
-  st.traceBufferNo = static_cast<int16_t>(digit[0] - '0');
-  st.traceFileName = name;
-  selectDrawingColours(ed);
-  return true;
-}
-
 void recordTypedByte(Recorder rec, uint8_t b) {
   auto& st = rec.st;
   if (st.traceMode == TraceMode::Off) return;
@@ -411,16 +298,17 @@ void recordMoveStep(Recorder rec) {
   if (recorded) refAfterText(rec);
 }
 
-void markPosition(Editor& ed) {
-  auto& st = ed.st;
+void markPosition(Recorder rec) {
+  auto& st = rec.st;
+  const auto& cur = rec.draw;
   if (st.traceMode == TraceMode::Off) return;
-  showMessage(ed, B5("目前座標記入暫存區裡"));
+  showMessage(rec.prompt(), B5("目前座標記入暫存區裡"));
   const int16_t count = st.recordCount;
   st.recordCount = 5;
-  if (!appendRecord(ed, absolutePositionCode(st.cursorRow, st.cursorCol))) st.recordCount = count;
-  ed.con.pause(kMarkPauseMs);
-  restoreSlot(ed, 2);
-  ed.con.setCursor(st.cursorRow, st.cursorCol);
+  if (!appendRecord(rec, absolutePositionCode(cur.cursorRow, cur.cursorCol))) st.recordCount = count;
+  rec.con.pause(kMarkPauseMs);
+  restoreSlot(rec.prompt(), 2);
+  rec.con.setCursor(cur.cursorRow, cur.cursorCol);
 }
 
 void readCellText(Recorder rec) {

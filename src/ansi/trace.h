@@ -1,4 +1,4 @@
-// The trace recorder: the TraceFile, appendRecord and the recording operations.
+// The trace recorder: the TraceFile, the Recorder handle, appendRecord and the recording operations.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +15,6 @@ namespace kob {
 
 class Console;
 class Platform;
-struct Editor;
 
 // The BufferFile open for appending while tracing. Every write goes straight to the file
 // (no buffering), so a record survives the editor being killed right after the key.
@@ -103,12 +102,11 @@ void refAfterText(Recorder rec);
 // puts the reference (relative mode) where playback's cursor stands after it.
 void followPlayedText(Recorder rec, std::string_view text);
 void refFromReplay(Recorder rec);
-void traceModeDialog(Editor& ed);
-bool chooseTraceBuffer(Editor& ed);
 void recordTypedByte(Recorder rec, uint8_t b);
 void pageDownTrace(Recorder rec);
 void recordMoveStep(Recorder rec);
-void markPosition(Editor& ed);
+// Alt-W: the cursor's absolute position as a record, shown with a short message.
+void markPosition(Recorder rec);
 // cellText and cellFirstByte from the cursor cell: its byte, and the next cell's byte when the
 // first is above 128 and the cursor is left of column 80.
 void readCellText(Recorder rec);

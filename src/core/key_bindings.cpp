@@ -6,6 +6,7 @@
 #include "ansi/code_dialogs.h"
 #include "ansi/colour_dialog.h"
 #include "ansi/trace.h"
+#include "ansi/trace_dialogs.h"
 #include "console/big5.h"
 #include "core/editing.h"
 #include "core/editor.h"
@@ -85,7 +86,7 @@ const KeyBinding kBindings[] = {
     {keys::AltT, traceModeDialog, 'T', "追縱型式選擇 (共有五種)", ""},
     {keys::AltU, undoStep, 'U', "復原上一步驟(含追縱記錄)", ""},
     {keys::AltV, textView, 'V', "觀看暫存檔內容 (PE2 型式)", ""},
-    {keys::AltW, markPosition, 'W', "將目前游標位置記入 Buffer", ""},
+    {keys::AltW, [](Editor& ed) { markPosition(ed); }, 'W', "將目前游標位置記入 Buffer", ""},
     {keys::AltX, exitPrompt, 'X', "離開程式 (會問您是否確定)", ""},
     {keys::AltY, deleteRow, 'Y', "刪除游標所在列", ""},
     {keys::AltZ, insertSymbol, 'Z', "特殊符號查表輸入", ""},

@@ -190,7 +190,7 @@ void exportScreenAnsi(Editor& ed) {
   std::string line;
   for (int n : scanSequence(order[0])) {
     if (!out.ok()) break;
-    line = rows ? rowAnsiText(ed, n) : columnAnsiText(ed, n);
+    line = rows ? rowAnsiText(con.screen(), n, ed.colourMode) : columnAnsiText(con.screen(), n, ed.colourMode);
     line += "\r\n";
     out.write(line);
   }

@@ -104,7 +104,7 @@ struct LineRig {
 
 TEST(ColumnAnsiText, PlainBlankColumnIsPositionAndPlainCodeOnly) {
   LineRig t;
-  EXPECT_EQ(kob::columnAnsiText(t.rig.ed, 5), pos(1, 5) + E + "[0m");
+  EXPECT_EQ(kob::columnAnsiText(t.scr, 5, false), pos(1, 5) + E + "[0m");
   t.expectMarkedColumn(5);
   t.expectCursorKept();
   // Neighbouring columns keep their cells.
@@ -121,7 +121,7 @@ TEST(ColumnAnsiText, NonPlainBlanksArePositionedEveryCell) {
     for (int r = 1; r <= 24; ++r) t.scr.setCell(r, 7, ' ', a);
     std::string want = pos(1, 7) + kob::attributeCode(a);
     for (int r = 1; r <= 24; ++r) want += pos(r, 7) + " ";
-    EXPECT_EQ(kob::columnAnsiText(t.rig.ed, 7), want);
+    EXPECT_EQ(kob::columnAnsiText(t.scr, 7, false), want);
     t.expectMarkedColumn(7);
   }
 }
@@ -139,7 +139,7 @@ TEST(ColumnAnsiText, CharactersAndAttributeChanges) {
   const std::string want = pos(1, 3) + E + "[0m" + pos(1, 3) + "x" + pos(4, 3) + E + "[0;4m" + pos(4, 3) + "y" +
                            pos(5, 3) + " " + pos(6, 3) + E + "[0m" + pos(10, 3) + big5[0] + pos(11, 3) + E +
                            "[0;1m" + pos(11, 3) + big5[1] + pos(12, 3) + "z" + pos(13, 3) + E + "[0m";
-  EXPECT_EQ(kob::columnAnsiText(t.rig.ed, 3), want);
+  EXPECT_EQ(kob::columnAnsiText(t.scr, 3, false), want);
   t.expectMarkedColumn(3);
   t.expectCursorKept();
 }
@@ -147,7 +147,7 @@ TEST(ColumnAnsiText, CharactersAndAttributeChanges) {
 TEST(RowAnsiText, ReverseBlanksGivePositionAndCodeOnly) {
   LineRig t;
   for (int c = 1; c <= 80; ++c) t.scr.setCell(3, c, ' ', 0x70);
-  EXPECT_EQ(kob::rowAnsiText(t.rig.ed, 3), pos(3, 1) + E + "[0;7m");
+  EXPECT_EQ(kob::rowAnsiText(t.scr, 3, false), pos(3, 1) + E + "[0;7m");
   t.expectMarkedRow(3);
   t.expectCursorKept();
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(t.scr.readChar(2, c), ' ');
@@ -168,7 +168,7 @@ TEST(RowAnsiText, RunsArePositionedOnceAndAttributeChangesMidRun) {
   const std::string want = pos(2, 1) + E + "[0m" + pos(2, 3) + "a" + pos(2, 4) + E + "[0;1mb" + pos(2, 5) + E +
                            "[0mc" + pos(2, 10) + big5 + pos(2, 50) + E + "[0;7m" + pos(2, 51) + E + "[0m" +
                            pos(2, 80) + "e";
-  EXPECT_EQ(kob::rowAnsiText(t.rig.ed, 2), want);
+  EXPECT_EQ(kob::rowAnsiText(t.scr, 2, false), want);
   t.expectMarkedRow(2);
   t.expectCursorKept();
 }
@@ -177,7 +177,7 @@ TEST(RowAnsiText, RowStartingInAnotherAttribute) {
   LineRig t;
   t.scr.setCell(24, 1, 'q', 0x87);
   t.scr.setCell(24, 2, 'r', 0x87);
-  EXPECT_EQ(kob::rowAnsiText(t.rig.ed, 24),
+  EXPECT_EQ(kob::rowAnsiText(t.scr, 24, false),
             pos(24, 1) + E + "[0;5m" + pos(24, 1) + "qr" + pos(24, 3) + E + "[0m");
   t.expectMarkedRow(24);
   // Marking column 80 of row 24 does not scroll the picture.

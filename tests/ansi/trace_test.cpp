@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ansi/trace.h"
+#include "ansi/trace_dialogs.h"
 #include "console/popups.h"
 #include "core/main_loop.h"
 #include "test_support.h"

@@ -1,0 +1,13 @@
+// The TraceMode dialog (Alt-T) and the question for the trace buffer.
+#pragma once
+
+namespace kob {
+
+struct Editor;
+
+void traceModeDialog(Editor& ed);
+// Asks for the buffer (1-9) at the screen cursor and whether to empty it, then opens it as the
+// TraceFile. False on Esc or no digit: the TraceFile is then closed.
+bool chooseTraceBuffer(Editor& ed);
+
+}  // namespace kob
