@@ -1,7 +1,6 @@
 // The grid pen: each arrow key draws one box character joined to its neighbours, then moves.
 #include "grid/grid.h"
 
-#include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/console.h"
 

@@ -140,8 +140,9 @@ void blockToMacro(Editor& ed) {
   con.writeAt(25, 1, B5("移動游標鍵選擇所需的範圍; 按[Enter]存檔; 按[Esc]放棄."));
   con.setCursor(b.bottom, b.right);
 
-  st.lastKey = chooseBlock(ed, b);
-  if (st.lastKey == keys::Esc) return;
+  const Key end = chooseBlock(ed, b);
+  st.lastKey = end;
+  if (end == keys::Esc) return;
 
   con.writeAt(25, 1, std::string(78, ' '));
   con.writeAt(25, 1, B5("存入巨集檔, 檔名: "));
