@@ -11,30 +11,29 @@
 #include "console/ansi_console.h"
 #include "console/big5.h"
 #include "console/kept_screen.h"
-#include "core/editor.h"
 
 namespace kob {
 
 namespace {
 
 // The dialogs write their own texts in green on black.
-void dialogColours(Editor& ed) { ed.con.setColours(2, 0); }
+void dialogColours(Recorder rec) { rec.con.setColours(2, 0); }
 
 // The colours of Alt-J's clears: green on black, or in colour mode the drawing colours, which
 // the replay clears with.
-void clearColours(Editor& ed) {
-  if (ed.colourMode) {
-    selectDrawingColours(ed);
+void clearColours(Recorder rec) {
+  if (rec.colourMode) {
+    selectDrawingColours(rec.prompt());
   } else {
-    dialogColours(ed);
+    dialogColours(rec);
   }
 }
 
 // Appends a record of raw codes while tracing (in relative mode appendRecord moves the reference
 // where the codes leave playback's cursor).
-void recordCode(Editor& ed, std::string code) {
-  if (ed.st.traceMode == TraceMode::Off) return;
-  appendRecord(ed, std::move(code));
+void recordCode(Recorder rec, std::string code) {
+  if (rec.st.traceMode == TraceMode::Off) return;
+  appendRecord(rec, std::move(code));
 }
 
 // ---- Alt-C ----
@@ -60,11 +59,11 @@ const std::string* attributeBox() {
 constexpr int kAttributeBoxRows = 13;
 
 // The two sample lines inside the box, in the drawing colours of the moment.
-void drawSample(Editor& ed) {
-  selectDrawingColours(ed);
-  ed.con.writeAt(8, 16, " AB  CD   ");
-  ed.con.writeAt(9, 16, "   12  34 ");
-  dialogColours(ed);
+void drawSample(Recorder rec) {
+  selectDrawingColours(rec.prompt());
+  rec.con.writeAt(8, 16, " AB  CD   ");
+  rec.con.writeAt(9, 16, "   12  34 ");
+  dialogColours(rec);
 }
 
 // ---- Alt-J ----
@@ -97,32 +96,32 @@ constexpr size_t kCursorStackSize = 20;
 // The row where the texts of the chosen action start.
 constexpr int kActionRow = 18;
 
-void drawCursorDialog(Editor& ed) {
-  dialogColours(ed);
+void drawCursorDialog(Recorder rec) {
+  dialogColours(rec);
   const std::string* lines = cursorBox();
-  for (int i = 0; i < kCursorBoxRows; ++i) ed.con.writeAt(i + 1, 1, lines[i]);
+  for (int i = 0; i < kCursorBoxRows; ++i) rec.con.writeAt(i + 1, 1, lines[i]);
   const std::string blanks(28, ' ');
-  for (int i = 0; i < kCursorBlankRows; ++i) ed.con.writeAt(kCursorBoxRows + 1 + i, 1, blanks);
+  for (int i = 0; i < kCursorBlankRows; ++i) rec.con.writeAt(kCursorBoxRows + 1 + i, 1, blanks);
 }
 
 // Asks at (row, 1) with the prompt until the value lies in lo..hi.
-int askInRange(Editor& ed, int row, std::string_view prompt, int initial, int lo, int hi) {
+int askInRange(Recorder rec, int row, std::string_view prompt, int initial, int lo, int hi) {
   for (;;) {
-    ed.con.writeAt(row, 1, prompt);
+    rec.con.writeAt(row, 1, prompt);
     std::string text = numberText(initial);
-    const int v = fieldNumber(fieldEditor(ed, 2, "0123456789", text));
+    const int v = fieldNumber(fieldEditor(rec.prompt(), 2, "0123456789", text));
     if (v >= lo && v <= hi) return v;
   }
 }
 
-void setPosition(Editor& ed) {
-  auto& st = ed.st;
-  ed.con.writeAt(kActionRow, 1, B5("重設游位置"));
-  const int row = askInRange(ed, kActionRow + 1, B5("列位置(1-24): "), st.cursorRow, 1, 24);
-  const int col = askInRange(ed, kActionRow + 2, B5("行位置(1-80): "), st.cursorCol, 1, 80);
-  st.cursorRow = static_cast<int16_t>(row);
-  st.cursorCol = static_cast<int16_t>(col);
-  if (st.traceMode != TraceMode::Off) recordCode(ed, tracePositionCode(ed, st.cursorRow, st.cursorCol));
+void setPosition(Recorder rec) {
+  auto& draw = rec.draw;
+  rec.con.writeAt(kActionRow, 1, B5("重設游位置"));
+  const int row = askInRange(rec, kActionRow + 1, B5("列位置(1-24): "), draw.cursorRow, 1, 24);
+  const int col = askInRange(rec, kActionRow + 2, B5("行位置(1-80): "), draw.cursorCol, 1, 80);
+  draw.cursorRow = static_cast<int16_t>(row);
+  draw.cursorCol = static_cast<int16_t>(col);
+  if (rec.st.traceMode != TraceMode::Off) recordCode(rec, tracePositionCode(rec, draw.cursorRow, draw.cursorCol));
 }
 
 struct Move {
@@ -132,71 +131,71 @@ struct Move {
   char letter;
 };
 
-void moveCursorBy(Editor& ed, const Move& m) {
-  auto& st = ed.st;
+void moveCursorBy(Recorder rec, const Move& m) {
+  auto& draw = rec.draw;
   const bool vertical = m.rowStep != 0;
-  ed.con.writeAt(kActionRow, 1, m.title);
-  ed.con.writeAt(kActionRow + 1, 1,
-                 B5("目前列位置在:") + " " + numberText(vertical ? st.cursorRow : st.cursorCol));
+  rec.con.writeAt(kActionRow, 1, m.title);
+  rec.con.writeAt(kActionRow + 1, 1,
+                 B5("目前列位置在:") + " " + numberText(vertical ? draw.cursorRow : draw.cursorCol));
   int n = 0;
   for (;;) {
-    ed.con.writeAt(kActionRow + 2, 1, m.prompt);
+    rec.con.writeAt(kActionRow + 2, 1, m.prompt);
     std::string text;
-    n = fieldNumber(fieldEditor(ed, 2, "0123456789", text));
-    const int target = vertical ? st.cursorRow + m.rowStep * n : st.cursorCol + m.colStep * n;
+    n = fieldNumber(fieldEditor(rec.prompt(), 2, "0123456789", text));
+    const int target = vertical ? draw.cursorRow + m.rowStep * n : draw.cursorCol + m.colStep * n;
     if (target >= 1 && target <= (vertical ? 24 : 80)) break;
-    ed.con.writeAt(kActionRow + 3, 1, B5("超出螢幕範圍!!"));
+    rec.con.writeAt(kActionRow + 3, 1, B5("超出螢幕範圍!!"));
   }
   // A move of 0 records nothing: the console driver takes ESC[0A as a move of 1.
-  if (n != 0) recordCode(ed, cursorMoveCode(n) + m.letter);
-  st.cursorRow = static_cast<int16_t>(st.cursorRow + m.rowStep * n);
-  st.cursorCol = static_cast<int16_t>(st.cursorCol + m.colStep * n);
+  if (n != 0) recordCode(rec, cursorMoveCode(n) + m.letter);
+  draw.cursorRow = static_cast<int16_t>(draw.cursorRow + m.rowStep * n);
+  draw.cursorCol = static_cast<int16_t>(draw.cursorCol + m.colStep * n);
 }
 
 // Messages of the push and pop actions, answered by any key.
-void stackMessage(Editor& ed, std::string_view text) {
-  ed.con.writeAt(kActionRow, 1, text);
-  pressAnyKey(ed);
+void stackMessage(Recorder rec, std::string_view text) {
+  rec.con.writeAt(kActionRow, 1, text);
+  pressAnyKey(rec.prompt());
 }
 
 }  // namespace
 
-void applyAttributeDigits(Editor& ed, std::string_view digits) {
-  auto& st = ed.st;
-  if (ed.colourMode) {
+void applyAttributeDigits(Recorder rec, std::string_view digits) {
+  auto& draw = rec.draw;
+  if (rec.colourMode) {
     // The digits work on the drawing attribute as the recorded code, with its leading 0, works
     // on playback's: what the editor shows is what replays.
     uint8_t a = applySgrParameter(0x07, 0);
     for (char d : digits)
       if (d >= '0' && d <= '9') a = applySgrParameter(a, d - '0');
-    st.setDrawingAttribute(a);
+    draw.setDrawingAttribute(a);
     return;
   }
-  st.fgFlags = 0;
-  st.fgBase = 2;
-  st.bgColour = 1;
+  draw.fgFlags = 0;
+  draw.fgBase = 2;
+  draw.bgColour = 1;
   for (char d : digits) {
     switch (d) {
       case '0':
-        st.fgFlags = 0;
-        st.fgBase = 2;
+        draw.fgFlags = 0;
+        draw.fgBase = 2;
         break;
       case '1':
-        st.fgFlags = static_cast<int16_t>(st.fgFlags + 8);
+        draw.fgFlags = static_cast<int16_t>(draw.fgFlags + 8);
         break;
       case '4':
-        st.fgBase = 1;
+        draw.fgBase = 1;
         break;
       case '5':
-        st.fgFlags = static_cast<int16_t>(st.fgFlags + 16);
+        draw.fgFlags = static_cast<int16_t>(draw.fgFlags + 16);
         break;
       case '7':
-        st.fgBase = 0;
-        st.bgColour = 7;
+        draw.fgBase = 0;
+        draw.bgColour = 7;
         break;
       case '8':
-        st.fgBase = 0;
-        st.bgColour = 0;
+        draw.fgBase = 0;
+        draw.bgColour = 0;
         break;
       default:
         break;
@@ -204,28 +203,28 @@ void applyAttributeDigits(Editor& ed, std::string_view digits) {
   }
 }
 
-void attributeDialog(Editor& ed) {
-  auto& st = ed.st;
-  auto& con = ed.con;
+void attributeDialog(Recorder rec) {
+  auto& draw = rec.draw;
+  auto& con = rec.con;
   KeptScreen kept(con, kDialogSnapshot);
-  const int16_t oldFlags = st.fgFlags, oldBase = st.fgBase, oldBg = st.bgColour;
+  const int16_t oldFlags = draw.fgFlags, oldBase = draw.fgBase, oldBg = draw.bgColour;
 
-  dialogColours(ed);
+  dialogColours(rec);
   const std::string* lines = attributeBox();
   for (int i = 0; i < kAttributeBoxRows; ++i) con.writeAt(i + 1, 1, lines[i]);
   con.writeAt(13, 2, B5("選擇-->"));
-  drawSample(ed);
+  drawSample(rec);
 
   std::string selection;
   int k = 1;
   for (;;) {
     con.setCursor(13, 9 + k);
-    const char b = static_cast<char>(waitKeyIn(ed, "014578\x1b\r"));
+    const char b = static_cast<char>(waitKeyIn(rec.prompt(), "014578\x1b\r"));
     if (b == '\x1b') {
       selection.clear();
-      st.fgFlags = oldFlags;
-      st.fgBase = oldBase;
-      st.bgColour = oldBg;
+      draw.fgFlags = oldFlags;
+      draw.fgBase = oldBase;
+      draw.bgColour = oldBg;
       break;
     }
     if (b == '\r') {
@@ -239,8 +238,8 @@ void attributeDialog(Editor& ed) {
     selection.push_back(b);
     ++k;
     con.writeText(std::string_view(&b, 1));
-    applyAttributeDigits(ed, selection);
-    drawSample(ed);
+    applyAttributeDigits(rec, selection);
+    drawSample(rec);
   }
 
   if (!selection.empty()) {
@@ -250,81 +249,81 @@ void attributeDialog(Editor& ed) {
       code.push_back(selection[i]);
     }
     code.push_back('m');
-    recordCode(ed, std::move(code));
-    applyAttributeDigits(ed, selection);
+    recordCode(rec, std::move(code));
+    applyAttributeDigits(rec, selection);
   }
-  selectDrawingColours(ed);
+  selectDrawingColours(rec.prompt());
 }
 
-void cursorCodeDialog(Editor& ed) {
+void cursorCodeDialog(Recorder rec) {
   static const Move moves[] = {
       {B5("游標上移"), B5("上移列數: "), -1, 0, 'A'},
       {B5("游標下移"), B5("下移列數: "), 1, 0, 'B'},
       {B5("游標右移"), B5("右移行數: "), 0, 1, 'C'},
       {B5("游標左移"), B5("左移行數: "), 0, -1, 'D'},
   };
-  auto& st = ed.st;
-  auto& con = ed.con;
+  auto& draw = rec.draw;
+  auto& con = rec.con;
   KeptScreen kept(con, kDialogSnapshot);
   std::vector<std::pair<int16_t, int16_t>> stack;  // lives for this run of the dialog only
   stack.reserve(kCursorStackSize);
 
   for (;;) {
-    drawCursorDialog(ed);
+    drawCursorDialog(rec);
     con.writeAt(17, 1, B5("選擇-->"));
     std::string choice;
-    const int v = fieldNumber(fieldEditor(ed, 1, "123456789", choice));
+    const int v = fieldNumber(fieldEditor(rec.prompt(), 1, "123456789", choice));
     if (v == 0) break;
     switch (v) {
       case 1:
-        setPosition(ed);
+        setPosition(rec);
         break;
       case 2:
       case 3:
       case 4:
       case 5:
-        moveCursorBy(ed, moves[v - 2]);
+        moveCursorBy(rec, moves[v - 2]);
         break;
       case 6:
         if (stack.size() >= kCursorStackSize) {
-          stackMessage(ed, B5("游標堆疊區已滿,"));
+          stackMessage(rec, B5("游標堆疊區已滿,"));
         } else {
-          stack.emplace_back(st.cursorRow, st.cursorCol);
+          stack.emplace_back(draw.cursorRow, draw.cursorCol);
           // ESC[s saves where playback's cursor stands: brought to the editor's cursor first.
-          if (st.traceMode != TraceMode::Off) recordCode(ed, codeToCursor(ed) + "\x1b[s");
+          if (rec.st.traceMode != TraceMode::Off) recordCode(rec, codeToCursor(rec) + "\x1b[s");
         }
         break;
       case 7:
         if (stack.empty()) {
-          stackMessage(ed, B5("游標堆疊無資料"));
+          stackMessage(rec, B5("游標堆疊無資料"));
         } else {
-          st.cursorRow = stack.back().first;
-          st.cursorCol = stack.back().second;
+          draw.cursorRow = stack.back().first;
+          draw.cursorCol = stack.back().second;
           stack.pop_back();
           // The driver keeps one saved position: a pop it no longer holds is recorded as the
           // position of the popped cell.
-          if (st.traceMode != TraceMode::Off) {
-            recordCode(ed, ed.replay.holdsSaved(st.cursorRow, st.cursorCol)
+          if (rec.st.traceMode != TraceMode::Off) {
+            recordCode(rec, rec.replay.holdsSaved(draw.cursorRow, draw.cursorCol)
                                ? std::string("\x1b[u")
-                               : tracePositionCode(ed, st.cursorRow, st.cursorCol));
+                               : tracePositionCode(rec, draw.cursorRow, draw.cursorCol));
           }
         }
         break;
       case 8:
         // The editor's cursor stays where it is, although a replaying driver homes its own.
-        recordCode(ed, "\x1b[2J");
+        recordCode(rec, "\x1b[2J");
         kept.restore();
-        clearColours(ed);
+        clearColours(rec);
         con.clearScreen();
         kept.keepAgain();
-        con.setCursor(st.cursorRow, st.cursorCol);
+        con.setCursor(draw.cursorRow, draw.cursorCol);
         break;
       case 9:
         // ESC[K erases from where playback's cursor stands: brought to the editor's cursor first.
-        if (st.traceMode != TraceMode::Off) recordCode(ed, codeToCursor(ed) + "\x1b[K");
+        if (rec.st.traceMode != TraceMode::Off) recordCode(rec, codeToCursor(rec) + "\x1b[K");
         kept.restore();
-        clearColours(ed);
-        con.writeAt(st.cursorRow, st.cursorCol, std::string(static_cast<size_t>(81 - st.cursorCol), ' '));
+        clearColours(rec);
+        con.writeAt(draw.cursorRow, draw.cursorCol, std::string(static_cast<size_t>(81 - draw.cursorCol), ' '));
         kept.keepAgain();
         break;
       default:
@@ -332,7 +331,7 @@ void cursorCodeDialog(Editor& ed) {
     }
   }
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(rec.prompt());
 }
 
 }  // namespace kob

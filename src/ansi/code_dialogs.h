@@ -3,8 +3,8 @@
 #include <string_view>
 
 namespace kob {
-struct Editor;
-void attributeDialog(Editor& ed);
-void applyAttributeDigits(Editor& ed, std::string_view digits);
-void cursorCodeDialog(Editor& ed);
+struct Recorder;
+void attributeDialog(Recorder rec);
+void applyAttributeDigits(Recorder rec, std::string_view digits);
+void cursorCodeDialog(Recorder rec);
 }  // namespace kob

@@ -11,7 +11,6 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "console/kept_screen.h"
-#include "core/editor.h"
 
 namespace kob {
 
@@ -49,8 +48,8 @@ std::string ruleLine(std::string_view left, std::string_view fill, std::string_v
   return s;
 }
 
-void drawBox(Editor& ed) {
-  auto& con = ed.con;
+void drawBox(Recorder rec) {
+  auto& con = rec.con;
   con.setColours(2, 0);
   std::string header = "   ";
   for (int f = 0; f < 16; ++f) {
@@ -74,8 +73,8 @@ void drawBox(Editor& ed) {
 }
 
 // The swatches, the mark of the choice, the blink switch, the sample and its code.
-void drawChoice(Editor& ed, const ColourChoice& c) {
-  TextScreen& scr = ed.con.screen();
+void drawChoice(Recorder rec, const ColourChoice& c) {
+  TextScreen& scr = rec.con.screen();
   for (int b = 0; b < 8; ++b) {
     for (int f = 0; f < 16; ++f) {
       const int row = kSwatchTop + b, col = kSwatchLeft + 3 * f;
@@ -86,7 +85,7 @@ void drawChoice(Editor& ed, const ColourChoice& c) {
       scr.setCell(row, col + 2, chosen ? ']' : ' ', chosen ? DialogAttr : a);
     }
   }
-  auto& con = ed.con;
+  auto& con = rec.con;
   con.setColours(2, 0);
   con.writeAt(kSwitchRow, kSwitchCol, c.blink ? B5(" 開") : B5(" 關"));
   con.setColours(c.fg + (c.blink ? 16 : 0), c.bg);
@@ -100,16 +99,16 @@ void drawChoice(Editor& ed, const ColourChoice& c) {
 
 }  // namespace
 
-void colourDialog(Editor& ed) {
-  if (!ed.colourMode) return;
-  auto& st = ed.st;
-  auto& con = ed.con;
+void colourDialog(Recorder rec) {
+  if (!rec.colourMode) return;
+  auto& draw = rec.draw;
+  auto& con = rec.con;
   KeptScreen kept(con, kDialogSnapshot);
-  ColourChoice c = ColourChoice::of(st.drawingAttribute());
-  drawBox(ed);
+  ColourChoice c = ColourChoice::of(draw.drawingAttribute());
+  drawBox(rec);
   bool set = false;
   for (;;) {
-    drawChoice(ed, c);
+    drawChoice(rec, c);
     const Key k = con.waitKey();
     if (k == keys::Esc) break;
     if (k == keys::Enter) {
@@ -131,40 +130,40 @@ void colourDialog(Editor& ed) {
     }
   }
   if (set) {
-    st.setDrawingAttribute(c.attribute());
-    if (st.traceMode != TraceMode::Off) {
-      appendRecord(ed, colourAttributeCode(c.attribute()));
+    draw.setDrawingAttribute(c.attribute());
+    if (rec.st.traceMode != TraceMode::Off) {
+      appendRecord(rec, colourAttributeCode(c.attribute()));
     }
   }
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(rec.prompt());
 }
 
-void paintHalf(Editor& ed) {
-  if (!ed.colourMode) return;
-  auto& st = ed.st;
-  auto& con = ed.con;
-  const uint8_t ch = con.readChar(st.cursorRow, st.cursorCol);
-  const bool tracing = st.traceMode != TraceMode::Off;
+void paintHalf(Recorder rec) {
+  if (!rec.colourMode) return;
+  auto& draw = rec.draw;
+  auto& con = rec.con;
+  const uint8_t ch = con.readChar(draw.cursorRow, draw.cursorCol);
+  const bool tracing = rec.st.traceMode != TraceMode::Off;
   // A byte the console acts on instead of drawing cannot be replayed as the cell's content.
   if (tracing && (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27)) {
     con.soundCue(1);
     return;
   }
-  selectDrawingColours(ed);
-  con.writeAt(st.cursorRow, st.cursorCol, std::string_view(reinterpret_cast<const char*>(&ch), 1));
+  selectDrawingColours(rec.prompt());
+  con.writeAt(draw.cursorRow, draw.cursorCol, std::string_view(reinterpret_cast<const char*>(&ch), 1));
   if (tracing) {
-    std::string record = cursorPositionCode(st, st.cursorRow, st.cursorCol);
-    appendColourAttributeCode(record, st.drawingAttribute());
+    std::string record = cursorPositionCode(rec.st, draw.cursorRow, draw.cursorCol);
+    appendColourAttributeCode(record, draw.drawingAttribute());
     record.push_back(static_cast<char>(ch));
-    if (appendRecord(ed, std::move(record))) {
-      st.refRow = static_cast<int16_t>(con.screenCursorRow());
-      st.refCol = static_cast<int16_t>(con.screenCursorCol());
+    if (appendRecord(rec, std::move(record))) {
+      rec.st.refRow = static_cast<int16_t>(con.screenCursorRow());
+      rec.st.refCol = static_cast<int16_t>(con.screenCursorCol());
     }
   }
-  if (++st.cursorCol > 80) {
-    st.cursorCol = 1;
-    if (++st.cursorRow == 25) st.cursorRow = 1;
+  if (++draw.cursorCol > 80) {
+    draw.cursorCol = 1;
+    if (++draw.cursorRow == 25) draw.cursorRow = 1;
   }
 }
 

@@ -6,7 +6,7 @@
 
 namespace kob {
 
-struct Editor;
+struct Recorder;
 
 // The choice of the colour dialog: foreground 0..15, background 0..7, blink.
 struct ColourChoice {
@@ -16,7 +16,7 @@ struct ColourChoice {
   static ColourChoice of(uint8_t attribute);
 };
 
-void colourDialog(Editor& ed);
-void paintHalf(Editor& ed);
+void colourDialog(Recorder rec);
+void paintHalf(Recorder rec);
 
 }  // namespace kob

@@ -328,7 +328,9 @@ void reopenTraceFile(Recorder rec) {
   rec.file.open(rec.platform.resolveName(rec.st.traceFileName), false);
 }
 
-PausedTrace::PausedTrace(Recorder rec) : rec_(rec), exceptions_(std::uncaught_exceptions()) { closeTraceFile(rec_); }
+PausedTrace::PausedTrace(Recorder rec) : rec_(rec), exceptions_(std::uncaught_exceptions()) {
+  closeTraceFile(rec_);
+}
 
 PausedTrace::~PausedTrace() {
   if (armed_ && std::uncaught_exceptions() == exceptions_) reopenTraceFile(rec_);
