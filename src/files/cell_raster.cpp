@@ -36,31 +36,30 @@ void vline(Glyph16& g, int x, int y0, int y1) {
   for (int y = y0; y <= y1; ++y) g.rows[static_cast<size_t>(y)] |= static_cast<uint16_t>(0x8000u >> x);
 }
 
-void drawArms(Glyph16& g, int l, int r, int u, int d) {
-  const bool hd = l == 2 || r == 2, vd = u == 2 || d == 2;
-  const bool hl = !hd && (l || r), vl = !vd && (u || d);
+using LineFn = void (*)(Glyph16&, int, int, int);
+
+// The arms a and b of one axis (left and right with hline, up and down with vline), given the
+// arms crossA and crossB of the other axis, which decide where they end.
+void axisArms(Glyph16& g, LineFn line, int a, int b, int crossA, int crossB) {
+  const bool cross = crossA == 2 || crossB == 2;
+  const bool crossSingle = !cross && (crossA || crossB);
   // Single arms meet in the middle, or at the double lines they end on.
-  if (l == 1) hline(g, kMid, 0, r == 1 || !vd ? kMid : (u && d ? kNear : kFar));
-  if (r == 1) hline(g, kMid, l == 1 || !vd ? kMid : (u && d ? kFar : kNear), kEnd);
-  if (u == 1) vline(g, kMid, 0, d == 1 || !hd ? kMid : (l && r ? kNear : kFar));
-  if (d == 1) vline(g, kMid, u == 1 || !hd ? kMid : (l && r ? kFar : kNear), kEnd);
+  if (a == 1) line(g, kMid, 0, b == 1 || !cross ? kMid : (crossA && crossB ? kNear : kFar));
+  if (b == 1) line(g, kMid, a == 1 || !cross ? kMid : (crossA && crossB ? kFar : kNear), kEnd);
   // Double arms: the outer line turns at the near corner, the inner one at the far corner.
-  if (l == 2) {
-    hline(g, kNear, 0, vd ? (u ? kNear : kFar) : vl ? kMid : kFar);
-    hline(g, kFar, 0, vd ? (d ? kNear : kFar) : vl ? kMid : kFar);
+  if (a == 2) {
+    line(g, kNear, 0, cross ? (crossA ? kNear : kFar) : crossSingle ? kMid : kFar);
+    line(g, kFar, 0, cross ? (crossB ? kNear : kFar) : crossSingle ? kMid : kFar);
   }
-  if (r == 2) {
-    hline(g, kNear, vd ? (u ? kFar : kNear) : vl ? kMid : kNear, kEnd);
-    hline(g, kFar, vd ? (d ? kFar : kNear) : vl ? kMid : kNear, kEnd);
+  if (b == 2) {
+    line(g, kNear, cross ? (crossA ? kFar : kNear) : crossSingle ? kMid : kNear, kEnd);
+    line(g, kFar, cross ? (crossB ? kFar : kNear) : crossSingle ? kMid : kNear, kEnd);
   }
-  if (u == 2) {
-    vline(g, kNear, 0, hd ? (l ? kNear : kFar) : hl ? kMid : kFar);
-    vline(g, kFar, 0, hd ? (r ? kNear : kFar) : hl ? kMid : kFar);
-  }
-  if (d == 2) {
-    vline(g, kNear, hd ? (l ? kFar : kNear) : hl ? kMid : kNear, kEnd);
-    vline(g, kFar, hd ? (r ? kFar : kNear) : hl ? kMid : kNear, kEnd);
-  }
+}
+
+void drawArms(Glyph16& g, int l, int r, int u, int d) {
+  axisArms(g, hline, l, r, u, d);
+  axisArms(g, vline, u, d, l, r);
 }
 
 bool blockGlyph(uint32_t cp, Glyph16& g) {

@@ -49,12 +49,11 @@ void drawMenu(Editor& ed) {
   con.writeText(B5("選擇=->"));
 }
 
-// A one-digit buffer answer; "" after Esc, a blank after Enter on the empty field.
-std::string askDigit(Editor& ed) {
-  std::string digit;
-  fieldEditor(ed, 1, "123456789", digit);
-  return digit;
-}
+// A one-digit buffer answer to the question; "" after Esc, a blank after Enter on the empty field.
+std::string askDigit(Editor& ed, std::string_view question) { return askLine(ed, question, 1, "123456789"); }
+
+// Whether to append (A) or replace (R), R to begin with.
+std::string askMode(Editor& ed) { return askLine(ed, B5("A-資料存於尾端 R-清除後複製.."), 1, "aArR", "R"); }
 
 // Wait for one of the keys, echo it as a capital with a line end and give it.
 char askKey(Editor& ed, std::string_view keys) {
@@ -73,9 +72,7 @@ void listBuffers(Editor& ed) {
 void saveBufferToFile(Editor& ed) {
   auto& con = ed.con;
   PausedTrace paused(ed);
-  newLine(ed);
-  con.writeText(B5("儲存暫存區號: "));
-  const std::string digit = askDigit(ed);
+  const std::string digit = askDigit(ed, B5("儲存暫存區號: "));
   if (!digit.empty()) {
     std::string buffer = "logo" + digit + ".buf";
     if (checkFile(ed, buffer) != 0) {
@@ -84,10 +81,7 @@ void saveBufferToFile(Editor& ed) {
       con.soundCue(1);
       pressAnyKey(ed);
     } else {
-      newLine(ed);
-      con.writeText(B5("儲存至:"));
-      std::string target;
-      fieldEditor(ed, kNameWidth, "", target);
+      const std::string target = askLine(ed, B5("儲存至:"), kNameWidth, "");
       int result = 0;
       // Writing over the menu's snapshot would lose the editing screen: refused like a bad name.
       switch (isMenuSnapshot(ed, target) ? 3 : checkFile(ed, target)) {
@@ -119,9 +113,7 @@ void saveBufferToFile(Editor& ed) {
 void clearBuffer(Editor& ed) {
   auto& con = ed.con;
   PausedTrace paused(ed);
-  newLine(ed);
-  con.writeText(B5("清除暫存區號: "));
-  const std::string name = bufferFileName(askDigit(ed));
+  const std::string name = bufferFileName(askDigit(ed, B5("清除暫存區號: ")));
   char answer = 'Y';
   newLine(ed);
   // A buffer that does not open is not asked about: the failed deletion reports it.
@@ -143,29 +135,17 @@ void clearBuffer(Editor& ed) {
 }
 
 void copyBuffer(Editor& ed) {
-  auto& con = ed.con;
   PausedTrace paused(ed);
-  newLine(ed);
-  con.writeText(B5("來源暫存區號 "));
-  const std::string from = askDigit(ed);
+  const std::string from = askDigit(ed, B5("來源暫存區號 "));
   if (!from.empty()) {
     // Going through the intermediate copy lets a buffer be copied onto itself.
     std::string source = "logo" + from + ".buf";
     copyLines(ed, source, "Copys.Buf", "R");
-    newLine(ed);
-    con.writeText(B5("目的暫存區號:"));
-    const std::string to = askDigit(ed);
+    const std::string to = askDigit(ed, B5("目的暫存區號:"));
     if (!to.empty()) {
       const std::string destination = "logo" + to + ".buf";
-      newLine(ed);
-      con.writeText(B5("A-資料存於尾端 R-清除後複製.."));
-      std::string mode = "R";
-      fieldEditor(ed, 1, "aArR", mode);
-      if (upperCase(mode) == "R") emptyBufferFile(ed, to);
-      newLine(ed);
-      con.writeText(B5("複製次數:"));
-      std::string count = "0";
-      fieldEditor(ed, 3, "0123456789", count);
+      if (upperCase(askMode(ed)) == "R") emptyBufferFile(ed, to);
+      const std::string count = askLine(ed, B5("複製次數:"), 3, "0123456789", "0");
       for (int i = fieldNumber(count); i > 0; --i) {
         std::string copy = "Copys.Buf";
         copyLines(ed, copy, destination, "A");
@@ -177,24 +157,16 @@ void copyBuffer(Editor& ed) {
 void loadFileToBuffer(Editor& ed) {
   auto& con = ed.con;
   PausedTrace paused(ed);
-  newLine(ed);
-  con.writeText(B5("輸入來源檔案名稱:"));
-  std::string source;
-  fieldEditor(ed, kNameWidth, "", source);
+  std::string source = askLine(ed, B5("輸入來源檔案名稱:"), kNameWidth, "");
   if (checkFile(ed, source) != 0) {
     newLine(ed);
     con.writeText(B5("檔名或磁碟有誤!!"), true);
     con.soundCue(1);
     pressAnyKey(ed);
   } else {
-    newLine(ed);
-    con.writeText(B5("載入到暫存區"));
-    const std::string digit = askDigit(ed);
+    const std::string digit = askDigit(ed, B5("載入到暫存區"));
     if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') {
-      newLine(ed);
-      con.writeText(B5("A-資料存於尾端 R-清除後複製.."));
-      std::string mode = "R";
-      fieldEditor(ed, 1, "aArR", mode);
+      const std::string mode = askMode(ed);
       copyLines(ed, source, bufferFileName(digit), mode);
     }
   }

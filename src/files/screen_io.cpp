@@ -28,6 +28,14 @@ namespace kob {
 
 void newLine(Editor& ed) { ed.con.writeText("", true); }
 
+std::string askLine(Editor& ed, std::string_view question, int width, std::string_view allowed,
+                    std::string answer) {
+  newLine(ed);
+  ed.con.writeText(question);
+  fieldEditor(ed, width, allowed, answer);
+  return answer;
+}
+
 namespace {
 
 constexpr int kLineBytes = 80;
@@ -43,21 +51,13 @@ void reportWriteError(Editor& ed) {
 // The first steps of A and B: the target name and whether to append. False when the item
 // ends here (an unusable name, reported with the pause).
 bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
-  auto& con = ed.con;
-  newLine(ed);
-  con.writeText(B5("存至何檔名? "));
-  target.clear();
-  fieldEditor(ed, kNameWidth, "", target);
+  target = askLine(ed, B5("存至何檔名? "), kNameWidth, "");
   append = false;
   // The menu's own snapshot is no target (replacing it would lose the editing screen), and
   // the console device is no file to write.
   const int check = isMenuSnapshot(ed, target) || isConsoleName(target) ? 3 : checkFile(ed, target);
   if (check == 0) {
-    newLine(ed);
-    con.writeText(B5("A-資料存於檔尾 R-清除後複製.."));
-    std::string mode = "R";
-    fieldEditor(ed, 1, "aArR", mode);
-    append = upperCase(mode) == "A";
+    append = upperCase(askLine(ed, B5("A-資料存於檔尾 R-清除後複製.."), 1, "aArR", "R")) == "A";
   } else if (check != 1) {
     reportWriteError(ed);
     return false;
@@ -76,47 +76,27 @@ bool readSnapshotChars(Editor& ed, std::array<uint8_t, 24 * 80>& chars) {
   return true;
 }
 
-// The rows (orders 1..4) or columns (orders 5..8) in the sequence the scan order visits them.
+// The rows (orders 1..4) or columns (orders 5..8) in the sequence the scan order visits them:
+// forwards, backwards, pairs from the edges inwards, pairs from the middle outwards.
 std::vector<int> scanSequence(char order) {
   std::vector<int> seq;
-  switch (order) {
-    case '1':
-      for (int r = 1; r <= 24; ++r) seq.push_back(r);
+  if (order < '1' || order > '8') return seq;  // any other answer visits nothing
+  const int n = order <= '4' ? 24 : 80;
+  switch ((order - '1') % 4) {
+    case 0:
+      for (int k = 1; k <= n; ++k) seq.push_back(k);
       break;
-    case '2':
-      for (int r = 24; r >= 1; --r) seq.push_back(r);
+    case 1:
+      for (int k = n; k >= 1; --k) seq.push_back(k);
       break;
-    case '3':
-      for (int k = 1; k <= 12; ++k) seq.insert(seq.end(), {k, 25 - k});
-      break;
-    case '4':
-      for (int k = 12; k >= 1; --k) seq.insert(seq.end(), {k, 25 - k});
-      break;
-    case '5':
-      for (int c = 1; c <= 80; ++c) seq.push_back(c);
-      break;
-    case '6':
-      for (int c = 80; c >= 1; --c) seq.push_back(c);
-      break;
-    case '7':
-      for (int k = 1; k <= 40; ++k) seq.insert(seq.end(), {k, 81 - k});
-      break;
-    case '8':
-      for (int k = 40; k >= 1; --k) seq.insert(seq.end(), {k, 81 - k});
+    case 2:
+      for (int k = 1; k <= n / 2; ++k) seq.insert(seq.end(), {k, n + 1 - k});
       break;
     default:
-      break;  // any other answer visits nothing
+      for (int k = n / 2; k >= 1; --k) seq.insert(seq.end(), {k, n + 1 - k});
+      break;
   }
   return seq;
-}
-
-// Ask for a source name in a 12-wide field, on a new line.
-std::string askSourceName(Editor& ed) {
-  newLine(ed);
-  ed.con.writeText(B5("輸入檔名:"));
-  std::string name;
-  fieldEditor(ed, kNameWidth, "", name);
-  return name;
 }
 
 }  // namespace
@@ -199,7 +179,7 @@ void exportScreenAnsi(Editor& ed) {
 
 void importScreenText(Editor& ed) {
   auto& con = ed.con;
-  const std::string source = askSourceName(ed);
+  const std::string source = askLine(ed, B5("輸入檔名:"), kNameWidth, "");
   const int check = checkFile(ed, source);
   con.loadScreen(kMenuSnapshot);
   if (check == 0) {
@@ -218,7 +198,7 @@ void importScreenText(Editor& ed) {
 
 void importScreenAnsi(Editor& ed) {
   auto& con = ed.con;
-  const std::string source = askSourceName(ed);
+  const std::string source = askLine(ed, B5("輸入檔名:"), kNameWidth, "");
   ed.st.playFileName = upperCase(source);
   if (checkFile(ed, source) != 0) {
     newLine(ed);

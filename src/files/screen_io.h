@@ -2,6 +2,7 @@
 // which the menu keeps the editing screen: the exports read it, the imports draw onto it and
 // save it again.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "console/snapshot_names.h"
@@ -10,9 +11,13 @@ namespace kob {
 
 struct Editor;
 
-// What the file menu's items share: the width of a name field, and a line end on the menu's text.
+// What the file menu's items share: the width of a name field, a line end on the menu's text,
+// and a question on a new line with its entry field (width cells, the allowed keys, starting
+// with answer), which gives the answer as the field leaves it.
 inline constexpr int kNameWidth = 12;
 void newLine(Editor& ed);
+std::string askLine(Editor& ed, std::string_view question, int width, std::string_view allowed,
+                    std::string answer = "");
 
 // True when name reaches the menu's snapshot or the exit picture "Last.sav" (writing there would
 // lose the editing screen or the picture the next start shows).
