@@ -208,10 +208,14 @@ void importScreenAnsi(Editor& ed) {
     return;
   }
   con.loadScreen(kMenuSnapshot);
-  // While tracing, the file is recorded into the trace buffer as a played macro is, so the
-  // TraceFile that the menu keeps closed is opened for the play.
-  if (ed.st.traceMode != TraceMode::Off) reopenTraceFile(ed);
-  playFile(ed);
+  {
+    // The menu keeps the TraceFile closed. While tracing, the file is recorded into the trace
+    // buffer as a played macro is, so it is open for the play; the play leaves it open again
+    // whenever a trace buffer is chosen.
+    PausedTrace paused(ed);
+    if (ed.st.traceMode != TraceMode::Off) paused.resume();
+    playFile(ed);
+  }
   con.saveScreen(kMenuSnapshot);
 }
 
