@@ -9,6 +9,7 @@
 #include "console/popups.h"
 #include "core/editor_state.h"
 #include "console/key_table.h"
+#include "files/buffer_files.h"
 #include "core/undo.h"
 #include "grid/grid.h"
 #include "macros/function_keys.h"
@@ -51,6 +52,8 @@ struct Editor {
   operator GridStyles() { return GridStyles{grid, st}; }
   // The grid pen's handle.
   operator GridPen() { return GridPen{*this, *this}; }
+  // The file checks' handle.
+  operator FileNames() { return FileNames(platform, trace); }
 };
 
 }  // namespace kob

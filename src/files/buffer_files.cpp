@@ -11,7 +11,9 @@
 
 #include "ansi/trace.h"
 #include "console/big5.h"
-#include "core/editor.h"
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/popups.h"
 #include "console/dos_names.h"
 #include "console/file_access.h"
 
@@ -27,10 +29,10 @@ bool unusableName(std::string_view name) {
   return false;
 }
 
-bool isOpenTraceFile(Editor& ed, const std::filesystem::path& p) {
-  if (!ed.trace.isOpen()) return false;
+bool isOpenTraceFile(const TraceFile& trace, const std::filesystem::path& p) {
+  if (!trace.isOpen()) return false;
   std::error_code ec;
-  return std::filesystem::equivalent(p, ed.trace.path(), ec) && !ec;
+  return std::filesystem::equivalent(p, trace.path(), ec) && !ec;
 }
 
 // Open for reading and close again: 0 on success, else the errno of the failure. Anything but
@@ -51,10 +53,10 @@ bool folderExists(const std::filesystem::path& p) {
 
 std::string bufferFileName(std::string_view digit) { return "Logo" + std::string(digit) + ".Buf"; }
 
-int checkFile(Editor& ed, std::string_view name) {
+int checkFile(FileNames files, std::string_view name) {
   if (unusableName(name)) return 2;
-  const std::filesystem::path p = ed.platform.resolveName(name);
-  if (isOpenTraceFile(ed, p)) return 0;
+  const std::filesystem::path p = files.platform.resolveName(name);
+  if (isOpenTraceFile(files.trace, p)) return 0;
   switch (tryOpenForReading(p)) {
     case 0:
       return 0;
@@ -69,21 +71,21 @@ int checkFile(Editor& ed, std::string_view name) {
   }
 }
 
-int canOpenFile(Editor& ed, std::string_view name) {
+int canOpenFile(FileNames files, std::string_view name) {
   if (unusableName(name)) return 0;
-  const std::filesystem::path p = ed.platform.resolveName(name);
-  if (isOpenTraceFile(ed, p)) return 0;
+  const std::filesystem::path p = files.platform.resolveName(name);
+  if (isOpenTraceFile(files.trace, p)) return 0;
   return tryOpenForReading(p) == 0 ? 1 : 0;
 }
 
-void emptyBufferFile(Editor& ed, std::string_view digit) {
+void emptyBufferFile(Recorder rec, std::string_view digit) {
   const std::string name = bufferFileName(digit);
   // A control byte (a NUL would cut the name short at "Logo") makes no buffer name: a bad
   // name is one of the failures that are ignored.
   if (unusableName(name)) return;
-  const std::filesystem::path p = ed.platform.resolveName(name);
-  if (isOpenTraceFile(ed, p)) {
-    ed.con.soundCue(1);  // the TraceFile is not cut behind the recorder's back
+  const std::filesystem::path p = rec.platform.resolveName(name);
+  if (isOpenTraceFile(rec.file, p)) {
+    rec.con.soundCue(1);  // the TraceFile is not cut behind the recorder's back
     return;
   }
   // Only a regular file is emptied, never the target of a link.
@@ -93,19 +95,19 @@ void emptyBufferFile(Editor& ed, std::string_view digit) {
     ::close(fd);
     return;
   }
-  if (err == ENOENT) systemFileCheck(ed);
+  if (err == ENOENT) systemFileCheck(rec);
 }
 
-void systemFileCheck(Editor& ed, int flashMs) {
-  showMessage(ed, B5(".......系統檔案查核......."));
-  if (flashMs > 0) ed.con.pause(flashMs);
-  PausedTrace paused(ed);
+void systemFileCheck(Recorder rec, int flashMs) {
+  showMessage(rec.prompt(), B5(".......系統檔案查核......."));
+  if (flashMs > 0) rec.con.pause(flashMs);
+  PausedTrace paused(rec);
   bool failed = false;
   for (char n = '1'; n <= '9'; ++n) {
     const std::string name = bufferFileName(n);
-    if (canOpenFile(ed, name) != 0) continue;
+    if (canOpenFile(rec, name) != 0) continue;
     // Create only what is missing: an existing file that cannot be read keeps its bytes.
-    int fd = ::open(ed.platform.resolveName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    int fd = ::open(rec.platform.resolveName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     0644);
     if (fd >= 0) {
       ::close(fd);
@@ -114,9 +116,9 @@ void systemFileCheck(Editor& ed, int flashMs) {
     }
   }
   paused.resume();
-  restoreSlot(ed, 2);
+  restoreSlot(rec.prompt(), 2);
   // One refusal cue for the whole check: some buffer is still missing or unreadable.
-  if (failed) ed.con.soundCue(1);
+  if (failed) rec.con.soundCue(1);
 }
 
 }  // namespace kob

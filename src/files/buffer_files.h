@@ -3,17 +3,30 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/trace.h"
+
 namespace kob {
 
-struct Editor;
+class Platform;
+
+// What the file checks use: the platform, which resolves names, and the TraceFile, which the
+// editor holds open itself. The editor and the recorder's handle convert to it.
+struct FileNames {
+  FileNames(Platform& p, const TraceFile& t) : platform(p), trace(t) {}
+  FileNames(const Recorder& rec) : platform(rec.platform), trace(rec.file) {}  // NOLINT: converts
+  Platform& platform;
+  const TraceFile& trace;
+};
 
 // "Logo" + digit + ".Buf"; the digit text may be what an answer field gave (empty, a blank).
 std::string bufferFileName(std::string_view digit);
 inline std::string bufferFileName(char digit) { return bufferFileName(std::string_view(&digit, 1)); }
-int checkFile(Editor& ed, std::string_view name);      // 0 opens, 1 missing, 2 bad name, 3 other
-int canOpenFile(Editor& ed, std::string_view name);    // 1 opens for reading, else 0
-void emptyBufferFile(Editor& ed, std::string_view digit);
+int checkFile(FileNames files, std::string_view name);    // 0 opens, 1 missing, 2 bad name, 3 other
+int canOpenFile(FileNames files, std::string_view name);  // 1 opens for reading, else 0
+// Empties the buffer; the open TraceFile is refused with cue 1, a missing folder runs the check.
+void emptyBufferFile(Recorder rec, std::string_view digit);
+// The nine buffers created where missing, with the notice and the trace paused meanwhile.
 // flashMs > 0 keeps the notice up for that long, so it shows on the terminal (after the shell).
-void systemFileCheck(Editor& ed, int flashMs = 0);
+void systemFileCheck(Recorder rec, int flashMs = 0);
 
 }  // namespace kob
