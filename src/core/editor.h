@@ -14,6 +14,7 @@
 #include "grid/grid.h"
 #include "macros/function_keys.h"
 #include "macros/macro_keys.h"
+#include "macros/playback.h"
 
 namespace kob {
 
@@ -54,6 +55,8 @@ struct Editor {
   operator GridPen() { return GridPen{*this, *this}; }
   // The file checks' handle.
   operator FileNames() { return FileNames(platform, trace); }
+  // Playing a file's handle: the recorder and the name of the file to play.
+  operator Player() { return Player{*this, st.playFileName}; }
 };
 
 }  // namespace kob

@@ -10,14 +10,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "ansi/trace.h"
 #include "console/big5.h"
+#include "console/console.h"
 #include "console/pacer.h"
-#include "core/editor.h"
 #include "console/dos_names.h"
 #include "console/file_access.h"
 #include "files/text_lines.h"
@@ -63,17 +64,17 @@ bool copyStream(std::istream& in, OutFile& out) {
 
 // The lines of an open file sent through the console channel, their line ends dropped. With
 // traced set they went into the TraceFile too, and the replay follows them.
-void sendLines(Editor& ed, InFile& in, bool traced = false) {
-  ed.con.openConsole();
+void sendLines(Recorder rec, InFile& in, bool traced = false) {
+  rec.con.openConsole();
   readLinePieces(
       in.stream(),
       [&](std::string_view piece) {
-        ed.con.consoleWrite(piece);
-        if (traced) followPlayedText(ed, piece);
+        rec.con.consoleWrite(piece);
+        if (traced) followPlayedText(rec, piece);
       },
       [] {});
-  ed.con.closeConsole();
-  if (traced) refFromReplay(ed);
+  rec.con.closeConsole();
+  if (traced) refFromReplay(rec);
 }
 
 }  // namespace
@@ -127,8 +128,8 @@ void playPaced(Console& con, InFile& in, int& lineSpeed) {
 namespace {
 
 // A scratch file without a name in the work folder; -1 when none can be made.
-int scratchFile(Editor& ed) {
-  std::string tmpl = (ed.platform.workFolder() / ".kobaltine-copy-XXXXXX").string();
+int scratchFile(Platform& platform) {
+  std::string tmpl = (platform.workFolder() / ".kobaltine-copy-XXXXXX").string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(tmpl.c_str());
   return fd;
@@ -136,24 +137,24 @@ int scratchFile(Editor& ed) {
 
 }  // namespace
 
-int copyLines(Editor& ed, std::string& source, const std::string& destination, const std::string& mode) {
-  closeTraceFile(ed);
+int copyLines(Recorder rec, std::string& source, const std::string& destination, const std::string& mode) {
+  closeTraceFile(rec);
   // The console device is no file to copy from or to.
   if (isConsoleName(source) || isConsoleName(destination)) return 1;
-  std::filesystem::path src = ed.platform.resolveName(source);
-  const std::filesystem::path dst = ed.platform.resolveName(destination);
+  std::filesystem::path src = rec.platform.resolveName(source);
+  const std::filesystem::path dst = rec.platform.resolveName(destination);
 
   // A file copied onto itself goes through the temporary copy. When the source is that
   // temporary file itself, its lines go through a nameless scratch file first, so that they
   // survive it being rewritten.
   int scratch = -1;
   if (sameFile(src, dst)) {
-    const std::filesystem::path tmp = ed.platform.resolveName(kTempName);
+    const std::filesystem::path tmp = rec.platform.resolveName(kTempName);
     InFile in;
     if (!openForReading(in, src)) return 1;
     OutFile out;
     if (sameFile(src, tmp)) {
-      scratch = scratchFile(ed);
+      scratch = scratchFile(rec.platform);
       if (scratch < 0) return 1;
       out.adopt(::dup(scratch));
     } else if (!out.open(tmp, O_TRUNC, true)) {
@@ -196,34 +197,38 @@ int copyLines(Editor& ed, std::string& source, const std::string& destination, c
   return copyStream(in.stream(), out) ? 0 : 1;
 }
 
-void playFile(Editor& ed) {
-  auto& st = ed.st;
-  if (st.playFileName.empty()) return;
-  bool ok = true;
+void playFile(Player p) {
+  std::string& name = p.playFileName;
+  if (name.empty()) return;
+  const Recorder rec = p.rec;
+  const bool tracing = rec.st.traceMode != TraceMode::Off;
+  // While tracing, a line end and the cursor's absolute position go first; with the TraceFile
+  // closed (the file menu keeps it so) nothing is recorded or drawn.
+  const bool recorded = tracing && rec.file.isOpen() && rec.file.write("\r\n");
+  if (recorded) markPosition(rec);
+  // The TraceFile is closed while the file is copied into it and played, and open again at the
+  // end (when a trace buffer is chosen), as is one found closed. One that is open and takes no
+  // copy stays open as it is.
+  std::optional<PausedTrace> paused;
+  if (recorded || !rec.file.isOpen()) paused.emplace(rec);
   bool copied = false;
-  if (st.traceMode != TraceMode::Off) {
-    // A line end first; with the TraceFile closed nothing is recorded or drawn.
-    ok = ed.trace.isOpen() && ed.trace.write("\r\n");
-    if (ok) {
-      markPosition(ed);
-      closeTraceFile(ed);
-      // The played file's lines go into the trace buffer; playFileName may become the
-      // temporary copy when the file is the trace buffer itself.
-      copied = copyLines(ed, st.playFileName, st.traceFileName, "A") == 0;
-      if (!copied) ed.con.soundCue(1);
-    }
+  if (recorded) {
+    // The played file's lines go into the trace buffer; name may become the temporary copy
+    // when the file is the trace buffer itself.
+    copied = copyLines(rec, name, rec.st.traceFileName, "A") == 0;
+    if (!copied) rec.con.soundCue(1);
   }
+  bool ok = !tracing || recorded;
   if (ok) {
     InFile in;
-    ok = !isConsoleName(st.playFileName) && openForReading(in, ed.platform.resolveName(st.playFileName));
+    ok = !isConsoleName(name) && openForReading(in, rec.platform.resolveName(name));
     if (ok) {
-      sendLines(ed, in, copied);
+      sendLines(rec, in, copied);
       ok = !in.readFailed();
-      ed.con.presentNow();  // drawn at once, shown as one frame
+      rec.con.presentNow();  // drawn at once, shown as one frame
     }
   }
-  if (!ok) ed.con.soundCue(1);
-  reopenTraceFile(ed);
+  if (!ok) rec.con.soundCue(1);
 }
 
 }  // namespace kob

@@ -3,21 +3,28 @@
 #include <cstdint>
 #include <string>
 
+#include "ansi/trace.h"
 #include "console/platform.h"
 
 namespace kob {
 class Console;
-struct Editor;
 class InFile;
+// What playing a file uses: the trace recorder (the console, the platform's names, the TraceFile
+// that takes a copy of the file while tracing) and the name of the file to play, which a copy
+// into the trace buffer itself replaces by the temporary copy's name.
+struct Player {
+  Recorder rec;
+  std::string& playFileName;
+};
 // Plays the file named by playFileName through the console channel at the screen cursor;
 // while tracing, the file's lines are also appended to the TraceFile. Afterwards the TraceFile
 // is open again whenever traceFileName is set.
-void playFile(Editor& ed);
+void playFile(Player p);
 // Copies the lines of source onto destination, each ending with CR LF: mode "A" or "a"
 // appends, anything else replaces. A source that is the destination itself is first copied to
 // "@temp@.@@@" and source then names that copy. 0 on success, 1 on a file error. Leaves the
 // TraceFile closed.
-int copyLines(Editor& ed, std::string& source, const std::string& destination, const std::string& mode);
+int copyLines(Recorder rec, std::string& source, const std::string& destination, const std::string& mode);
 // How long the line speed shows over row 25 after "+" or "-", and row 25 as then shown.
 inline constexpr int64_t SpeedShownMicros = 1500000;
 RowCells speedOverlay(int bitsPerSecond);
