@@ -39,8 +39,8 @@ void showView(Editor& ed, Show show) {
 
 }  // namespace
 
-bool choosePlaybackBuffer(Editor& ed, InFile& file) {
-  auto& con = ed.con;
+bool choosePlaybackBuffer(Prompt prompt, FileNames files, InFile& file) {
+  auto& con = prompt.con;
   con.setColours(2, 0);
   con.writeText(B5("動畫資料暫存區(1-9)"));
   const char key = static_cast<char>(con.waitKeyByte());
@@ -48,8 +48,8 @@ bool choosePlaybackBuffer(Editor& ed, InFile& file) {
   bool chosen = false;
   if (key >= '1' && key <= '9') {
     const std::string name = bufferFileName(key);
-    const std::filesystem::path p = ed.platform.resolveName(name);
-    if (canOpenFile(ed, name) == 0) {
+    const std::filesystem::path p = files.platform.resolveName(name);
+    if (canOpenFile(files, name) == 0) {
       con.soundCue(1);
       // Created empty when missing; an existing file that does not open keeps its bytes.
       int err = 0;
@@ -58,7 +58,7 @@ bool choosePlaybackBuffer(Editor& ed, InFile& file) {
     }
     chosen = file.open(p);
   }
-  selectDrawingColours(ed);
+  selectDrawingColours(prompt);
   return chosen;
 }
 
@@ -69,7 +69,7 @@ void playbackView(Editor& ed) {
     while (chosen) {
       con.writeAt(25, 1, B5("暫存區ANSI顯示效果, "));
       InFile buffer;
-      chosen = choosePlaybackBuffer(ed, buffer);
+      chosen = choosePlaybackBuffer(ed, ed, buffer);
       con.setColours(2, 0);
       if (chosen) {
         con.clearScreen();
@@ -88,7 +88,7 @@ void textView(Editor& ed) {
     auto& con = ed.con;
     con.writeAt(25, 1, B5("以本文模式顯示暫存區資料, "));
     InFile buffer;
-    const bool chosen = choosePlaybackBuffer(ed, buffer);
+    const bool chosen = choosePlaybackBuffer(ed, ed, buffer);
     // The drawing colours from here on: choosePlaybackBuffer selected them at its end.
     con.clearScreen();
     if (!chosen) return;
