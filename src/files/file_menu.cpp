@@ -196,9 +196,9 @@ void fileMenu(Editor& ed) {
       case '5': clearBuffer(ed); break;
       case '6': copyBuffer(ed); break;
       case '7': loadFileToBuffer(ed); break;
-      case 'A': exportScreenText(ed); break;
-      case 'B': exportScreenAnsi(ed); break;
-      case 'C': importScreenText(ed); break;
+      case 'A': exportScreenText(ed, ed); break;
+      case 'B': exportScreenAnsi(ed, ed, ed.colourMode); break;
+      case 'C': importScreenText(ed, ed); break;
       case 'D': importScreenAnsi(ed); break;
       default: break;  // 8, 9 and E: the menu is drawn again
     }

@@ -22,17 +22,18 @@
 #include "files/buffer_files.h"
 #include "console/dos_names.h"
 #include "console/file_access.h"
+#include "console/platform.h"
 #include "macros/playback.h"
 
 namespace kob {
 
-void newLine(Editor& ed) { ed.con.writeText("", true); }
+void newLine(Prompt p) { p.con.writeText("", true); }
 
-std::string askLine(Editor& ed, std::string_view question, int width, std::string_view allowed,
+std::string askLine(Prompt p, std::string_view question, int width, std::string_view allowed,
                     std::string answer) {
-  newLine(ed);
-  ed.con.writeText(question);
-  fieldEditor(ed, width, allowed, answer);
+  newLine(p);
+  p.con.writeText(question);
+  fieldEditor(p, width, allowed, answer);
   return answer;
 }
 
@@ -43,23 +44,23 @@ constexpr int kLineBytes = 80;
 const std::string& nameOrDiskError() { return B5("檔名錯誤或磁碟錯誤"); }
 
 // The message for a target that cannot be written, then the pause.
-void reportWriteError(Editor& ed) {
-  ed.con.writeText(nameOrDiskError(), true);
-  pressAnyKey(ed);
+void reportWriteError(Prompt p) {
+  p.con.writeText(nameOrDiskError(), true);
+  pressAnyKey(p);
 }
 
 // The first steps of A and B: the target name and whether to append. False when the item
 // ends here (an unusable name, reported with the pause).
-bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
-  target = askLine(ed, B5("存至何檔名? "), kNameWidth, "");
+bool askTargetAndMode(Prompt p, FileNames files, std::string& target, bool& append) {
+  target = askLine(p, B5("存至何檔名? "), kNameWidth, "");
   append = false;
   // The menu's own snapshot is no target (replacing it would lose the editing screen), and
   // the console device is no file to write.
-  const int check = isMenuSnapshot(ed, target) || isConsoleName(target) ? 3 : checkFile(ed, target);
+  const int check = isMenuSnapshot(files, target) || isConsoleName(target) ? 3 : checkFile(files, target);
   if (check == 0) {
-    append = upperCase(askLine(ed, B5("A-資料存於檔尾 R-清除後複製.."), 1, "aArR", "R")) == "A";
+    append = upperCase(askLine(p, B5("A-資料存於檔尾 R-清除後複製.."), 1, "aArR", "R")) == "A";
   } else if (check != 1) {
-    reportWriteError(ed);
+    reportWriteError(p);
     return false;
   }
   return true;
@@ -67,8 +68,8 @@ bool askTargetAndMode(Editor& ed, std::string& target, bool& append) {
 
 // The characters of rows 1..24 of the kept screen, as the snapshot holds them (the file, or the
 // copy in memory when the file failed), row by row. False when it does not hold them.
-bool readSnapshotChars(Editor& ed, std::array<uint8_t, 24 * 80>& chars) {
-  const std::optional<Snapshot> snap = ed.con.snapshot(kMenuSnapshot);
+bool readSnapshotChars(Console& con, std::array<uint8_t, 24 * 80>& chars) {
+  const std::optional<Snapshot> snap = con.snapshot(kMenuSnapshot);
   if (!snap || !snap->holdsRows(24)) return false;
   size_t k = 0;
   for (int r = 1; r <= 24; ++r)
@@ -101,11 +102,11 @@ std::vector<int> scanSequence(char order) {
 
 }  // namespace
 
-bool isMenuSnapshot(Editor& ed, std::string_view name) {
-  const std::filesystem::path p = ed.platform.resolveName(name);
+bool isMenuSnapshot(FileNames files, std::string_view name) {
+  const std::filesystem::path p = files.platform.resolveName(name);
   for (std::string_view own : {kMenuSnapshot, kLastPicture}) {
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(p, ed.platform.resolveName(own), ec);
+    const bool same = std::filesystem::equivalent(p, files.platform.resolveName(own), ec);
     if (same && !ec) return true;
     // Not there yet: the name alone decides.
     if (strcasecmp(trimTrailingBlanks(name).c_str(), std::string(own).c_str()) == 0) return true;
@@ -113,14 +114,14 @@ bool isMenuSnapshot(Editor& ed, std::string_view name) {
   return false;
 }
 
-void exportScreenText(Editor& ed) {
+void exportScreenText(Prompt p, FileNames files) {
   std::string target;
   bool append = false;
-  if (!askTargetAndMode(ed, target, append)) return;
+  if (!askTargetAndMode(p, files, target, append)) return;
 
   std::array<uint8_t, 24 * 80> chars{};
   std::string text;
-  bool ok = readSnapshotChars(ed, chars);
+  bool ok = readSnapshotChars(p.con, chars);
   if (ok) {
     text.reserve(24 * (kLineBytes + 2));
     for (int r = 0; r < 24; ++r) {
@@ -131,19 +132,19 @@ void exportScreenText(Editor& ed) {
       text += "\r\n";
     }
     OutFile out(true);
-    if (out.open(ed.platform.resolveName(target), append ? O_APPEND : O_TRUNC)) out.write(text);
+    if (out.open(files.platform.resolveName(target), append ? O_APPEND : O_TRUNC)) out.write(text);
     ok = out.close();
   }
-  if (!ok) reportWriteError(ed);
+  if (!ok) reportWriteError(p);
 }
 
-void exportScreenAnsi(Editor& ed) {
-  auto& con = ed.con;
+void exportScreenAnsi(Prompt p, FileNames files, bool colourMode) {
+  auto& con = p.con;
   std::string target;
   bool append = false;
-  if (!askTargetAndMode(ed, target, append)) return;
+  if (!askTargetAndMode(p, files, target, append)) return;
 
-  newLine(ed);
+  newLine(p);
   static const std::array<const std::string*, 4> picture = {
       &B5("┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐┌───┐"),
       &B5("│1 ↓  ││2 ↑  ││3 ↓  ││4 ↑  ││5     ││6     ││7     ││8     │"),
@@ -154,13 +155,13 @@ void exportScreenAnsi(Editor& ed) {
   for (size_t i = 0; i < picture.size(); ++i) con.writeText(*picture[i], i + 1 == picture.size());
   con.writeText(B5("請選擇畫面儲存型式: "));
   std::string order;
-  fieldEditor(ed, 1, "12345678", order);
+  fieldEditor(p, 1, "12345678", order);
   if (order.empty()) return;  // Esc: the target is not touched
   order = upperCase(order);
 
   OutFile out(true);
-  if (!out.open(ed.platform.resolveName(target), append ? O_APPEND : O_TRUNC)) {
-    reportWriteError(ed);
+  if (!out.open(files.platform.resolveName(target), append ? O_APPEND : O_TRUNC)) {
+    reportWriteError(p);
     return;
   }
   out.write("\x1b[2J");
@@ -170,21 +171,21 @@ void exportScreenAnsi(Editor& ed) {
   std::string line;
   for (int n : scanSequence(order[0])) {
     if (!out.ok()) break;
-    line = rows ? rowAnsiText(con.screen(), n, ed.colourMode) : columnAnsiText(con.screen(), n, ed.colourMode);
+    line = rows ? rowAnsiText(con.screen(), n, colourMode) : columnAnsiText(con.screen(), n, colourMode);
     line += "\r\n";
     out.write(line);
   }
-  if (!out.close()) reportWriteError(ed);
+  if (!out.close()) reportWriteError(p);
 }
 
-void importScreenText(Editor& ed) {
-  auto& con = ed.con;
-  const std::string source = askLine(ed, B5("輸入檔名:"), kNameWidth, "");
-  const int check = checkFile(ed, source);
+void importScreenText(Prompt p, FileNames files) {
+  auto& con = p.con;
+  const std::string source = askLine(p, B5("輸入檔名:"), kNameWidth, "");
+  const int check = checkFile(files, source);
   con.loadScreen(kMenuSnapshot);
   if (check == 0) {
     InFile file;
-    file.open(ed.platform.resolveName(source));
+    file.open(files.platform.resolveName(source));
     std::istream& in = file.stream();
     std::string line;
     // At most 25 lines: the 25th lands on row 25.
