@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ansi/trace.h"
+#include "macros/playback.h"
 #include "test_support.h"
 
 using kobtest::pos;
@@ -93,4 +94,26 @@ TEST(WholeRecords, RemovedFolderIsNoticedOnceAndTracingGoesOnWhenItIsBack) {
   rig.loop();
   EXPECT_EQ(rig.buf(), pos(1, 4) + "d");
   EXPECT_EQ(rig.st().recordCount, 2);
+}
+
+TEST(WholeRecords, APlayedFileWhoseLineEndIsRefusedLeavesTheTraceFileOpenWithItsFailure) {
+  kobtest::StartedRig rig;
+  rig.trace('K');
+  rig.plat.feedText("a");
+  rig.loop();
+  const std::string whole = rig.buf();
+  kobtest::writeFile(rig.dir / "m.mac", "\x1b[3;3HW");
+  rig.st().playFileName = "m.mac";
+  rig.plat.tones.clear();
+  {
+    SizeLimit limit(whole.size());  // full: not even the line end goes in
+    kob::playFile(rig.ed);
+  }
+  EXPECT_EQ(rig.buf(), whole);
+  EXPECT_EQ(rig.ed.con.readChar(3, 3), ' ');  // nothing drawn
+  EXPECT_EQ(rig.cue1Count(), 1);
+  // Neither closed nor opened again, so the failure is still known: the next record that fails
+  // is no new failure to tell the user about.
+  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.failed());
 }
