@@ -26,7 +26,6 @@ bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   noFollow_ = truncate;
   failed_ = false;
   lost_ = fd_ < 0;
-  colours.forget();
   return fd_ >= 0;
 }
 
@@ -149,9 +148,8 @@ bool writesTextFirst(std::string_view rec) {
 // Colour mode: a record that writes text while playback's attribute is not (or not surely)
 // the drawing colours starts with the code of the drawing colours, as part of that record.
 void keepDrawingColours(Recorder rec, std::string& record) {
-  const PlaybackAttribute& pb = rec.file.colours;
   const uint8_t want = rec.draw.drawingAttribute();
-  if (pb.known() && pb.value() == want) return;
+  if (rec.replay.attributeKnown() && rec.replay.attribute() == want) return;
   if (!writesTextFirst(record)) return;
   record.insert(0, colourAttributeCode(want));
 }
@@ -169,13 +167,6 @@ bool appendRecord(Recorder rec, std::string record) {
   } else {
     ok = rec.file.write(record);
   }
-  if (rec.colourMode) {
-    if (ok) {
-      rec.file.colours.play(record);
-    } else {
-      rec.file.colours.forget();  // what reached the file is not known
-    }
-  }
   if (ok) {
     st.recordCount = count;
     rec.file.clearFailure();
@@ -186,8 +177,9 @@ bool appendRecord(Recorder rec, std::string record) {
     if (st.coordMode == CoordMode::Absolute && !rec.replay.known() && opensWithPosition(record))
       rec.replay.anchor(rec.replay.row(), rec.replay.col());
     refFromReplay(rec);
-  } else if (!streak) {
-    warnWriteFailure(rec);
+  } else {
+    rec.replay.forgetAttribute();  // what reached the file is not known
+    if (!streak) warnWriteFailure(rec);
   }
   return ok;
 }
@@ -326,6 +318,8 @@ void closeTraceFile(Recorder rec) { rec.file.close(); }
 void reopenTraceFile(Recorder rec) {
   if (rec.st.traceFileName.empty() || rec.file.isOpen()) return;
   rec.file.open(rec.platform.resolveName(rec.st.traceFileName), false);
+  // The file may have changed while it was closed: playback's attribute after it is not known.
+  rec.replay.forgetAttribute();
 }
 
 PausedTrace::PausedTrace(Recorder rec) : rec_(rec), exceptions_(std::uncaught_exceptions()) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "ansi/playback_colours.h"
 #include "ansi/trace_replay.h"
 #include "ansi/trace_state.h"
 #include "console/draw_state.h"
@@ -45,9 +44,6 @@ class TraceFile {
   // How many writes were asked for since the editor started, kept across reopenings: a key
   // that recorded anything changed it.
   unsigned long writes() const { return writes_; }
-
-  // Colour mode: playback's attribute after what went into this file; unknown after open.
-  PlaybackAttribute colours;
 
  private:
   bool reopenLost();

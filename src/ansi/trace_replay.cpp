@@ -2,13 +2,30 @@
 
 namespace kob {
 
-TraceReplay::TraceReplay() : console_(screen_) { console_.open(); }
+TraceReplay::TraceReplay() : console_(screen_), other_(otherScreen_) {
+  console_.open();
+  forgetAttribute();
+}
 
 void TraceReplay::forget() {
   known_ = false;
   heldCr_ = false;
   console_.open();
   console_.resetSaved();
+  forgetAttribute();
+}
+
+void TraceReplay::forgetAttribute() {
+  attributeKnown_ = false;
+  other_.open();
+  other_.setAttribute(static_cast<uint8_t>(~console_.attribute()));
+}
+
+void TraceReplay::write(std::string_view bytes) {
+  console_.write(bytes);
+  if (attributeKnown_) return;
+  other_.write(bytes);
+  attributeKnown_ = other_.attribute() == console_.attribute();
 }
 
 void TraceReplay::anchor(int row, int col) {
@@ -24,18 +41,18 @@ void TraceReplay::feed(std::string_view bytes) {
     if (ch != '\n' && ch != '\r') continue;
     if (heldCr_) {
       heldCr_ = false;
-      if (ch != '\n') console_.write("\r");  // a CR of its own is text to the console
+      if (ch != '\n') write("\r");  // a CR of its own is text to the console
     }
-    console_.write(bytes.substr(start, i - start));
+    write(bytes.substr(start, i - start));
     if (ch == '\r') heldCr_ = true;
     start = i + 1;
   }
   if (start < bytes.size()) {
     if (heldCr_) {
       heldCr_ = false;
-      console_.write("\r");
+      write("\r");
     }
-    console_.write(bytes.substr(start));
+    write(bytes.substr(start));
   }
 }
 
@@ -57,7 +74,8 @@ bool TraceReplay::holdsSaved(int r, int c) const {
 
 TraceReplay::State TraceReplay::state() const {
   return {screen_.cursorRow(), screen_.cursorCol(), screen_.waiting(), console_.attribute(),
-          console_.savedRow(),  console_.savedCol(),  console_.hasSaved(), known_};
+          console_.savedRow(),  console_.savedCol(),  console_.hasSaved(), known_,
+          attributeKnown_,      other_.attribute()};
 }
 
 void TraceReplay::restore(const State& s) {
@@ -66,6 +84,9 @@ void TraceReplay::restore(const State& s) {
   console_.setAttribute(s.attribute);
   console_.setSaved(s.savedRow, s.savedCol, s.hasSaved);
   known_ = s.known;
+  attributeKnown_ = s.attributeKnown;
+  other_.open();
+  other_.setAttribute(s.otherStart);
 }
 
 }  // namespace kob

@@ -1,7 +1,8 @@
 // Playback's console as the records traced so far leave it: a second console interpreter, fed
 // every record the moment it has been written to the TraceFile, whose cursor is where
 // playback's cursor stands. Relative codes start from it, and it tells whether a code that
-// acts where playback's cursor stands (ESC[K, ESC[s, ESC[u) acts where the editor's cursor is.
+// acts where playback's cursor stands (ESC[K, ESC[s, ESC[u) acts where the editor's cursor is,
+// and whether the attribute playback holds is certain (colour mode's records rely on that).
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -13,8 +14,9 @@ namespace kob {
 
 class TraceReplay {
  public:
-  // Everything a later step may need to put back: cursor, attribute, saved position, and
-  // whether the position is known at all.
+  // Everything a later step may need to put back: cursor, attribute, saved position, whether
+  // the position is known at all, and whether the attribute is (with the second start's
+  // attribute while it is not).
   struct State {
     int row = 1, col = 1;
     bool waiting = false;
@@ -22,14 +24,19 @@ class TraceReplay {
     int savedRow = 1, savedCol = 1;
     bool hasSaved = false;
     bool known = false;
+    bool attributeKnown = false;
+    uint8_t otherStart = 0xF8;
   };
 
   TraceReplay();
   TraceReplay(const TraceReplay&) = delete;
   TraceReplay& operator=(const TraceReplay&) = delete;
 
-  // A new TraceFile: where its playback's cursor stands is not known yet.
+  // A new TraceFile: where its playback's cursor stands, and its attribute, are not known yet.
   void forget();
+  // The attribute is no longer certain (bytes the recorder did not see may have gone into the
+  // file); the cursor and the saved position stay as they are.
+  void forgetAttribute();
   // Playback's cursor stands at the cell (not waiting after column 80); the rest is kept.
   void anchor(int row, int col);
   bool known() const { return known_; }
@@ -42,6 +49,9 @@ class TraceReplay {
   int col() const { return screen_.screenCursorCol(); }
   bool waiting() const { return screen_.waiting(); }
   uint8_t attribute() const { return console_.attribute(); }
+  // The bytes since the attribute was last forgotten set it whatever playback held before:
+  // attribute() is then what playback holds.
+  bool attributeKnown() const { return attributeKnown_; }
   // Known, and a code acting at the cursor would act at (r, c): the next byte goes there, and
   // the cursor is not waiting past the end of row 24 (where the next byte would scroll).
   bool at(int r, int c) const;
@@ -52,9 +62,18 @@ class TraceReplay {
   void restore(const State& s);
 
  private:
+  // Bytes to both consoles, the second one only while the attribute is uncertain.
+  void write(std::string_view bytes);
+
   TextScreen screen_;
   AnsiConsole console_;
+  // While the attribute is uncertain, a second console fed the same bytes from the opposite
+  // attribute: every code works as (attr AND mask) OR value, so once the two agree the bytes
+  // have set the attribute whatever playback held before.
+  TextScreen otherScreen_;
+  AnsiConsole other_;
   bool known_ = false;
+  bool attributeKnown_ = false;
   bool heldCr_ = false;  // a CR that a following LF would make a line end
 };
 

@@ -64,7 +64,6 @@ void capture(Editor& ed, StepState& s) {
   s.screen = ed.con.screen();
   s.st = ed.st;
   s.channel = ed.con.ansi().kept();
-  s.playbackColours = ed.trace.colours.kept();
   s.replay = ed.replay.state();
   s.traceSize = traceSize(ed);
 }
@@ -91,10 +90,8 @@ void apply(Editor& ed, const StepState& s, bool keepRecords) {
     st.recordCount = now.recordCount;
     st.refRow = now.refRow;
     st.refCol = now.refCol;
-    ed.trace.colours.forget();
     ed.replay.forget();
   } else {
-    ed.trace.colours.restore(s.playbackColours);
     ed.replay.restore(s.replay);
   }
 }

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ansi/playback_colours.h"
 #include "ansi/trace_replay.h"
 #include "console/ansi_console.h"
 #include "console/key.h"
@@ -34,7 +33,6 @@ struct StepState {
   TextScreen screen;
   EditorState st;
   AnsiConsole::Kept channel{};
-  PlaybackAttribute::Kept playbackColours{};  // colour mode: playback's attribute after the buffer
   TraceReplay::State replay{};  // playback's console after the buffer
   long long traceSize = -1;  // bytes in the open trace buffer; -1 when not tracing
 };

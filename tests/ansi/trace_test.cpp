@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "ansi/trace_dialogs.h"
 #include "console/popups.h"
@@ -638,6 +639,20 @@ TEST(TraceFileLifecycle, PausedTraceReopensOnEveryWayOutButAnException) {
   rig.st().traceFileName.clear();  // no trace buffer chosen: nothing to reopen
   { kob::PausedTrace paused(rig.ed); }
   EXPECT_FALSE(rig.ed.trace.isOpen());
+}
+
+// Colour mode: a record that writes text starts with the drawing colours' code until playback's
+// attribute is certain, and again once the buffer was closed and opened again: what went into
+// the file meanwhile is not known.
+TEST(TraceFileLifecycle, InColourModeAReopenedBufferGetsTheColoursAgain) {
+  kobtest::StartedRig rig(kobtest::ColourMode{});
+  rig.trace('K');
+  const std::string code = kob::colourAttributeCode(rig.st().drawingAttribute());
+  kob::appendRecord(rig.ed, "a");
+  kob::appendRecord(rig.ed, "b");
+  { kob::PausedTrace paused(rig.ed); }
+  kob::appendRecord(rig.ed, "c");
+  EXPECT_EQ(rig.buf(), code + "a" + "b" + code + "c");
 }
 
 TEST(TraceFileLifecycle, BufferNamesMatchWithoutRegardToCase) {
