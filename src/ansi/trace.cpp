@@ -154,12 +154,11 @@ void keepDrawingColours(Recorder rec, std::string& record) {
   record.insert(0, colourAttributeCode(want));
 }
 
-}  // namespace
-
-bool appendRecord(Recorder rec, std::string record) {
+// appendRecord, the record counted as the one after countBefore.
+bool appendCounted(Recorder rec, std::string record, int16_t countBefore) {
   auto& st = rec.st;
   if (rec.colourMode) keepDrawingColours(rec, record);
-  const auto count = static_cast<int16_t>(static_cast<uint16_t>(st.recordCount) + 1u);
+  const auto count = static_cast<int16_t>(static_cast<uint16_t>(countBefore) + 1u);
   const bool streak = rec.file.failed();
   bool ok;
   if (st.coordMode == CoordMode::Absolute && count % 10 == 0) {
@@ -182,6 +181,12 @@ bool appendRecord(Recorder rec, std::string record) {
     if (!streak) warnWriteFailure(rec);
   }
   return ok;
+}
+
+}  // namespace
+
+bool appendRecord(Recorder rec, std::string record) {
+  return appendCounted(rec, std::move(record), rec.st.recordCount);
 }
 
 void refFromReplay(Recorder rec) {
@@ -240,10 +245,10 @@ void pageDownTrace(Recorder rec) {
   auto& cur = rec.draw;
   auto& con = rec.con;
   if (st.traceMode == TraceMode::Position) {
-    readCellText(rec);
-    const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, st.cellText));
+    const std::string text = cellTextAt(con.screen(), cur.cursorRow, cur.cursorCol);
+    const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, text));
     selectDrawingColours(rec.prompt());
-    con.writeAt(cur.cursorRow, cur.cursorCol, st.cellText);
+    con.writeAt(cur.cursorRow, cur.cursorCol, text);
     if (recorded) refAfterText(rec);
     return;
   }
@@ -280,10 +285,8 @@ void recordMoveStep(Recorder rec) {
   const Key k = cur.lastKey;
   const bool vertical = k == keys::Up || k == keys::Down;
   if (!vertical && k != keys::Left && k != keys::Right) return;
-  readCellText(rec);
-  // Sideways, a Big5 character is crossed one byte per step.
-  const std::string_view text =
-      vertical ? std::string_view(st.cellText) : std::string_view(st.cellText).substr(0, 1);
+  std::string text = cellTextAt(rec.con.screen(), cur.cursorRow, cur.cursorCol);
+  if (!vertical) text.resize(1);  // sideways, a Big5 character is crossed one byte per step
   const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, text));
   selectDrawingColours(rec.prompt());
   rec.con.writeAt(cur.cursorRow, cur.cursorCol, text);
@@ -295,22 +298,24 @@ void markPosition(Recorder rec) {
   const auto& cur = rec.draw;
   if (st.traceMode == TraceMode::Off) return;
   showMessage(rec.prompt(), B5("目前座標記入暫存區裡"));
-  const int16_t count = st.recordCount;
-  st.recordCount = 5;
-  if (!appendRecord(rec, absolutePositionCode(cur.cursorRow, cur.cursorCol))) st.recordCount = count;
+  // The mark counts as the sixth record of a line, whatever the count was.
+  appendCounted(rec, absolutePositionCode(cur.cursorRow, cur.cursorCol), 5);
   rec.con.pause(kMarkPauseMs);
   restoreSlot(rec.prompt(), 2);
   rec.con.setCursor(cur.cursorRow, cur.cursorCol);
 }
 
+std::string cellTextAt(const TextScreen& scr, int row, int col) {
+  const uint8_t c = scr.readChar(row, col);
+  std::string text(1, static_cast<char>(c));
+  if (c > 128 && col < 80) text.push_back(static_cast<char>(scr.readChar(row, col + 1)));
+  return text;
+}
+
 void readCellText(Recorder rec) {
-  auto& st = rec.st;
   const auto& cur = rec.draw;
-  const uint8_t c = rec.con.readChar(cur.cursorRow, cur.cursorCol);
-  st.cellText.assign(1, static_cast<char>(c));
-  if (c > 128 && cur.cursorCol < 80)
-    st.cellText.push_back(static_cast<char>(rec.con.readChar(cur.cursorRow, cur.cursorCol + 1)));
-  st.cellFirstByte = c;
+  rec.st.cellText = cellTextAt(rec.con.screen(), cur.cursorRow, cur.cursorCol);
+  rec.st.cellFirstByte = static_cast<uint8_t>(rec.st.cellText[0]);
 }
 
 void closeTraceFile(Recorder rec) { rec.file.close(); }

@@ -103,8 +103,10 @@ void pageDownTrace(Recorder rec);
 void recordMoveStep(Recorder rec);
 // Alt-W: the cursor's absolute position as a record, shown with a short message.
 void markPosition(Recorder rec);
-// cellText and cellFirstByte from the cursor cell: its byte, and the next cell's byte when the
-// first is above 128 and the cursor is left of column 80.
+// The text of a cell: its byte, and the next cell's byte when the first is above 128 and the cell
+// is left of column 80.
+std::string cellTextAt(const TextScreen& scr, int row, int col);
+// cellText and cellFirstByte (what the status line shows) from the cursor cell.
 void readCellText(Recorder rec);
 void closeTraceFile(Recorder rec);
 void reopenTraceFile(Recorder rec);
