@@ -158,6 +158,19 @@ void stackMessage(Recorder rec, std::string_view text) {
   pressAnyKey(rec.prompt());
 }
 
+// What each digit of Alt-C does to the drawing colours outside colour mode: the flags set, or
+// added to (keepFlags), and the foreground base and background set (-1: kept).
+struct DigitEffect {
+  char digit;
+  int16_t flags;
+  bool keepFlags;
+  int16_t fgBase, bgColour;
+};
+constexpr DigitEffect kDigitEffects[] = {
+    {'0', 0, false, 2, -1}, {'1', 8, true, -1, -1}, {'4', 0, true, 1, -1},
+    {'5', 16, true, -1, -1}, {'7', 0, true, 0, 7},  {'8', 0, true, 0, 0},
+};
+
 }  // namespace
 
 void applyAttributeDigits(Recorder rec, std::string_view digits) {
@@ -175,30 +188,11 @@ void applyAttributeDigits(Recorder rec, std::string_view digits) {
   draw.fgBase = 2;
   draw.bgColour = 1;
   for (char d : digits) {
-    switch (d) {
-      case '0':
-        draw.fgFlags = 0;
-        draw.fgBase = 2;
-        break;
-      case '1':
-        draw.fgFlags = static_cast<int16_t>(draw.fgFlags + 8);
-        break;
-      case '4':
-        draw.fgBase = 1;
-        break;
-      case '5':
-        draw.fgFlags = static_cast<int16_t>(draw.fgFlags + 16);
-        break;
-      case '7':
-        draw.fgBase = 0;
-        draw.bgColour = 7;
-        break;
-      case '8':
-        draw.fgBase = 0;
-        draw.bgColour = 0;
-        break;
-      default:
-        break;
+    for (const DigitEffect& e : kDigitEffects) {
+      if (e.digit != d) continue;
+      draw.fgFlags = static_cast<int16_t>(e.keepFlags ? draw.fgFlags + e.flags : e.flags);
+      if (e.fgBase >= 0) draw.fgBase = e.fgBase;
+      if (e.bgColour >= 0) draw.bgColour = e.bgColour;
     }
   }
 }
