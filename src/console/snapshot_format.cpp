@@ -6,9 +6,8 @@ namespace kob {
 
 namespace {
 
-constexpr uint8_t kMark = 0xFD;
 // Segment 0xB000 and offset 0, then the count of a whole screen (0x0FA0), all low byte first.
-constexpr std::array<uint8_t, kSnapshotHeaderBytes> kWholeScreenHeader = {kMark, 0x00, 0xB0, 0x00, 0x00, 0xA0, 0x0F};
+constexpr std::array<uint8_t, kSnapshotHeaderBytes> kWholeScreenHeader = {kSnapshotMark, 0x00, 0xB0, 0x00, 0x00, 0xA0, 0x0F};
 
 }  // namespace
 
@@ -31,7 +30,7 @@ bool Snapshot::read(std::istream& in) {
   count_ = 0;
   std::array<uint8_t, kSnapshotHeaderBytes> h{};
   in.read(reinterpret_cast<char*>(h.data()), kSnapshotHeaderBytes);
-  if (in.gcount() != kSnapshotHeaderBytes || h[0] != kMark) return false;
+  if (in.gcount() != kSnapshotHeaderBytes || h[0] != kSnapshotMark) return false;
   int count = h[5] | (h[6] << 8);
   if (count > TextScreen::Bytes) count = TextScreen::Bytes;  // never past screen memory
   in.read(reinterpret_cast<char*>(bytes_.data()), count);

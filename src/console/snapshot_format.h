@@ -12,6 +12,7 @@
 
 namespace kob {
 
+inline constexpr uint8_t kSnapshotMark = 0xFD;  // the header's first byte
 inline constexpr int kSnapshotHeaderBytes = 7;
 inline constexpr int kSnapshotFileBytes = kSnapshotHeaderBytes + TextScreen::Bytes;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/ansi_console.h"
+#include "console/snapshot_format.h"
 
 namespace kob {
 
@@ -18,7 +19,6 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kSauceRecord = 128;
 constexpr size_t kCommentLine = 64;
 constexpr size_t kMaxTail = kSauceRecord + 5 + 255 * kCommentLine;
-constexpr int kSnapshotBytes = 7 + TextScreen::Bytes;
 
 std::string field(std::string_view rec, size_t at, size_t len) {
   std::string s(rec.substr(at, len));
@@ -69,15 +69,16 @@ bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& 
 
 namespace {
 
+// An exported snapshot file is a whole screen: the cell bytes after the header, whatever its count.
 bool loadSnapshot(const ArtFile& art, TextScreen& screen, std::string& error) {
   std::ifstream in(art.path, std::ios::binary);
-  std::vector<char> buf(kSnapshotBytes);
-  in.read(buf.data(), kSnapshotBytes);
-  if (in.gcount() != kSnapshotBytes) {
+  std::vector<char> buf(kSnapshotFileBytes);
+  in.read(buf.data(), kSnapshotFileBytes);
+  if (in.gcount() != kSnapshotFileBytes) {
     error = quoted(art.path) + ": read error";
     return false;
   }
-  std::memcpy(screen.data(), buf.data() + 7, TextScreen::Bytes);
+  std::memcpy(screen.data(), buf.data() + kSnapshotHeaderBytes, TextScreen::Bytes);
   return true;
 }
 
@@ -155,7 +156,7 @@ bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& e
     return false;
   }
   art.pictureBytes -= sauceLength(tail, &art.sauce);
-  if (art.size == kSnapshotBytes && static_cast<uint8_t>(tail[tail.size() - kSnapshotBytes]) == 0xFD)
+  if (art.size == kSnapshotFileBytes && static_cast<uint8_t>(tail[tail.size() - kSnapshotFileBytes]) == kSnapshotMark)
     art.snapshot = true;
   return true;
 }

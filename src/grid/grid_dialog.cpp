@@ -5,12 +5,10 @@
 
 #include "console/big5.h"
 #include "console/kept_screen.h"
-#include "core/editor.h"
-#include "grid/grid.h"
 
 namespace kob {
 
-void gridStyleDialog(Editor& ed) {
+void gridStyleDialog(Prompt ed, GridStyles grid) {
   auto& con = ed.con;
   KeptScreen kept(con, kViewSnapshot);
   con.setColours(2, 0);
@@ -30,7 +28,7 @@ void gridStyleDialog(Editor& ed) {
   con.writeAt(10, 1, B5("請選擇格線型式 (ESC 結束): "));
   std::string choice;
   fieldEditor(ed, 1, "123456", choice, "[]");
-  if (choice.size() == 1 && choice[0] >= '1' && choice[0] <= '6') loadGridStyle(ed, choice[0] - '0');
+  if (choice.size() == 1 && choice[0] >= '1' && choice[0] <= '6') loadGridStyle(grid, choice[0] - '0');
 
   kept.restore();
   selectDrawingColours(ed);

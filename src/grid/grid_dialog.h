@@ -1,11 +1,11 @@
 // The grid style choice (Alt-S).
 #pragma once
+#include "console/popups.h"
+#include "grid/grid.h"
 
 namespace kob {
 
-struct Editor;
-
 // Shows the six styles and makes the one chosen the current style.
-void gridStyleDialog(Editor& ed);
+void gridStyleDialog(Prompt ed, GridStyles grid);
 
 }  // namespace kob

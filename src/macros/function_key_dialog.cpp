@@ -6,7 +6,6 @@
 #include "console/big5.h"
 #include "console/dos_names.h"
 #include "console/kept_screen.h"
-#include "core/editor.h"
 #include "macros/function_keys.h"
 
 namespace kob {
@@ -40,7 +39,7 @@ constexpr int kTextRight = 36;
 
 }  // namespace
 
-void functionKeyDialog(Editor& ed) {
+void functionKeyDialog(Prompt ed, FunctionKeyTable& keys) {
   auto& con = ed.con;
   con.setColours(2, 0);
   KeptScreen kept(con, kViewSnapshot);
@@ -49,7 +48,7 @@ void functionKeyDialog(Editor& ed) {
   drawFrame(ed, 1, 1, 14, 40);
   for (;;) {
     for (int i = 1; i <= 10; ++i) {
-      const std::string line = listLine(i, ed.functionKeys.text[static_cast<size_t>(i)]);
+      const std::string line = listLine(i, keys.text[static_cast<size_t>(i)]);
       con.writeAt(i + 1, kTextLeft, line);
       clearBehind(ed, i + 1, kTextLeft + static_cast<int>(line.size()), kTextRight);
     }
@@ -63,7 +62,7 @@ void functionKeyDialog(Editor& ed) {
     std::string text;
     fieldEditor(ed, static_cast<int>(kMaxKeyText), "", text);
     text = trimTrailingBlanks(text);
-    ed.functionKeys.text[static_cast<size_t>(k)] = text;
+    keys.text[static_cast<size_t>(k)] = text;
     con.setFunctionKeyText(k, text);
   }
   kept.restore();

@@ -1,7 +1,8 @@
 // The function-key dialog (Alt-K): the texts of F1..F10 listed and changed.
 #pragma once
+#include "console/popups.h"
+#include "macros/function_keys.h"
 
 namespace kob {
-struct Editor;
-void functionKeyDialog(Editor& ed);
+void functionKeyDialog(Prompt ed, FunctionKeyTable& keys);
 }  // namespace kob
