@@ -13,32 +13,32 @@ namespace kob {
 namespace {
 
 // Places the cursor and asks for the trace buffer until one is chosen.
-void chooseBufferAt(Editor& ed, int row, int col) {
+void chooseBufferAt(Recorder rec, int row, int col) {
   do {
-    ed.con.setCursor(row, col);
-  } while (!chooseTraceBuffer(ed));
+    rec.con.setCursor(row, col);
+  } while (!chooseTraceBuffer(rec));
 }
 
-void askObject(Editor& ed) {
-  auto& st = ed.st;
+void askObject(Recorder rec) {
+  auto& st = rec.st;
   for (;;) {
-    ed.con.writeAt(10, 3, B5("動畫物件:"));
+    rec.con.writeAt(10, 3, B5("動畫物件:"));
     std::string text;
-    fieldEditor(ed, 40, "", text);
+    fieldEditor(rec.prompt(), 40, "", text);
     st.objectText = trimTrailingBlanks(text);
     if (!st.objectText.empty()) break;
-    ed.con.soundCue(1);
+    rec.con.soundCue(1);
   }
   for (;;) {
-    ed.con.writeAt(11, 3, B5("畫幾次後消失(1-200) "));
+    rec.con.writeAt(11, 3, B5("畫幾次後消失(1-200) "));
     std::string text;
-    fieldEditor(ed, 3, "0123456789", text);
+    fieldEditor(rec.prompt(), 3, "0123456789", text);
     const int n = fieldNumber(text);
     if (n >= 1 && n <= 200) {
       st.objectLimit = static_cast<int16_t>(n);
       break;
     }
-    ed.con.soundCue(1);
+    rec.con.soundCue(1);
   }
 }
 
@@ -92,32 +92,32 @@ void traceModeDialog(Editor& ed) {
   selectDrawingColours(ed);
 }
 
-bool chooseTraceBuffer(Editor& ed) {
-  auto& st = ed.st;
-  auto& con = ed.con;
+bool chooseTraceBuffer(Recorder rec) {
+  auto& st = rec.st;
+  auto& con = rec.con;
   con.setColours(2, 0);
   const int row = con.screenCursorRow(), col = con.screenCursorCol();
   con.writeText(B5("動畫資料暫存區(1-9):"));
   std::string digit;
-  fieldEditor(ed, 1, "123456789", digit);
+  fieldEditor(rec.prompt(), 1, "123456789", digit);
   if (digit.size() != 1 || digit[0] < '1' || digit[0] > '9') {
-    closeTraceFile(ed);
-    selectDrawingColours(ed);
+    closeTraceFile(rec);
+    selectDrawingColours(rec.prompt());
     return false;
   }
   const std::string name = bufferFileName(digit);
   con.setCursor(row, col);
   con.writeText(B5("清除原暫存資料?(y/n) "));
   std::string answer = "Y";
-  fieldEditor(ed, 1, "ynYN", answer);
-  closeTraceFile(ed);
+  fieldEditor(rec.prompt(), 1, "ynYN", answer);
+  closeTraceFile(rec);
   const bool empty = answer == "Y" || answer == "y";
   // A file that cannot be opened shows up at the first record (the write-failure message).
-  ed.trace.open(ed.platform.resolveName(name), empty);
-  ed.replay.forget();
+  rec.file.open(rec.platform.resolveName(name), empty);
+  rec.replay.forget();
   st.traceBufferNo = static_cast<int16_t>(digit[0] - '0');
   st.traceFileName = name;
-  selectDrawingColours(ed);
+  selectDrawingColours(rec.prompt());
   return true;
 }
 
