@@ -75,7 +75,7 @@ struct Recorder {
 
   // The pop-ups' handle, with the drawing colours as they are now.
   Prompt prompt() const {
-    return Prompt{con, slots, draw.lastKey, draw.insertMode, draw.drawingForeground(), draw.bgColour};
+    return Prompt::of(con, slots, draw);
   }
 };
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/draw_state.h"
+
 namespace kob {
 
 class Console;
@@ -23,6 +25,11 @@ struct Prompt {
   int16_t& insertMode;
   int drawingForeground;
   int bgColour;
+
+  // The handle over the editor's drawing state, with the drawing colours as they are now.
+  static Prompt of(Console& con, SaveUnderSlots& slots, DrawState& draw) {
+    return Prompt{con, slots, draw.lastKey, draw.insertMode, draw.drawingForeground(), draw.bgColour};
+  }
 };
 
 // Slots 0..10, each keeping one rectangle of cells. Each slot can hold the whole 25 x 80

@@ -46,7 +46,7 @@ struct Editor {
   UndoHistory undo;
 
   // The narrow handle that the pop-ups take.
-  operator Prompt() { return Prompt{con, slots, st.lastKey, st.insertMode, st.drawingForeground(), st.bgColour}; }
+  operator Prompt() { return Prompt::of(con, slots, st); }
   // The trace recorder's handle.
   operator Recorder() { return Recorder{st, st, trace, replay, con, slots, platform, colourMode}; }
   // The grid styles and the current one.
