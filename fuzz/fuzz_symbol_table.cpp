@@ -1,4 +1,4 @@
-// The special-symbol picker over an arbitrary Special.Tab, moved by keys the data chooses: the
+// The symbol picker over an arbitrary Special.Tab, moved by keys the data chooses: the
 // picked symbol is what the table's cut line holds under the picker's cursor (one byte, or two
 // when the first is above 128 left of column 80), the picker's cursor stays on the table, and
 // the picture is exactly as before when the picker closes.
