@@ -20,6 +20,22 @@ int stepOf(int bps) {
 
 bool isLineSpeed(int bitsPerSecond) { return stepOf(bitsPerSecond) >= 0; }
 
+std::string parseLineSpeed(const std::string& text, int& bitsPerSecond) {
+  for (const int bps : LineSpeeds) {
+    if (text == std::to_string(bps)) {
+      bitsPerSecond = bps;
+      return "";
+    }
+  }
+  std::string steps;
+  for (const int bps : LineSpeeds) {
+    if (bps == 0) continue;
+    steps += std::to_string(bps) + ", ";
+  }
+  steps.resize(steps.size() - 2);
+  return "--baud takes " + steps + " or 0 (unlimited), not '" + text + "'";
+}
+
 int fasterLineSpeed(int bitsPerSecond) {
   const int i = stepOf(bitsPerSecond);
   return i < 0 ? DefaultLineSpeed : LineSpeeds[std::min(i + 1, StepCount - 1)];

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "console/ansi_console.h"
@@ -13,6 +14,8 @@ namespace kob {
 inline constexpr int LineSpeeds[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 0};
 inline constexpr int DefaultLineSpeed = 38400;
 bool isLineSpeed(int bitsPerSecond);
+// A line speed as an option's value: "" when the text is one of the steps, else what is wrong.
+std::string parseLineSpeed(const std::string& text, int& bitsPerSecond);
 // The next step up or down; the ends stay where they are.
 int fasterLineSpeed(int bitsPerSecond);
 int slowerLineSpeed(int bitsPerSecond);

@@ -30,6 +30,14 @@
 
 namespace kob {
 
+std::string parseAmbiWidth(const std::string& text, AmbiWidth& width) {
+  if (text == "single" || text == "double") {
+    width = text == "single" ? AmbiWidth::Single : AmbiWidth::Double;
+    return "";
+  }
+  return "--ambiwidth takes single or double, not '" + text + "'";
+}
+
 namespace {
 
 // What gives the terminal back: cancel any sequence cut short, plain colours, the default cursor

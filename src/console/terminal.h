@@ -2,12 +2,16 @@
 // keys decoded into DOS keys.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "console/platform.h"
 
 namespace kob {
 
 enum class AmbiWidth { Detect, Single, Double };
+
+// --ambiwidth's value, single or double: "" when good, else what is wrong.
+std::string parseAmbiWidth(const std::string& text, AmbiWidth& width);
 
 struct TerminalOptions {
   AmbiWidth ambiWidth = AmbiWidth::Detect;

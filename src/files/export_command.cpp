@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "console/big5.h"
+#include "console/command_line.h"
 #include "console/pacer.h"
+#include "console/terminal.h"
 #include "files/art_file.h"
 #include "files/export_formats.h"
 #include "files/unifont.h"
@@ -39,16 +41,6 @@ int usageError(const std::string& msg) {
 int fileError(const std::string& msg) {
   std::fprintf(stderr, "kobaltine: %s\n", msg.c_str());
   return 1;
-}
-
-bool parseInt(const char* s, int& v) {
-  if (!*s) return false;
-  char* end = nullptr;
-  errno = 0;
-  long n = std::strtol(s, &end, 10);
-  if (*end || errno || n < 0 || n > 10'000'000) return false;
-  v = static_cast<int>(n);
-  return true;
 }
 
 std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
@@ -192,8 +184,8 @@ void exportUsage(FILE* out) {
       "  -o OUT               the output file ('-': standard output); by default FILE's\n"
       "                       name with the format's extension (.utf8 .html .png .gif\n"
       "                       .cast .ans)\n"
-      "  --baud=N             line speed of gif and cast: 1200 2400 4800 9600 14400 19200\n"
-      "                       38400 (default) 57600 115200\n"
+      "  --baud=N             line speed of gif and cast, one of the steps 1200 2400 4800\n"
+      "                       9600 14400 19200 38400 (default) 57600 115200\n"
       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
       "  --scale=2            png at twice the size\n"
       "  --info               print the title, author and group of FILE's SAUCE record\n",
@@ -203,50 +195,43 @@ void exportUsage(FILE* out) {
 int runExportCommand(int argc, char** argv) {
   std::string to, from, outPath, input;
   int baud = DefaultLineSpeed, scale = 1;
-  bool wideAmb = false, info = false, haveOut = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](const char* name, std::string& v) {
-      const std::string p = std::string(name) + "=";
-      if (a.rfind(p, 0) != 0) return false;
-      v = a.substr(p.size());
-      return true;
+  bool info = false, haveOut = false, help = false;
+  AmbiWidth ambiWidth = AmbiWidth::Single;
+  auto text = [](std::string& into) {
+    return [&into](const std::string& v) {
+      into = v;
+      return std::string();
     };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      exportUsage(stdout);
-      return 0;
-    } else if (value("--to", v)) {
-      to = v;
-    } else if (value("--from", v)) {
-      from = v;
-    } else if (a == "-o" || value("--output", v)) {
-      if (a == "-o") {
-        if (i + 1 >= argc) return usageError("-o needs a file name");
-        v = argv[++i];
-      }
-      if (v.empty()) return usageError("-o needs a file name");
-      outPath = v;
-      haveOut = true;
-    } else if (value("--baud", v)) {
-      if (!parseInt(v.c_str(), baud) || !isLineSpeed(baud))
-        return usageError("--baud takes 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200 or 0, not " + inQuotes(v));
-    } else if (value("--scale", v)) {
-      if (v != "1" && v != "2") return usageError("--scale takes 1 or 2, not " + inQuotes(v));
-      scale = v[0] - '0';
-    } else if (value("--ambiwidth", v)) {
-      if (v != "single" && v != "double") return usageError("--ambiwidth takes single or double, not " + inQuotes(v));
-      wideAmb = v == "double";
-    } else if (a == "--info") {
-      info = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option " + inQuotes(a));
-    } else if (input.empty()) {
-      input = a;
-    } else {
-      return usageError("one FILE at a time");
-    }
+  };
+  const OptionRow rows[] = {
+      {"--help", "-h", false, setsFlag(help), true},
+      {"--to", nullptr, true, text(to)},
+      {"--from", nullptr, true, text(from)},
+      {"--output", "-o", true,
+       [&](const std::string& v) {
+         outPath = v;
+         haveOut = true;
+         return v.empty() ? std::string("-o needs a file name") : std::string();
+       }},
+      {"--baud", nullptr, true, [&baud](const std::string& v) { return parseLineSpeed(v, baud); }},
+      {"--scale", nullptr, true,
+       [&scale](const std::string& v) {
+         if (v != "1" && v != "2") return "--scale takes 1 or 2, not " + inQuotes(v);
+         scale = v[0] - '0';
+         return std::string();
+       }},
+      {"--ambiwidth", nullptr, true, [&ambiWidth](const std::string& v) { return parseAmbiWidth(v, ambiWidth); }},
+      {"--info", nullptr, false, setsFlag(info)},
+  };
+  const CommandLine line = parseCommandLine(argc, argv, rows);
+  if (!line.error.empty()) return usageError(line.error);
+  if (help) {
+    exportUsage(stdout);
+    return 0;
   }
+  if (line.operands.size() > 1) return usageError("one FILE at a time");
+  if (!line.operands.empty()) input = line.operands.front();
+  const bool wideAmb = ambiWidth == AmbiWidth::Double;
   if (input.empty()) return usageError("no FILE given");
   const Format* fmt = nullptr;
   if (!info) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/ansi_console.h"
+#include "console/command_line.h"
 #include "console/key.h"
 #include "console/pacer.h"
 #include "console/term_check.h"
@@ -29,8 +30,8 @@ void playUsage(FILE* out) {
       "Plays Big5 ANSI files (buffers, exports, macro files, art from elsewhere) in this\n"
       "terminal, each on a cleared 80x25 screen, at an emulated line speed.\n"
       "\n"
-      "  --baud=N      bits per second: 1200 2400 4800 9600 14400 19200 38400 (default)\n"
-      "                57600 115200, or 0 for no limit\n"
+      "  --baud=N      bits per second, one of the steps 1200 2400 4800 9600 14400 19200\n"
+      "                38400 (default) 57600 115200, or 0 for no limit\n"
       "  --loop        play the files again and again until q or Esc\n"
       "\n"
       "Keys: + and - change the speed, Space or Enter draws the rest of the file at once,\n"
@@ -132,29 +133,20 @@ int runPlayCommand(int argc, char** argv) {
   int baud = DefaultLineSpeed;
   bool loop = false;
   TerminalOptions opts;
-  std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      playUsage(stdout);
-      return 0;
-    } else if (a.rfind("--baud=", 0) == 0) {
-      const std::string v = a.substr(7);
-      char* end = nullptr;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || !isLineSpeed(static_cast<int>(n)) || n > 115200)
-        return usageError("--baud takes 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200 or 0, not '" + v + "'");
-      baud = static_cast<int>(n);
-    } else if (a == "--loop") {
-      loop = true;
-    } else if (a == "--ambiwidth=single" || a == "--ambiwidth=double") {
-      opts.ambiWidth = a == "--ambiwidth=single" ? AmbiWidth::Single : AmbiWidth::Double;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "'");
-    } else {
-      names.push_back(a);
-    }
+  bool help = false;
+  const OptionRow rows[] = {
+      {"--help", "-h", false, setsFlag(help), true},
+      {"--baud", nullptr, true, [&baud](const std::string& v) { return parseLineSpeed(v, baud); }},
+      {"--loop", nullptr, false, setsFlag(loop)},
+      {"--ambiwidth", nullptr, true, [&opts](const std::string& v) { return parseAmbiWidth(v, opts.ambiWidth); }},
+  };
+  const CommandLine line = parseCommandLine(argc, argv, rows);
+  if (!line.error.empty()) return usageError(line.error);
+  if (help) {
+    playUsage(stdout);
+    return 0;
   }
+  const std::vector<std::string>& names = line.operands;
   if (names.empty()) return usageError("no FILE given");
   std::vector<ArtFile> files(names.size());
   for (size_t i = 0; i < names.size(); ++i) {

@@ -464,6 +464,8 @@ TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
       {"output folder missing", {"--to=png", "-o", (dir / "no/x.png").string(), a}, 1, "x.png"},
       {"output is a folder", {"--to=utf8", "-o", (dir / "folder").string(), a}, 1, "folder"},
       {"output would replace the input", {"--to=big5", a}, 2, "a.ans"},
+      {"a value missing at the end", {a, "--to"}, 2, "--to"},
+      {"a speed that is no step, spaced", {"--to=cast", "--baud", "300", a}, 2, "300"},
   };
   for (const Case& c : cases) {
     const CmdResult r = exportCmd(c.args);
@@ -486,6 +488,11 @@ TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
   // A good run: next to the input, named after it; --info reads the SAUCE record.
   EXPECT_EQ(exportCmd({"--to=utf8", a}).status, 0);
   EXPECT_EQ(readFile(dir / "a.utf8").substr(0, 11), "\x1b[0;37;40m ");
+  // Values also as the next argument, -o also joined to its value.
+  EXPECT_EQ(exportCmd({"--to", "utf8", "--ambiwidth", "single", "-o", (dir / "b.utf8").string(), a}).status, 0);
+  EXPECT_EQ(exportCmd({"--to", "utf8", "-o" + (dir / "c.utf8").string(), a}).status, 0);
+  EXPECT_EQ(readFile(dir / "b.utf8"), readFile(dir / "a.utf8"));
+  EXPECT_EQ(readFile(dir / "c.utf8"), readFile(dir / "a.utf8"));
   writeFile(dir / "s.ans", "x\x1a" + sauce("Night \xa4\xa4", "Me", "Crew"));
   const CmdResult info = exportCmd({"--info", (dir / "s.ans").string()});
   EXPECT_EQ(info.status, 0);

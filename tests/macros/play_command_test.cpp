@@ -126,3 +126,34 @@ TEST(PlayCommand, LoopsUntilStoppedAndShowsSnapshots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line is read before any file or terminal is looked at: a good line gets as far as
+// the missing file (status 1), a bad one is a usage error (status 2).
+TEST(PlayCommand, OptionValuesInBothForms) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--baud", "9600", "--loop", "--ambiwidth", "single", "/nonexistent/a.ans"}, 1},
+      {{"--baud=0", "--ambiwidth=double", "/nonexistent/a.ans"}, 1},
+      {{"--baud", "300", "/nonexistent/a.ans"}, 2},
+      {{"/nonexistent/a.ans", "--baud"}, 2},
+      {{"--loop=yes", "/nonexistent/a.ans"}, 2},
+      {{"--baud", "9600"}, 2},  // no FILE
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "play");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int status = kob::runPlayCommand(static_cast<int>(argv.size()), argv.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status) << c.args.front() << ": " << err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "core/editor_options.h"
+
+#include "console/command_line.h"
+
+namespace kob {
+
+std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& o) {
+  using Action = EditorOptions::Action;
+  auto action = [&o](Action a) {
+    return [&o, a](const std::string&) {
+      o.action = a;
+      return std::string();
+    };
+  };
+  const OptionRow rows[] = {
+      {"--help", "-h", false, action(Action::Help), true},
+      {"--version", nullptr, false, action(Action::Version), true},
+      {"--init", nullptr, false, action(Action::Init), true},
+      {"--mono", nullptr, false, setsFlag(o.terminal.mono)},
+      {"--blank", nullptr, false, setsFlag(o.blank)},
+      {"--colour", "--color", false, setsFlag(o.colour)},
+      {"--baud", nullptr, true, [&o](const std::string& v) { return parseLineSpeed(v, o.lineSpeed); }},
+      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.terminal.ambiWidth); }},
+  };
+  const CommandLine line = parseCommandLine(argc, argv, rows);
+  if (!line.error.empty()) return line.error;
+  if (line.ended) return "";
+  if (!line.operands.empty()) return "unexpected argument '" + line.operands.front() + "' (the editor takes no FILE)";
+  if (o.colour && o.terminal.mono) return "--colour and --mono exclude each other";
+  return "";
+}
+
+void editorUsage(FILE* out) {
+  std::fputs(
+      "Usage: kobaltine [OPTION]...\n"
+      "       kobaltine play [--baud=N] [--loop] FILE...\n"
+      "       kobaltine export --to=utf8|html|png|gif|cast|big5 [OPTION]... FILE\n"
+      "A full-screen editor for Big5 character pictures, recorded as ANSI animations.\n"
+      "It works on the files of the current folder: Active.Cfg, Special.Tab and the\n"
+      "buffers Logo1.Buf to Logo9.Buf (Big5 text, lines ending in CR LF).\n"
+      "\n"
+      "Options:\n"
+      "  --init               write an empty Active.Cfg and a Special.Tab symbol table\n"
+      "                       into the current folder (existing files are kept)\n"
+      "  --ambiwidth=single|double\n"
+      "                       how wide the terminal draws box lines and other East\n"
+      "                       Asian ambiguous characters (found out when not given)\n"
+      "  --mono               show the monochrome qualities instead of colours (also\n"
+      "                       chosen by a non-empty NO_COLOR, unless --colour is given)\n"
+      "  --blank              start on an empty screen; without it the editor starts\n"
+      "                       with the picture the last run left (Last.sav)\n"
+      "  --colour, --color    colour mode: draw in the sixteen colours on eight\n"
+      "                       backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
+      "                       cell under the cursor (a half of a Chinese character) in\n"
+      "                       them; traces and exports keep the exact colours\n"
+      "  --baud=N             the line speed of buffer playback (Alt-P) in bits per\n"
+      "                       second, one of the steps 1200, 2400, 4800, 9600, 14400,\n"
+      "                       19200, 38400 (the default), 57600, 115200, or 0 for\n"
+      "                       unlimited; during playback + and - step it up and\n"
+      "                       down, any other key draws the rest at once\n"
+      "  --help               show this help and exit\n"
+      "  --version            show the version and exit\n"
+      "\n"
+      "First keys (Alt-H in the editor lists them all):\n"
+      "  Alt-H  the help page            Alt-T  trace what you draw into a buffer\n"
+      "  Alt-G  box lines on and off     Alt-S  the box line style (six of them)\n"
+      "  Alt-P  play a buffer back       Alt-F  files: buffers, export and import\n"
+      "  Alt-U  undo the last step       Alt-N  redo it (500 steps are kept; while\n"
+      "                                         tracing, undo cuts the step's records)\n"
+      "  Alt-X  exit (asks first), keeping the picture on the terminal and in Last.sav\n"
+      "\n"
+      "Alt-F1..Alt-F10 choose a macro set; where the desktop or the console keeps\n"
+      "them, Shift-F1..F10 or Ctrl-F1..F10 do the same. Terminals that send Alt as an\n"
+      "Esc prefix work as they are; xterm is asked to do so while the editor runs.\n"
+      "The status line's Free figure is the disk space left for the buffers, in MiB.\n"
+      "'kobaltine play --help' and 'kobaltine export --help' tell their options;\n"
+      "kobaltine(1) tells every key, the files and their formats.\n",
+      out);
+}
+
+
+}  // namespace kob

@@ -1,0 +1,26 @@
+// The editor's own command line (`kobaltine [OPTION]...`): what it asks for, read through the
+// option table.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "console/pacer.h"
+#include "console/terminal.h"
+
+namespace kob {
+
+struct EditorOptions {
+  enum class Action { Edit, Help, Version, Init };
+  Action action = Action::Edit;
+  TerminalOptions terminal;
+  bool blank = false;
+  bool colour = false;
+  int lineSpeed = DefaultLineSpeed;
+};
+
+// argv[0] is the program's name. "" when the line is good, else the usage fault. NO_COLOR is not
+// looked at here.
+std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& options);
+void editorUsage(FILE* out);
+
+}  // namespace kob
