@@ -7,8 +7,6 @@
 namespace kob {
 
 namespace {
-constexpr int64_t MicrosPerSecond = 1000000;
-constexpr int64_t BitsPerByte = 10;
 constexpr int StepCount = static_cast<int>(std::size(LineSpeeds));
 
 int stepOf(int bps) {
@@ -47,77 +45,67 @@ int slowerLineSpeed(int bitsPerSecond) {
 }
 
 Pacer::Pacer(AnsiConsole& console, Port port, int bitsPerSecond)
-    : console_(console), port_(std::move(port)), bps_(std::max(bitsPerSecond, 0)) {}
+    : console_(console),
+      port_(std::move(port)),
+      timeline_(console, bitsPerSecond, FrameMicros, [this](int64_t at, bool final) { frame(at, final); }) {}
 
-void Pacer::start(int64_t now) {
+void Pacer::start() {
+  if (started_) return;
   started_ = true;
-  t0_ = now;
-  base_ = 0;
-  nextFrame_ = now + FrameMicros;
+  t0_ = port_.now();
+  nextFrame_ = t0_ + FrameMicros;
 }
 
-int64_t Pacer::dueBy(int64_t t) const {
-  return base_ + (t - t0_) * bps_ / (BitsPerByte * MicrosPerSecond);
-}
-
-int64_t Pacer::dueTime(int64_t k) const {
-  const int64_t scaled = (k - base_) * BitsPerByte * MicrosPerSecond;
-  return t0_ + (scaled + bps_ - 1) / bps_;  // rounded up: never before its time
-}
-
-void Pacer::setSpeed(int bitsPerSecond) {
-  if (started_) {
-    // The bytes due by now under the old speed keep their times; the new one counts from now.
-    const int64_t now = port_.now();
-    base_ = bps_ == 0 ? sent_ : std::max(sent_, dueBy(now));
-    t0_ = now;
-  }
-  bps_ = std::max(bitsPerSecond, 0);
-}
-
-void Pacer::frame(int64_t now) {
+void Pacer::present() {
   if (port_.input) port_.input(*this);
   port_.present();
   ++frames_;
-  nextFrame_ += FrameMicros;
-  if (nextFrame_ <= now) nextFrame_ = now + FrameMicros;
+}
+
+void Pacer::frame(int64_t at, bool final) {
+  if (at == 0 && !final) return;  // the start: the screen as it already shows
+  // Not before its time, nor before the second half of a pair it shows has come.
+  const int64_t due = t0_ + (final ? at : std::max(at, timeline_.lastArrival()));
+  while (!finished() && port_.now() < due) {
+    if (!port_.sleepUntil(due)) break;
+    if (port_.input) port_.input(*this);
+  }
+  if (final || !finished()) present();
+}
+
+void Pacer::setSpeed(int bitsPerSecond) {
+  timeline_.setSpeed(started_ ? sinceStart() : 0, bitsPerSecond);
+  if (started_) nextFrame_ = port_.now() + FrameMicros;
+}
+
+void Pacer::finish() {
+  if (!finished()) timeline_.finish(started_ ? sinceStart() : 0);
 }
 
 void Pacer::send(std::string_view bytes) {
+  start();
   while (!bytes.empty()) {
-    if (finished_) {
-      console_.write(bytes);
-      sent_ += static_cast<int64_t>(bytes.size());
+    if (timeline_.speed() != 0 || finished()) {
+      timeline_.feed(bytes);
       return;
     }
+    // No speed limit: drawn in chunks, a frame whenever the clock says one is due.
+    const size_t n = std::min(UnlimitedChunk, bytes.size());
+    timeline_.feed(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    if (bytes.empty() || finished()) continue;
     const int64_t now = port_.now();
-    if (!started_) start(now);
-    size_t n = bps_ == 0 ? UnlimitedChunk : static_cast<size_t>(std::max<int64_t>(dueBy(now) - sent_, 0));
-    n = std::min(n, bytes.size());
-    if (n > 0) {
-      console_.write(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-      sent_ += static_cast<int64_t>(n);
+    if (now >= nextFrame_ && !console_.leadPending()) {
+      present();
+      nextFrame_ += FrameMicros;
+      if (nextFrame_ <= now) nextFrame_ = now + FrameMicros;
     }
-    if (bytes.empty()) return;  // the next call goes on, or end() shows the last frame
-    const bool half = console_.leadPending();
-    if (now >= nextFrame_ && !half) {
-      frame(now);
-      continue;
-    }
-    if (bps_ == 0) continue;
-    // Everything due is drawn: sleep until the next frame, or until the next byte when that
-    // comes later or when half a Big5 pair waits for its second byte.
-    const int64_t next = dueTime(sent_ + 1);
-    const int64_t wake = half ? next : std::max(nextFrame_, next);
-    if (port_.sleepUntil(wake) && port_.input) port_.input(*this);
   }
 }
 
 void Pacer::end() {
-  const int64_t now = port_.now();
-  if (!started_) start(now);
-  frame(now);
+  start();
+  timeline_.end();
 }
 
 }  // namespace kob

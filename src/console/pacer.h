@@ -1,5 +1,6 @@
-// Paced playback: bytes go through the ANSI console at an emulated serial line speed (ten bits
-// a byte, 8N1) and the screen is presented in frames, so that a picture is seen to grow.
+// Paced playback: bytes go through the ANSI console at an emulated serial line speed and the
+// screen is presented in frames, so that a picture is seen to grow. The frames are the
+// timeline's (console/timeline.h); the pacer sleeps until each one's time and presents it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "console/ansi_console.h"
+#include "console/timeline.h"
 
 namespace kob {
 
@@ -35,36 +37,33 @@ class Pacer {
 
   Pacer(AnsiConsole& console, Port port, int bitsPerSecond);
 
-  // Sends bytes on from where the last call stopped: returns once all of them are drawn, each
-  // not before its time. The schedule runs on across calls.
+  // Sends bytes on from where the last call stopped: returns once all of them are drawn (the
+  // last ones may wait, drawn, for the next frame's time). The schedule runs on across calls.
   void send(std::string_view bytes);
   // The final frame: presented as soon as the last byte is drawn.
   void end();
 
   // A new speed from now on (0: unlimited); the bytes already drawn keep their times.
   void setSpeed(int bitsPerSecond);
-  int speed() const { return bps_; }
+  int speed() const { return timeline_.speed(); }
   // The rest is drawn without pauses and without frames until end().
-  void finish() { finished_ = true; }
-  bool finished() const { return finished_; }
-  int64_t bytesSent() const { return sent_; }
+  void finish();
+  bool finished() const { return timeline_.finished(); }
+  int64_t bytesSent() const { return timeline_.bytesDrawn(); }
   int frames() const { return frames_; }
 
  private:
-  void start(int64_t now);
-  int64_t dueBy(int64_t t) const;     // bytes whose time has come at t
-  int64_t dueTime(int64_t k) const;  // when byte k (counted from 1) is due
-  void frame(int64_t now);
+  void start();
+  int64_t sinceStart() const { return port_.now() - t0_; }
+  void frame(int64_t at, bool final);  // the timeline's frame, at its time
+  void present();
 
   AnsiConsole& console_;
   Port port_;
-  int bps_;
+  Timeline timeline_;
   bool started_ = false;
-  bool finished_ = false;
-  int64_t sent_ = 0;
-  int64_t base_ = 0;   // bytes sent when the present speed began
-  int64_t t0_ = 0;     // when it began
-  int64_t nextFrame_ = 0;
+  int64_t t0_ = 0;         // when the first byte was sent
+  int64_t nextFrame_ = 0;  // at no limit: the next frame by the clock
   int frames_ = 0;
 };
 

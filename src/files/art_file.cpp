@@ -10,6 +10,7 @@
 
 #include "console/ansi_console.h"
 #include "console/snapshot_format.h"
+#include "console/timeline.h"
 
 namespace kob {
 
@@ -190,34 +191,11 @@ bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, cons
     return true;
   }
   AnsiConsole con(screen);
+  Timeline timeline(con, bitsPerSecond, frameMicros, [&](int64_t at, bool) { frame(screen, at); });
   con.open();
-  // Byte k (from 1) arrives at k * 10 / bps seconds; a frame shows what arrived by its time.
-  const auto due = [&](int64_t t) { return t * bitsPerSecond / 10'000'000; };
-  const auto arrival = [&](int64_t k) { return (k * 10'000'000 + bitsPerSecond - 1) / bitsPerSecond; };
-  int64_t sent = 0;
-  int64_t nextFrame = frameMicros;
-  const bool ok = streamArt(
-      art,
-      [&](std::string_view b) {
-        while (!b.empty()) {
-          const int64_t room = due(nextFrame) - sent;
-          if (room <= 0) {
-            frame(screen, nextFrame);
-            // Frames with nothing new are skipped: the next is the one by which a byte arrives.
-            const int64_t t = arrival(sent + 1);
-            nextFrame = std::max(nextFrame + frameMicros, (t + frameMicros - 1) / frameMicros * frameMicros);
-            continue;
-          }
-          const size_t n = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(b.size())));
-          con.write(b.substr(0, n));
-          sent += static_cast<int64_t>(n);
-          b.remove_prefix(n);
-        }
-      },
-      error);
-  if (!ok) return false;
+  if (!streamArt(art, [&](std::string_view b) { timeline.feed(b); }, error)) return false;
+  timeline.end();
   con.close();
-  frame(screen, sent > 0 ? arrival(sent) : 0);
   return true;
 }
 

@@ -60,9 +60,10 @@ bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& 
 // Plays the whole file and gives the picture it leaves.
 bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error);
 
-// Plays the file as a serial line at bitsPerSecond would deliver it (ten bits a byte) and calls
-// frame(screen, micros) at every multiple of frameMicros by which bytes were drawn, then once at
-// the end with the time the last byte came. A snapshot is one frame at time 0.
+// The file's timeline (console/timeline.h) at bitsPerSecond, sampled every frameMicros:
+// frame(screen, micros) for the start at 0, at each multiple of frameMicros that shows something
+// new, then once for the final picture at the time the last byte came. A snapshot is one frame
+// at time 0.
 using FrameSink = std::function<void(const TextScreen&, int64_t)>;
 bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, const FrameSink& frame,
                 std::string& error);

@@ -404,7 +404,7 @@ TEST(ExportAnimations, GifFramesAndCastTiming) {
   ASSERT_NE(bg, nullptr);
   ASSERT_EQ(DGifSlurp(bg), GIF_OK);
   ASSERT_GE(bg->ImageCount, 3);
-  const SavedImage& off = bg->SavedImages[1];  // the first change after the text came: hidden
+  const SavedImage& off = bg->SavedImages[2];  // after the start and the text: hidden
   EXPECT_LE(off.ImageDesc.Left + off.ImageDesc.Width, 5 * 8);
   EXPECT_LE(off.ImageDesc.Top + off.ImageDesc.Height, 16);
   for (int i = 0; i < off.ImageDesc.Width * off.ImageDesc.Height; ++i) ASSERT_EQ(off.RasterBits[i], 0) << i;
@@ -416,7 +416,7 @@ TEST(ExportAnimations, GifFramesAndCastTiming) {
   }
   GraphicsControlBlock first;
   DGifSavedExtensionToGCB(bg, 0, &first);
-  EXPECT_NEAR(first.DelayTime + held, 200, 1);  // one picture, held two seconds in all
+  EXPECT_NEAR(first.DelayTime + held, 204, 1);  // the blank start until the text came (0.04 s), then two seconds
   DGifCloseFile(bg, &e);
 
   std::ostringstream cast;
