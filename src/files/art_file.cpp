@@ -19,7 +19,8 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kSauceRecord = 128;
 constexpr size_t kCommentLine = 64;
-constexpr size_t kMaxTail = kSauceRecord + 5 + 255 * kCommentLine;
+// The longest end a SAUCE record can take: the Ctrl-Z, a comment block of 255 lines, the record.
+constexpr size_t kMaxTail = 1 + 5 + 255 * kCommentLine + kSauceRecord;
 
 std::string field(std::string_view rec, size_t at, size_t len) {
   std::string s(rec.substr(at, len));

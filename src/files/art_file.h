@@ -33,7 +33,7 @@ struct ArtFile {
 bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& error);
 
 // The SAUCE record at the end of a file's last bytes (tail holds the file's last bytes, at most
-// 128 + 5 + 255 * 64), and how many bytes of the file it and its comments and the Ctrl-Z before
+// 1 + 5 + 255 * 64 + 128), and how many bytes of the file it and its comments and the Ctrl-Z before
 // them take. 0 when there is none.
 uint64_t sauceLength(std::string_view tail, SauceInfo* info);
 

@@ -138,6 +138,30 @@ TEST(ArtFile, SauceCtrlZAndLineEnds) {
   EXPECT_EQ(out, "AB\r");
 }
 
+// Every comment count the record can give: the picture ends at the Ctrl-Z before the block; a
+// count the file cannot hold is no block at all.
+TEST(ArtFile, SauceCommentBlocksOfEveryLength) {
+  TempFolder dir;
+  for (int n = 0; n <= 255; ++n) {
+    const std::string block = n ? "COMNT" + std::string(static_cast<size_t>(n) * 64, 'c') : "";
+    writeFile(dir / "s.ans", "ART\x1a" + block + sauce("T", "A", "G", n));
+    kob::ArtFile art;
+    std::string err;
+    ASSERT_TRUE(kob::openArtFile(dir / "s.ans", art, err)) << err;
+    EXPECT_EQ(art.pictureBytes, 3u) << n << " lines";
+    EXPECT_TRUE(art.sauce.present) << n;
+  }
+  for (const int n : {1, 2, 255}) {
+    const std::string bytes = "AB\x1a" + sauce("T", "A", "G", n);  // the count says more than there is
+    EXPECT_EQ(kob::sauceLength(bytes, nullptr), 129u) << n;
+    writeFile(dir / "s.ans", bytes);
+    kob::ArtFile art;
+    std::string err;
+    ASSERT_TRUE(kob::openArtFile(dir / "s.ans", art, err)) << err;
+    EXPECT_EQ(art.pictureBytes, 2u) << n;
+  }
+}
+
 TEST(ArtFile, RowTwentyFiveAndSnapshots) {
   TempFolder dir;
   EXPECT_EQ(picture(dir, "\x1b[24;80Hx").rows, 24);
