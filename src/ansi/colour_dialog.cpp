@@ -11,6 +11,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "console/kept_screen.h"
+#include "console/popups.h"
 
 namespace kob {
 
@@ -20,7 +21,16 @@ uint8_t ColourChoice::attribute() const {
 
 ColourChoice ColourChoice::of(uint8_t a) { return ColourChoice{a & 15, (a >> 4) & 7, (a & 0x80) != 0}; }
 
+std::string_view colourModeNeededText() { return B5("Alt-L, Alt-M 只在彩色模式: 以 kobaltine --colour 啟動"); }
+
 namespace {
+
+// Without colour mode the key is refused, and the message names the option that gives it.
+bool refusedWithoutColourMode(Recorder rec) {
+  if (rec.colourMode) return false;
+  showPassingNotice(rec.prompt(), colourModeNeededText());
+  return true;
+}
 
 constexpr uint8_t DialogAttr = TextScreen::attributeOf(2, 0);
 
@@ -100,7 +110,7 @@ void drawChoice(Recorder rec, const ColourChoice& c) {
 }  // namespace
 
 void colourDialog(Recorder rec) {
-  if (!rec.colourMode) return;
+  if (refusedWithoutColourMode(rec)) return;
   auto& draw = rec.draw;
   auto& con = rec.con;
   KeptScreen kept(con, kDialogSnapshot);
@@ -140,7 +150,7 @@ void colourDialog(Recorder rec) {
 }
 
 void paintHalf(Recorder rec) {
-  if (!rec.colourMode) return;
+  if (refusedWithoutColourMode(rec)) return;
   auto& draw = rec.draw;
   auto& con = rec.con;
   const uint8_t ch = con.readChar(draw.cursorRow, draw.cursorCol);

@@ -179,7 +179,7 @@ TEST(ColourDialog, TheBoxTheMarkAndTheSample) {
   EXPECT_EQ(s.readAttr(15, 11), 0x9C);  // the sample in the chosen colours, blink included
 }
 
-TEST(ColourDialog, EscAndOtherKeysLeaveEverythingAndColourModeOffDoesNothing) {
+TEST(ColourDialog, EscAndOtherKeysLeaveEverythingAndColourModeOffIsRefused) {
   {
     ColourRig rig;
     rig.trace();
@@ -199,8 +199,18 @@ TEST(ColourDialog, EscAndOtherKeysLeaveEverythingAndColourModeOffDoesNothing) {
     rig.trace();
     const std::string before = rig.screenBytes();
     const kob::EditorState st = rig.st();
+    int messages = 0;
+    bool shown = false;
+    rig.plat.onPresent = [&](const kob::TextScreen& s) {
+      const bool now = kobtest::cells(s, 10).find(std::string(kob::colourModeNeededText())) != std::string::npos;
+      if (now && !shown) ++messages;
+      shown = now;
+    };
     rig.feedKeys({keys::AltL, keys::AltM});
     rig.loop();
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(rig.cue1Count(), 2);
+    EXPECT_NE(kob::colourModeNeededText().find("--colour"), std::string_view::npos);
     EXPECT_EQ(rig.buf(), "");
     EXPECT_EQ(rig.st().drawingAttribute(), st.drawingAttribute());
     EXPECT_EQ(rig.st().cursorCol, st.cursorCol);
