@@ -56,13 +56,9 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
   PlayResult result;
   result.speed = bitsPerSecond;
   bool quit = false;
-  RowCells overlay{};
-  int64_t overlayUntil = 0;
+  SpeedNotice notice;
   TextScreen& screen = result.last;
-  auto present = [&] {
-    const bool on = plat.nowMicros() < overlayUntil;
-    plat.presentNow(screen, on ? &overlay : nullptr);
-  };
+  auto present = [&] { plat.presentNow(screen, notice.at(plat.nowMicros())); };
   // Keys while a file plays or a picture is held; true when the current file is to end.
   auto handle = [&](const Key& k, Pacer* pacer) {
     switch (actionOf(k)) {
@@ -70,8 +66,7 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
       case Action::Slower:
         result.speed = actionOf(k) == Action::Faster ? fasterLineSpeed(result.speed) : slowerLineSpeed(result.speed);
         if (pacer) pacer->setSpeed(result.speed);
-        overlay = speedOverlay(result.speed);
-        overlayUntil = plat.nowMicros() + SpeedShownMicros;
+        notice.show(result.speed, plat.nowMicros());
         return false;
       case Action::Quit:
         quit = true;
@@ -104,6 +99,7 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
             if (handle(k, &pacer)) pacer.finish();
         };
         Pacer pacer(con, std::move(port), result.speed);
+        notice.show(result.speed, plat.nowMicros());
         con.open();
         streamArt(files[i], [&](std::string_view bytes) { pacer.send(bytes); }, error);
         pacer.end();
@@ -116,7 +112,7 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
         const int64_t until = plat.nowMicros() + kHoldMicros;
         bool done = false;
         while (!done && !quit && plat.nowMicros() < until) {
-          const int64_t wake = overlayUntil > plat.nowMicros() ? std::min(until, overlayUntil) : until;
+          const int64_t wake = notice.until() > plat.nowMicros() ? std::min(until, notice.until()) : until;
           if (plat.waitInputUntil(wake)) {
             Key k;
             while (!done && plat.pollKey(k)) done = handle(k, nullptr);

@@ -86,32 +86,27 @@ RowCells speedOverlay(int bitsPerSecond) {
     row[i] = ' ';
     row[i + 1] = attr;
   }
-  const std::string text =
-      B5("播放速度: ") + (bitsPerSecond == 0 ? B5("不限") : std::to_string(bitsPerSecond) + " bps");
+  const std::string text = B5("播放速度: ") +
+                           (bitsPerSecond == 0 ? B5("不限") : std::to_string(bitsPerSecond) + " bps") +
+                           B5("   (+ 加快, - 減慢)");
   for (size_t i = 0; i < text.size() && 2 * i < row.size(); ++i) row[2 * i] = static_cast<uint8_t>(text[i]);
   return row;
 }
 
 void playPaced(Console& con, InFile& in, int& lineSpeed) {
   Platform& plat = con.platform();
-  RowCells overlay{};
-  int64_t overlayUntil = 0;
-  bool overlayOn = false;
+  SpeedNotice notice;
+  notice.show(lineSpeed, plat.nowMicros());
   Pacer::Port port;
   port.now = [&plat] { return plat.nowMicros(); };
   port.sleepUntil = [&plat](int64_t deadline) { return plat.waitInputUntil(deadline); };
-  port.present = [&] {
-    overlayOn = overlayOn && plat.nowMicros() < overlayUntil;
-    con.presentNow(overlayOn ? &overlay : nullptr);
-  };
+  port.present = [&] { con.presentNow(notice.at(plat.nowMicros())); };
   port.input = [&](Pacer& pacer) {
     Key k;
     while (!pacer.finished() && plat.pollKey(k)) {
       if (k == Key::byte('+') || k == Key::byte('-')) {
         pacer.setSpeed(k.b0 == '+' ? fasterLineSpeed(pacer.speed()) : slowerLineSpeed(pacer.speed()));
-        overlay = speedOverlay(pacer.speed());
-        overlayOn = true;
-        overlayUntil = plat.nowMicros() + SpeedShownMicros;
+        notice.show(pacer.speed(), plat.nowMicros());
       } else {
         pacer.finish();
       }

@@ -25,11 +25,27 @@ void playFile(Player p);
 // "@temp@.@@@" and source then names that copy. 0 on success, 1 on a file error. Leaves the
 // TraceFile closed.
 int copyLines(Recorder rec, std::string& source, const std::string& destination, const std::string& mode);
-// How long the line speed shows over row 25 after "+" or "-", and row 25 as then shown.
+// How long the line speed shows over row 25 when a paced view starts and after "+" or "-", and
+// row 25 as then shown: the speed and the keys that change it.
 inline constexpr int64_t SpeedShownMicros = 1500000;
 RowCells speedOverlay(int bitsPerSecond);
+// The speed over row 25 for SpeedShownMicros from the last show().
+class SpeedNotice {
+ public:
+  void show(int bitsPerSecond, int64_t now) {
+    row_ = speedOverlay(bitsPerSecond);
+    until_ = now + SpeedShownMicros;
+  }
+  const RowCells* at(int64_t now) const { return now < until_ ? &row_ : nullptr; }
+  int64_t until() const { return until_; }
+
+ private:
+  RowCells row_{};
+  int64_t until_ = 0;
+};
 // The lines of an open file sent through the console channel at lineSpeed, the screen presented
-// in frames. "+" and "-" change the speed for the rest of the run (lineSpeed keeps it); any other
-// key draws the rest at once and is thrown away.
+// in frames, the speed shown over row 25 for a moment at the start. "+" and "-" change the speed
+// for the rest of the run (lineSpeed keeps it); any other key draws the rest at once and is
+// thrown away.
 void playPaced(Console& con, InFile& in, int& lineSpeed);
 }  // namespace kob

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/key.h"
+#include "console/pacer.h"
 #include "console/scripted_platform.h"
 #include "macros/play_command.h"
 #include "test_support.h"
@@ -100,6 +101,28 @@ TEST(PlayCommand, KeysChangeTheSpeedFinishAFileOrStop) {
       EXPECT_NEAR(static_cast<double>(at), static_cast<double>(c.secondAt), 20'000) << c.what;
     }
     EXPECT_EQ(r.speed, c.speed) << c.what;
+  }
+}
+
+TEST(PlayCommand, EachFileStartsWithTheSpeedOverRow25ForAMoment) {
+  PlayRig rig;
+  rig.add("a.ans", art("first"));
+  rig.add("b.ans", art("second"));
+  std::vector<std::pair<int64_t, std::string>> row25;
+  rig.plat.onFrame = [&](const kob::TextScreen& s, int64_t t) { row25.emplace_back(t, kobtest::cells(s, 25)); };
+  kob::playArtFiles(rig.plat, rig.files, 2400, false);
+  const std::string shown = B5("播放速度: 2400 bps   (+ 加快, - 減慢)");
+  auto at = [&](int64_t t) {
+    for (const auto& [when, row] : row25)
+      if (when >= t) return row;
+    return row25.back().second;
+  };
+  // The first file from 0 s, the second from 7 s (5 s of drawing, the 2 s hold; its last frame
+  // a moment after 7 s), each first frame a frame's time after the start.
+  for (const int64_t start : {0, 7'000'000}) {
+    EXPECT_EQ(at(start + kob::Pacer::FrameMicros).substr(0, shown.size()), shown) << start;
+    EXPECT_EQ(at(start + 1'400'000).substr(0, shown.size()), shown) << start;
+    EXPECT_EQ(at(start + 1'600'000), std::string(80, ' ')) << start;
   }
 }
 

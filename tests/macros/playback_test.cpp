@@ -385,7 +385,7 @@ TEST(PacedPlayback, FramesFollowTheLineSpeedWithoutTheLineEnds) {
   }
 }
 
-TEST(PacedPlayback, PlusAndMinusStepTheSpeedShownOverRow25ForAMoment) {
+TEST(PacedPlayback, TheSpeedShowsOverRow25AtTheStartAndAfterPlusAndMinus) {
   PacedRig rig;
   rig.ed.lineSpeed = 4800;
   rig.put("Logo1.Buf", std::string(1900, 'x'));
@@ -405,9 +405,14 @@ TEST(PacedPlayback, PlusAndMinusStepTheSpeedShownOverRow25ForAMoment) {
   const std::string prompt = B5("暫存區ANSI顯示效果, 動畫資料暫存區(1-9)") + "1";
   const std::string shown9600 = B5("播放速度: 9600 bps");
   const std::string shown4800 = B5("播放速度: 4800 bps");
+  const std::string keysHint = B5("(+ 加快, - 減慢)");
   auto row25 = [&](int64_t t) { return cells(rig.frameAt(t).screen, 25); };
-  EXPECT_EQ(row25(100000).substr(0, prompt.size()), prompt);
-  EXPECT_EQ(row25(500000), shown9600 + std::string(80 - shown9600.size(), ' '));
+  // The speed shows from the start, with the keys that change it.
+  EXPECT_EQ(row25(0).substr(0, shown4800.size()), shown4800);
+  EXPECT_NE(row25(0).find(keysHint), std::string::npos);
+  EXPECT_EQ(row25(400000).substr(0, shown4800.size()), shown4800);
+  EXPECT_NE(row25(500000).find(keysHint), std::string::npos);
+  EXPECT_EQ(row25(500000).substr(0, shown9600.size()), shown9600);
   EXPECT_EQ(row25(900000).substr(0, shown9600.size()), shown9600);
   EXPECT_EQ(row25(1000000).substr(0, shown4800.size()), shown4800);
   EXPECT_EQ(row25(2400000).substr(0, shown4800.size()), shown4800);
