@@ -53,8 +53,8 @@ TEST(Dispatch, CursorMovesWrapAroundTheEdges) {
 
 TEST(Dispatch, EnterNeverRecordsAndUnboundKeysDoNothing) {
   EditorRig rig;
-  for (Key k : {keys::AltA, keys::AltL, keys::AltM, keys::PgUp, Key::ext(200),
-                Key::byte(1), Key::byte(15)})
+  // (Alt-L and Alt-M without colour mode are refused with a cue: tests/ansi/colour_test.cpp.)
+  for (Key k : {keys::AltA, keys::PgUp, Key::ext(200), Key::byte(1), Key::byte(15)})
     rig.plat.feed(k);
   rig.plat.feed(keys::Enter);
   kob::startUp(rig.ed);
