@@ -144,7 +144,7 @@ void Console::snapshotFailed() {
 }
 
 bool Console::trySaveScreen(std::string_view name) {
-  return replaceFile(platform_.resolveName(name), encodeSnapshot(screen_));
+  return rewriteFile(platform_.resolveName(name), encodeSnapshot(screen_));
 }
 
 Console::LoadResult Console::readSnapshotFile(std::string_view name, Snapshot& snapshot) {
@@ -171,9 +171,11 @@ std::optional<Snapshot> Console::snapshot(std::string_view name) {
   return k->snapshot;
 }
 
-void Console::saveScreen(std::string_view name) {
+void Console::saveScreen(std::string_view name, SnapshotStore store) {
   KeptSnapshot& k = *kept(name, true);
   k.snapshot = Snapshot(screen_);
+  k.fileCurrent = false;
+  if (store == SnapshotStore::MemoryOnly) return;
   k.fileCurrent = trySaveScreen(name);
   if (k.fileCurrent) {
     noticeShown_ = false;
@@ -183,14 +185,11 @@ void Console::saveScreen(std::string_view name) {
 }
 
 void Console::loadScreen(std::string_view name) {
-  KeptSnapshot* k = kept(name, false);
-  if (k != nullptr && !k->fileCurrent) {
+  if (KeptSnapshot* k = kept(name, false)) {
     k->snapshot.applyTo(screen_);
     return;
   }
-  if (tryLoadScreen(name) == LoadResult::Ok) return;
-  if (k != nullptr) k->snapshot.applyTo(screen_);
-  snapshotFailed();  // with no copy at all the screen stays as it is
+  if (tryLoadScreen(name) != LoadResult::Ok) snapshotFailed();  // the screen stays as it is
 }
 
 bool Console::runShell(std::string_view commandLine) { return platform_.runShell(commandLine, screen_); }

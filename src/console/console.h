@@ -86,16 +86,20 @@ class Console {
   void closeConsole();
   AnsiConsole& ansi() { return ansi_; }
 
-  // Snapshots: the 4007-byte whole-screen file. Every snapshot is also kept in memory: a save
-  // whose file cannot be written, or a load whose file cannot be read, falls back to that copy
-  // and the operation goes on as if the file had worked; the failure notice (set by the
-  // editor; cue 1 without one) runs once until a file works again. After a failed save the
-  // name loads from memory, never from an older file left in its place.
-  void saveScreen(std::string_view name);
+  // Snapshots: the 4007-byte whole-screen file. Every snapshot is kept in memory, and loads
+  // come from that copy. A save writes the file too only when a later step reads the file
+  // itself (SnapshotStore::AlsoFile, the file menu's for its exports); a save whose file cannot
+  // be written, or a load of a name never saved whose file cannot be read, goes on as if the
+  // file had worked, and the failure notice (set by the editor; cue 1 without one) runs once
+  // until a file works again. After a failed save the name is read from memory, never from an
+  // older file left in its place.
+  enum class SnapshotStore { MemoryOnly, AlsoFile };
+  void saveScreen(std::string_view name, SnapshotStore store = SnapshotStore::MemoryOnly);
   void loadScreen(std::string_view name);
   void setSnapshotNotice(std::function<void()> notice) { snapshotNotice_ = std::move(notice); }
-  // The file alone: written whole under a temporary name, then renamed over the old one; a
-  // name holding a link, a folder or a pipe is refused. False on failure.
+  // The file alone: an existing plain file is written in place, any other name whole under a
+  // temporary name and renamed over the old one; a name holding a link, a folder or a pipe is
+  // refused. False on failure.
   bool trySaveScreen(std::string_view name);
   // Whether a name reaches one of the editor's own snapshot files (Screen1.sav, Screen2.sav,
   // screen.sav), which no other file may take.

@@ -88,24 +88,39 @@ bool entryExists(const std::filesystem::path& p) {
   return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
+bool matchesPart(const std::string& entry, const std::string& part) {
+  return sameDosName(entry, part) || sameDosName(big5Form(entry), part);
+}
+
+// The entry of the names that has this name without regard to case: the first match in name
+// order (so the choice never depends on the directory's order); "" when none matches.
+template <typename Names>
+std::string firstMatch(const Names& names, const std::string& part) {
+  std::string best;
+  for (const std::string& n : names)
+    if (matchesPart(n, part) && (best.empty() || n < best)) best = n;
+  return best;
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& base) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(base, ec);
+  if (!ec)
+    for (const auto& e : it) names.push_back(e.path().filename().string());
+  return names;
+}
+
 // The entry of dir that has this name without regard to case: the exact spelling when it
-// exists, else the first match in name order (so the choice never depends on the directory's
-// order); the file-system spelling of part when none matches.
-std::filesystem::path matchEntry(const std::filesystem::path& dir, const std::string& part) {
+// exists, else the first match in name order; the file-system spelling of part when none
+// matches. The listing, when given, stands for dir's entries.
+std::filesystem::path matchEntry(const std::filesystem::path& dir, const std::string& part, FolderListing* listing) {
   const std::filesystem::path base = dir.empty() ? std::filesystem::path(".") : dir;
   const std::string disk = diskSpelling(part);
   if (entryExists(base / disk)) return dir / disk;
   if (disk != part && entryExists(base / part)) return dir / part;
-  std::string best;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(base, ec);
-  if (!ec) {
-    for (const auto& e : it) {
-      std::string n = e.path().filename().string();
-      if (!(sameDosName(n, part) || sameDosName(big5Form(n), part))) continue;
-      if (best.empty() || n < best) best = n;
-    }
-  }
+  if (listing != nullptr) return dir / listing->match(base, part);
+  const std::string best = firstMatch(entriesOf(base), part);
   return dir / (best.empty() ? disk : best);
 }
 
@@ -144,7 +159,21 @@ bool isConsoleName(std::string_view name) {
   return sameDosName(t, "CON");
 }
 
+std::string FolderListing::match(const std::filesystem::path& folder, const std::string& part) {
+  if (!names_) names_ = entriesOf(folder);
+  std::string best = firstMatch(*names_, part);
+  if (best.empty()) {
+    best = diskSpelling(part);
+    names_->push_back(best);  // as the caller may create it
+  }
+  return best;
+}
+
 std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::string_view name) {
+  return resolveDosName(folder, name, nullptr);
+}
+
+std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::string_view name, FolderListing* listing) {
   const std::string t = trimTrailingBlanks(name);
   std::vector<std::string> parts = splitParts(t);
   std::filesystem::path cur = folder;
@@ -152,15 +181,18 @@ std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::s
   if (!t.empty() && (t[0] == '/' || t[0] == '\\')) {  // an absolute name
     cur = "/";
     first = 1;
+    listing = nullptr;
   }
   for (size_t i = first; i < parts.size(); ++i) {
     std::string s = trimTrailingBlanks(parts[i]);
     if (s.empty() || s == ".") continue;
     if (s == "..") {
       cur /= "..";
+      listing = nullptr;
       continue;
     }
-    cur = matchEntry(cur, s);
+    cur = matchEntry(cur, s, listing);
+    listing = nullptr;  // it lists the folder only, not the folders below
   }
   return cur;
 }

@@ -1,8 +1,10 @@
 // DOS-style file names on a case-sensitive file system.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kob {
 
@@ -16,6 +18,24 @@ bool isConsoleName(std::string_view name);
 // the file of the same text in UTF-8 (and a file whose name is the Big5 bytes themselves, as
 // copied from a DOS disk); a new file gets the UTF-8 name.
 std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::string_view name);
+
+// The names of one folder, read at its first use and then asked instead of the folder, for a
+// stretch of work in which only the editor changes the folder (the start, which resolves a
+// dozen names, most of them in another case or missing). A name that is not there is taken
+// into the listing as given, so that a file the caller then creates is reached by every later
+// spelling.
+class FolderListing {
+ public:
+  // The entry of the folder that matches part (a name of the folder itself, no path), or part's
+  // file-system spelling when none does.
+  std::string match(const std::filesystem::path& folder, const std::string& part);
+
+ private:
+  std::optional<std::vector<std::string>> names_;
+};
+
+// resolveDosName with the first part of a relative name looked up in listing.
+std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::string_view name, FolderListing* listing);
 // The file-system spelling of one part of a name: Big5 text as UTF-8; a part that is no clean
 // Big5 text stays as it is.
 std::string diskSpelling(std::string_view big5Part);

@@ -96,6 +96,20 @@ bool replaceFile(const std::filesystem::path& p, std::string_view bytes) {
   return ok;
 }
 
+bool rewriteFile(const std::filesystem::path& p, std::string_view bytes) {
+  struct stat sb {};
+  if (::lstat(p.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_nlink != 1) return replaceFile(p, bytes);
+  int err = 0;
+  const int fd = openRegular(p, O_WRONLY, err, true);
+  if (fd < 0) return false;
+  struct stat opened {};
+  // The name must still be the file looked at: no other file swapped in between.
+  bool ok = ::fstat(fd, &opened) == 0 && opened.st_ino == sb.st_ino && opened.st_dev == sb.st_dev;
+  ok = ok && writeAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
 InFile::InFile() : buf_(new char[kChunk]), stream_(this) {}
 
 InFile::~InFile() { close(); }

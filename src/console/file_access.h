@@ -29,6 +29,12 @@ bool writeAll(int fd, std::string_view bytes);
 // refused and left as it is. False when nothing was replaced.
 bool replaceFile(const std::filesystem::path& p, std::string_view bytes);
 
+// Writes p with bytes, keeping its inode where that is safe: an existing regular file that is
+// no link and has no second name is written in place from its start and cut to the new length
+// (no rename, no new inode for the file system to create and flush). Any other name (missing,
+// a link, a hard-linked file) goes through replaceFile. False when nothing or not all was written.
+bool rewriteFile(const std::filesystem::path& p, std::string_view bytes);
+
 // A regular file open for writing. A write-through file sends every write straight to the file
 // (an export target: nothing waits in memory); otherwise bytes are gathered and written 64 KiB at
 // a time (a copy). After the first failure the rest is skipped and close() reports it.

@@ -11,12 +11,13 @@ namespace kob {
 // Saves the screen to a snapshot on entry and loads it back when the scope ends. restore() loads
 // it at a chosen point instead (the guard is then done); keepAgain() saves the screen as it is now
 // and arms the guard again. An exception (the program ending from inside a dialog) leaves the
-// screen as it is.
+// screen as it is. The snapshot lives in memory; AlsoFile writes its file too, for a dialog
+// whose steps read that file.
 class KeptScreen {
  public:
-  KeptScreen(Console& con, std::string_view name)
-      : con_(con), name_(name), exceptions_(std::uncaught_exceptions()) {
-    con_.saveScreen(name_);
+  KeptScreen(Console& con, std::string_view name, Console::SnapshotStore store = Console::SnapshotStore::MemoryOnly)
+      : con_(con), name_(name), store_(store), exceptions_(std::uncaught_exceptions()) {
+    con_.saveScreen(name_, store_);
   }
   ~KeptScreen() {
     if (armed_ && std::uncaught_exceptions() == exceptions_) con_.loadScreen(name_);
@@ -29,13 +30,14 @@ class KeptScreen {
     armed_ = false;
   }
   void keepAgain() {
-    con_.saveScreen(name_);
+    con_.saveScreen(name_, store_);
     armed_ = true;
   }
 
  private:
   Console& con_;
   std::string_view name_;
+  Console::SnapshotStore store_;
   int exceptions_;
   bool armed_ = true;
 };

@@ -56,6 +56,10 @@ class Platform {
   // Where a DOS-style name used by the editor lives: matched without regard to case and
   // trailing blanks in its folder; a new file keeps the spelling given.
   virtual std::filesystem::path resolveName(std::string_view name) = 0;
+  // While held, the work folder is read once and resolveName looks names up in that listing
+  // (the start: no other writer expected, a dozen names resolved). Released, every name is
+  // looked up in the folder as it is then.
+  virtual void holdFolderListing(bool /*hold*/) {}
   // The folder that holds the editor's files.
   virtual std::filesystem::path workFolder() = 0;
 

@@ -97,7 +97,12 @@ bool ScriptedPlatform::runShell(std::string_view commandLine, TextScreen& screen
 }
 
 std::filesystem::path ScriptedPlatform::resolveName(std::string_view name) {
-  return resolveDosName(folder_, name);
+  return resolveDosName(folder_, name, listing_ ? &*listing_ : nullptr);
+}
+
+void ScriptedPlatform::holdFolderListing(bool hold) {
+  if (hold && !listing_) listing_.emplace();
+  if (!hold) listing_.reset();
 }
 
 }  // namespace kob

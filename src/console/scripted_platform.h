@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/dos_names.h"
 #include "console/platform.h"
 
 namespace kob {
@@ -43,6 +44,7 @@ class ScriptedPlatform : public Platform {
   // shellHook.
   bool runShell(std::string_view commandLine, TextScreen& screen) override;
   std::filesystem::path resolveName(std::string_view name) override;
+  void holdFolderListing(bool hold) override;
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override { return memoryFigure; }
   void showAtExit(const TextScreen& screen) override { exitPicture = screen; }
@@ -72,6 +74,7 @@ class ScriptedPlatform : public Platform {
   };
   bool arrived(const Group& g) const { return g.at >= 0 && g.at <= now_; }
 
+  std::optional<FolderListing> listing_;  // held by holdFolderListing
   std::filesystem::path folder_;
   std::deque<Group> groups_;
   int64_t now_ = 0;

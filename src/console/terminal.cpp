@@ -181,7 +181,13 @@ class TerminalPlatform final : public Platform {
   void tone(double hz, double ticks) override;
   bool pause(int milliseconds) override;
   bool runShell(std::string_view commandLine, TextScreen& screen) override;
-  std::filesystem::path resolveName(std::string_view name) override { return resolveDosName(folder_, name); }
+  std::filesystem::path resolveName(std::string_view name) override {
+    return resolveDosName(folder_, name, listing_ ? &*listing_ : nullptr);
+  }
+  void holdFolderListing(bool hold) override {
+    if (hold && !listing_) listing_.emplace();
+    if (!hold) listing_.reset();
+  }
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override;
 
@@ -207,6 +213,7 @@ class TerminalPlatform final : public Platform {
 
   TerminalOptions opt_;
   std::filesystem::path folder_;
+  std::optional<FolderListing> listing_;
   TermRenderer renderer_;
   KeyDecoder dec_;
   const TextScreen* last_ = nullptr;
@@ -239,6 +246,7 @@ bool TerminalPlatform::start() {
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead_ = fds[0];
   gWakeWrite = fds[1];
+  holdFolderListing(true);  // the start reads the folder once; startUp releases it
   const std::string picture = resolveName(kLastPicture).string();
   if (picture.size() < sizeof gPicturePath) {
     std::memcpy(gPicturePath, picture.c_str(), picture.size() + 1);

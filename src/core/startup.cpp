@@ -52,11 +52,21 @@ void readActiveConfig(Editor& ed) {
   readMacroRecords(in.stream(), ed.macros);
 }
 
+// The folder is read once for the whole start, and asked afresh once the editor runs.
+struct HeldListing {
+  Platform& platform;
+  explicit HeldListing(Platform& p) : platform(p) { platform.holdFolderListing(true); }
+  ~HeldListing() { platform.holdFolderListing(false); }
+  HeldListing(const HeldListing&) = delete;
+  HeldListing& operator=(const HeldListing&) = delete;
+};
+
 }  // namespace
 
 void startUp(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
+  HeldListing listing(ed.platform);
   loadLastPicture(ed);
   {
     // The check writes on the screen; the picture comes back unless the check ends the program.

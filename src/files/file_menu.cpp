@@ -176,7 +176,7 @@ void loadFileToBuffer(Editor& ed) {
 
 void fileMenu(Editor& ed) {
   auto& con = ed.con;
-  KeptScreen kept(con, kMenuSnapshot);
+  KeptScreen kept(con, kMenuSnapshot, Console::SnapshotStore::AlsoFile);  // the exports read the file
   PausedTrace paused(ed);
   for (;;) {
     drawMenu(ed);

@@ -194,7 +194,7 @@ void importScreenText(Prompt p, FileNames files) {
       con.writeText(line, true);
     }
   }
-  con.saveScreen(kMenuSnapshot);
+  con.saveScreen(kMenuSnapshot, Console::SnapshotStore::AlsoFile);
 }
 
 void importScreenAnsi(Editor& ed) {
@@ -217,7 +217,7 @@ void importScreenAnsi(Editor& ed) {
     if (ed.st.traceMode != TraceMode::Off) paused.resume();
     playFile(ed);
   }
-  con.saveScreen(kMenuSnapshot);
+  con.saveScreen(kMenuSnapshot, Console::SnapshotStore::AlsoFile);
 }
 
 }  // namespace kob

@@ -45,9 +45,24 @@ TEST(DosNames, NamesReachTheFileThatExists) {
       {"\xA4\xA4\\X.ans", "\xE4\xB8\xAD/X.ans"},  // 中\X.ans: a folder and a file
       {"x\xA4.txt", "x\xA4.txt"},  // no clean Big5 text (a lead byte before '.'): the bytes as given
   };
+  // The folder read once gives the same answers as the folder asked each time.
+  kob::FolderListing listing;
   for (const Case& c : cases) {
     EXPECT_EQ(resolveDosName(dir.path(), c.given), dir.path() / c.want) << c.given;
+    EXPECT_EQ(resolveDosName(dir.path(), c.given, &listing), dir.path() / c.want) << c.given;
   }
+}
+
+// A name missing from the listing is taken as given: once the caller creates it, every other
+// spelling reaches that file, not a second one.
+TEST(DosNames, AListingTakesTheNamesTheEditorCreates) {
+  TempFolder dir;
+  kob::FolderListing listing;
+  EXPECT_EQ(resolveDosName(dir.path(), "Logo1.Buf", &listing), dir.path() / "Logo1.Buf");
+  writeFile(dir / "Logo1.Buf", "");
+  EXPECT_EQ(resolveDosName(dir.path(), "LOGO1.BUF", &listing), dir.path() / "Logo1.Buf");
+  EXPECT_EQ(resolveDosName(dir.path(), "logo2.buf", &listing), dir.path() / "logo2.buf");
+  EXPECT_EQ(resolveDosName(dir.path(), "Logo2.Buf", &listing), dir.path() / "logo2.buf");
 }
 
 TEST(DosNames, Big5NamesReachUtf8FilesWhateverTheCase) {

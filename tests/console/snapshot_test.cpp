@@ -25,6 +25,7 @@ using kobtest::TempFolder;
 using kobtest::writeFile;
 
 const std::string Header("\xFD\x00\xB0\x00\x00\xA0\x0F", 7);
+constexpr Console::SnapshotStore AlsoFile = Console::SnapshotStore::AlsoFile;
 
 struct Rig {
   TempFolder dir;
@@ -45,34 +46,62 @@ struct Rig {
 TEST(Snapshot, FileIsHeaderAndTheWholeScreen) {
   Rig rig;
   rig.fillPattern();
-  rig.con.saveScreen("Screen2.sav");
+  rig.con.saveScreen("Screen2.sav");  // in memory only: no file
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "Screen2.sav"));
+  rig.con.saveScreen("Screen2.sav", AlsoFile);
   std::string file = readFile(rig.dir / "Screen2.sav");
   ASSERT_EQ(file.size(), 4007u);
   EXPECT_EQ(file.substr(0, 7), Header);
   EXPECT_EQ(file.substr(7), rig.memory());
 }
 
-TEST(Snapshot, RoundTripRestoresEveryByteIncludingTheStatusLine) {
+// An existing plain file is written in place (same inode, cut to the snapshot's length); a
+// file with a second name is replaced, so the other name keeps its bytes.
+TEST(Snapshot, AnExistingPlainFileIsWrittenInPlace) {
+  auto inode = [](const std::filesystem::path& p) {
+    struct stat sb {};
+    return ::lstat(p.c_str(), &sb) == 0 ? sb.st_ino : 0;
+  };
   Rig rig;
   rig.fillPattern();
-  const std::string saved = rig.memory();
-  rig.con.saveScreen("screen.sav");
-  rig.con.saveScreen("screen.sav");  // each save overwrites the one slot
-  for (int i = 0; i < TextScreen::Bytes; ++i) rig.con.setScreenByte(i, 0);
-  rig.con.loadScreen("screen.sav");
-  EXPECT_EQ(rig.memory(), saved);
-  EXPECT_EQ(readFile(rig.dir / "screen.sav").size(), 4007u);
+  writeFile(rig.dir / "Screen1.sav", std::string(5000, 'o'));
+  const auto before = inode(rig.dir / "Screen1.sav");
+  rig.con.saveScreen("Screen1.sav", AlsoFile);
+  EXPECT_EQ(inode(rig.dir / "Screen1.sav"), before);
+  EXPECT_EQ(readFile(rig.dir / "Screen1.sav"), Header + rig.memory());
+
+  writeFile(rig.dir / "mine", "user's own file");
+  std::filesystem::remove(rig.dir / "Screen1.sav");
+  std::filesystem::create_hard_link(rig.dir / "mine", rig.dir / "Screen1.sav");
+  EXPECT_TRUE(rig.con.trySaveScreen("Screen1.sav"));
+  EXPECT_EQ(readFile(rig.dir / "mine"), "user's own file");
+  EXPECT_EQ(readFile(rig.dir / "Screen1.sav"), Header + rig.memory());
+}
+
+TEST(Snapshot, RoundTripRestoresEveryByteIncludingTheStatusLine) {
+  for (auto store : {Console::SnapshotStore::MemoryOnly, AlsoFile}) {
+    Rig rig;
+    rig.fillPattern();
+    const std::string saved = rig.memory();
+    rig.con.saveScreen("screen.sav", store);
+    rig.con.saveScreen("screen.sav", store);  // each save overwrites the one slot
+    for (int i = 0; i < TextScreen::Bytes; ++i) rig.con.setScreenByte(i, 0);
+    rig.con.loadScreen("screen.sav");
+    EXPECT_EQ(rig.memory(), saved);
+    EXPECT_EQ(std::filesystem::exists(rig.dir / "screen.sav"), store == AlsoFile);
+    EXPECT_TRUE(rig.plat.tones.empty());
+  }
 }
 
 TEST(Snapshot, NamesInAnyCaseReachOneFile) {
   Rig rig;
   rig.fillPattern();
   const std::string saved = rig.memory();
-  rig.con.saveScreen("Screen1.sav");
+  rig.con.saveScreen("Screen1.sav", AlsoFile);
   rig.con.clearScreen();
   rig.con.loadScreen("screen1.SAV");
   EXPECT_EQ(rig.memory(), saved);
-  rig.con.saveScreen("SCREEN1.sav");
+  rig.con.saveScreen("SCREEN1.sav", AlsoFile);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(rig.dir.path())) {
     (void)e;
@@ -94,9 +123,10 @@ TEST(Snapshot, LoadIgnoresSegmentAndOffsetAndTakesTheCount) {
   EXPECT_EQ(after.substr(320), before.substr(320));
 }
 
-// A file that cannot be read brings back the copy kept in memory, with cue 1; with no copy the
-// screen stays as it is. The editor never stops for a snapshot.
-TEST(Snapshot, UnreadableFileFallsBackToTheKeptCopy) {
+// A load comes from the copy kept in memory, whatever became of the file; a name never saved
+// whose file cannot be read leaves the screen as it is, with cue 1. The editor never stops for
+// a snapshot.
+TEST(Snapshot, LoadsComeFromMemoryWhateverTheFile) {
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> spoil;
@@ -118,19 +148,20 @@ TEST(Snapshot, UnreadableFileFallsBackToTheKeptCopy) {
     Rig rig;
     rig.fillPattern();
     const std::string saved = rig.memory();
-    rig.con.saveScreen("Screen2.sav");
+    rig.con.saveScreen("Screen2.sav", AlsoFile);
     c.spoil(rig.dir / "Screen2.sav");
     rig.con.clearScreen();
     rig.con.loadScreen("Screen2.sav");  // never blocks, never stops
     EXPECT_EQ(rig.memory(), saved) << c.what;
-    EXPECT_EQ(rig.plat.tones.size(), 4u) << c.what;  // cue 1
+    EXPECT_TRUE(rig.plat.tones.empty()) << c.what;
 
-    // No copy at all: the screen is left alone.
+    // No copy at all: the file is asked, and the screen is left alone.
     rig.con.clearScreen();
     const std::string cleared = rig.memory();
-    writeFile(rig.dir / "screen.sav", Header.substr(0, 3));
+    c.spoil(rig.dir / "screen.sav");
     rig.con.loadScreen("screen.sav");
     EXPECT_EQ(rig.memory(), cleared) << c.what;
+    EXPECT_EQ(rig.plat.tones.size(), 4u) << c.what;  // cue 1
   }
 }
 
@@ -140,15 +171,15 @@ TEST(Snapshot, FailedSaveLoadsTheNewPictureNotTheOldFile) {
   Rig rig;
   writeFile(rig.dir / "elsewhere", "user's own file");
   rig.con.writeAt(1, 1, "old");
-  rig.con.saveScreen("Screen1.sav");
+  rig.con.saveScreen("Screen1.sav", AlsoFile);
   const std::string oldFile = readFile(rig.dir / "Screen1.sav");
   std::filesystem::rename(rig.dir / "Screen1.sav", rig.dir / "old.sav");
   std::filesystem::create_symlink(rig.dir / "elsewhere", rig.dir / "Screen1.sav");
 
   rig.con.writeAt(1, 1, "new");
   const std::string fresh = rig.memory();
-  rig.con.saveScreen("Screen1.sav");
-  rig.con.saveScreen("screen1.SAV");  // the notice is given once while the failure lasts
+  rig.con.saveScreen("Screen1.sav", AlsoFile);
+  rig.con.saveScreen("screen1.SAV", AlsoFile);  // the notice is given once while the failure lasts
   EXPECT_EQ(readFile(rig.dir / "elsewhere"), "user's own file");
   EXPECT_TRUE(std::filesystem::is_symlink(rig.dir / "Screen1.sav"));
   EXPECT_EQ(rig.plat.tones.size(), 4u);
@@ -160,12 +191,14 @@ TEST(Snapshot, FailedSaveLoadsTheNewPictureNotTheOldFile) {
   rig.con.loadScreen("Screen1.sav");
   EXPECT_EQ(rig.memory(), fresh);
 
-  // A save that works writes the file again, whole, and the file is read from then on.
-  rig.con.saveScreen("Screen1.sav");
+  // A save that works writes the file again, whole, and the file is what a reader of the
+  // file gets from then on (loads still come from memory).
+  rig.con.saveScreen("Screen1.sav", AlsoFile);
   EXPECT_EQ(readFile(rig.dir / "Screen1.sav").substr(7), fresh);
   writeFile(rig.dir / "Screen1.sav", oldFile);
+  EXPECT_EQ(rig.con.snapshot("Screen1.sav")->readChar(1, 1), 'o');
   rig.con.loadScreen("Screen1.sav");
-  EXPECT_EQ(rig.con.readChar(1, 1), 'o');
+  EXPECT_EQ(rig.con.readChar(1, 1), 'n');
   int files = 0;  // no temporary file is left behind
   for (const auto& e : std::filesystem::directory_iterator(rig.dir.path())) files += e.path() != rig.dir / "elsewhere";
   EXPECT_EQ(files, 1);
@@ -273,7 +306,7 @@ TEST(KeptScreen, PutsTheScreenBackOnEveryWayOutButAnException) {
   EXPECT_EQ(rig.memory(), picture);
   dialog(false);
   EXPECT_EQ(rig.memory(), picture);
-  EXPECT_EQ(readFile(rig.dir / "Screen2.sav").substr(7), picture);
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "Screen2.sav"));  // kept in memory
 
   {
     kob::KeptScreen kept(rig.con, kob::kViewSnapshot);

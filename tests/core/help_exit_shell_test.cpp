@@ -129,7 +129,7 @@ TEST(HelpPage, TheKeyGoesToLastKeyOnly) {
   kob::helpPage(rig.ed);
   EXPECT_EQ(rig.st().lastKey, Key::byte('z'));
   EXPECT_TRUE(bytesOf(rig.ed.con.screen()) == before);
-  EXPECT_TRUE(fs::exists(rig.dir / "Screen1.sav"));
+  EXPECT_FALSE(fs::exists(rig.dir / "Screen1.sav"));  // the picture waited in memory
 }
 
 TEST(ExitPrompt, AnyKeyButYCancelsAndTheStatusLineReturns) {

@@ -1,6 +1,10 @@
 // Start-up: the first picture, the first state, "Active.Cfg" and the fatal stops.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,8 +48,8 @@ TEST(StartUp, KeepsThePictureItFindsAndShowsTheFirstState) {
   EXPECT_EQ(rig.ed.keyTable.altDigitKeys.size(), 20u);
   EXPECT_EQ(kob::keyNumberIn(rig.ed.keyTable.altDigitKeys, keys::AltDigit(10)), 10);
   EXPECT_EQ(kob::keyNumberIn(rig.ed.keyTable.altFnKeys, keys::AltFn(3)), 3);
-  // The check left its snapshot behind, and the cursor has the overwrite shape.
-  EXPECT_EQ(kobtest::readFile(rig.dir / "Screen2.sav").size(), 4007u);
+  // The check's snapshot stays in memory, and the cursor has the overwrite shape.
+  EXPECT_FALSE(std::filesystem::exists(rig.dir / "Screen2.sav"));
   EXPECT_EQ(rig.ed.con.screen().cursorFirstLine(), 13);
 }
 
@@ -72,8 +76,8 @@ TEST(StartUp, ConfigThatCannotBeReadStopsWithFileNotFound) {
 }
 
 TEST(StartUp, UnusableSnapshotNeverStopsTheStart) {
-  // A folder where the snapshot file should be, or a work folder that cannot be written: the
-  // snapshot lives in memory, the start goes on, the user hears cue 1 once.
+  // A folder where the snapshot file would be, or a work folder that cannot be written: the
+  // snapshot lives in memory, so the start goes on with its picture and nothing to tell.
   for (bool readOnly : {false, true}) {
     EditorRig rig;
     if (readOnly) {
@@ -87,9 +91,34 @@ TEST(StartUp, UnusableSnapshotNeverStopsTheStart) {
     rig.ed.con.writeAt(1, 1, "kept");
     kob::startUp(rig.ed);
     EXPECT_EQ(rig.rowText(1, 1, 4), "kept") << readOnly;
-    EXPECT_EQ(rig.cue1Count(), 1) << readOnly;
+    EXPECT_EQ(rig.cue1Count(), 0) << readOnly;
     EXPECT_TRUE(std::filesystem::is_directory(rig.dir / "Screen2.sav") || readOnly);
   }
+}
+
+// A start from a folder whose files are all there, in any spelling, changes nothing in it: no
+// file written, created or replaced (every entry keeps its inode, size and time).
+TEST(StartUp, FromACompleteFolderWritesNothing) {
+  EditorRig rig;
+  for (char n = '1'; n <= '9'; ++n) kobtest::writeFile(rig.dir / (std::string("logo") + n + ".BUF"), "x");
+  kobtest::writeFile(rig.dir / "LAST.SAV", std::string("\xFD\x00\xB0\x00\x00\xA0\x0F", 7) + std::string(4000, 'a'));
+  kobtest::writeFile(rig.dir / "Screen2.sav", "an old one");
+  auto entries = [&] {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(rig.dir.path())) {
+      struct stat sb {};
+      ::lstat(e.path().c_str(), &sb);
+      v.push_back(e.path().filename().string() + " " + std::to_string(sb.st_ino) + " " + std::to_string(sb.st_size) +
+                  " " + std::to_string(sb.st_mtim.tv_nsec) + " " + std::to_string(sb.st_mtim.tv_sec));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const auto before = entries();
+  kob::startUp(rig.ed);
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(rig.rowText(1, 1, 3), "aaa");  // the last picture, read through its other spelling
+  EXPECT_EQ(rig.cue1Count(), 0);
 }
 
 TEST(StartUp, ConfigCanBeSpelledInAnyCase) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Nothing lost, in a real terminal (tmux 80x25): Alt-X y leaves the picture on the normal
 # screen and the next start shows it (--blank does not), SIGTERM saves it too, snapshots deleted
-# in the Alt-O shell come back from memory; a folder and a FIFO in the place of
+# in the Alt-O shell do not matter (the picture is kept in memory); a folder and a FIFO in the place of
 # each file the editor opens never hang it; a removed work folder and a full disk (a small
 # tmpfs, as root) while tracing and in the dialogs that keep snapshots leave the editor running
 # with its picture, and the buffer holds only whole records.
@@ -78,12 +78,14 @@ wait_for "the picture on the normal screen" screen_has "kept picture 中文"
 [[ -f "$PIC/Last.sav" && $(stat -c %s "$PIC/Last.sav") == 4007 ]] || fail "no 4007-byte Last.sav"
 echo "ok: the picture printed on the normal screen after Alt-X y"
 
+inode=$(stat -c %i "$PIC/Last.sav")
 rm -f "$WORK/rc"
 key "clear; $(launch_command "$PIC")" Enter
 wait_for "the editor to start again" started
 wait_for "the last picture at the next start" row_has 1 "kept picture 中文"
 quit_editor
 expect_exit 0
+[[ $(stat -c %i "$PIC/Last.sav") == "$inode" ]] || fail "Last.sav was replaced, not written in place"
 rm -f "$WORK/rc"
 key "clear; $(launch_command "$PIC" --blank)" Enter
 wait_for "the editor to start blank" started
@@ -94,7 +96,8 @@ expect_exit 0
 stop_server
 echo "ok: the next start shows the last picture; --blank does not"
 
-# The snapshots deleted in the Alt-O shell: back in the editor the picture is the same.
+# The snapshots deleted in the Alt-O shell: back in the editor the picture is the same, read
+# from memory, with no notice.
 EDITOR_ENV=(SHELL=/bin/sh)
 start_in_pane "$PIC" --blank
 text "before the shell"
@@ -103,9 +106,8 @@ alt o
 sleep 0.5
 text 'rm -f *.sav; exit'
 key Enter
-wait_for "the snapshot notice after the shell" screen_has "$SNAP_NOTICE"
 wait_for "the picture after the shell" row_has 1 "before the shell"
-wait_for "the snapshot notice gone" screen_lacks "$SNAP_NOTICE"
+screen_lacks "$SNAP_NOTICE" || fail "a notice for snapshots that live in memory"
 running || fail "the editor is not running after the shell"
 quit_editor
 expect_exit 0
