@@ -17,6 +17,21 @@
 
 namespace kob {
 
+namespace {
+FileId idOf(const struct stat& sb) {
+  return FileId{static_cast<unsigned long long>(sb.st_dev), static_cast<unsigned long long>(sb.st_ino), true};
+}
+FileId idOfFd(int fd) {
+  struct stat sb {};
+  return fd >= 0 && ::fstat(fd, &sb) == 0 ? idOf(sb) : FileId{};
+}
+}  // namespace
+
+FileId fileIdOf(const std::filesystem::path& path) {
+  struct stat sb {};
+  return ::stat(path.c_str(), &sb) == 0 ? idOf(sb) : FileId{};
+}
+
 bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   close();
   // Only a regular file; one emptied here is never the target of a link.
@@ -26,6 +41,7 @@ bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   noFollow_ = truncate;
   failed_ = false;
   lost_ = fd_ < 0;
+  id_ = idOfFd(fd_);
   return fd_ >= 0;
 }
 
@@ -38,6 +54,7 @@ void TraceFile::close() {
 bool TraceFile::reopenLost() {
   int err = 0;
   fd_ = openRegular(path_, O_WRONLY | O_CREAT | O_APPEND, err, noFollow_);
+  id_ = idOfFd(fd_);
   return fd_ >= 0;
 }
 
@@ -69,6 +86,7 @@ bool TraceFile::write(std::string_view bytes) {
     failed_ = true;
     return false;
   }
+  written_ += bytes;
   return true;
 }
 
@@ -194,6 +212,13 @@ void refFromReplay(Recorder rec) {
   if (st.coordMode == CoordMode::Absolute) return;
   st.refRow = static_cast<int16_t>(rec.replay.row());
   st.refCol = static_cast<int16_t>(rec.replay.col());
+}
+
+void takeRelativeReference(Recorder rec) {
+  auto& st = rec.st;
+  const bool fromReplay = st.traceMode != TraceMode::Off && rec.replay.known();
+  st.refRow = static_cast<int16_t>(fromReplay ? rec.replay.row() : rec.draw.cursorRow);
+  st.refCol = static_cast<int16_t>(fromReplay ? rec.replay.col() : rec.draw.cursorCol);
 }
 
 void followPlayedText(Recorder rec, std::string_view text) {

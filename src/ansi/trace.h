@@ -15,6 +15,15 @@ namespace kob {
 class Console;
 class Platform;
 
+// Which file on disk: device and inode. Equal only for the same file, whatever its name.
+struct FileId {
+  unsigned long long dev = 0, ino = 0;
+  bool valid = false;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+// The file a name leads to now; not valid when there is none.
+FileId fileIdOf(const std::filesystem::path& path);
+
 // The BufferFile open for appending while tracing. Every write goes straight to the file
 // (no buffering), so a record survives the editor being killed right after the key.
 class TraceFile {
@@ -44,6 +53,12 @@ class TraceFile {
   // How many writes were asked for since the editor started, kept across reopenings: a key
   // that recorded anything changed it.
   unsigned long writes() const { return writes_; }
+  // The file the descriptor writes to, as it was opened (or created again); not valid when none
+  // is open.
+  FileId id() const { return fd_ >= 0 ? id_ : FileId{}; }
+  // The bytes written since the last clearWritten: what one key put into the file through it.
+  const std::string& written() const { return written_; }
+  void clearWritten() { written_.clear(); }
 
  private:
   bool reopenLost();
@@ -52,6 +67,8 @@ class TraceFile {
   bool failed_ = false;
   bool lost_ = false;  // the file could not be opened or lost its name: try it again
   unsigned long writes_ = 0;
+  FileId id_{};
+  std::string written_;
   bool noFollow_ = false;  // a file that was to be emptied: a link there stays refused
 };
 
@@ -98,6 +115,9 @@ void refAfterText(Recorder rec);
 // puts the reference (relative mode) where playback's cursor stands after it.
 void followPlayedText(Recorder rec, std::string_view text);
 void refFromReplay(Recorder rec);
+// The reference of relative codes as a switch to them sets it: where playback's cursor stands
+// after the buffer when that is known while tracing, else the editor's cursor.
+void takeRelativeReference(Recorder rec);
 void recordTypedByte(Recorder rec, uint8_t b);
 void pageDownTrace(Recorder rec);
 void recordMoveStep(Recorder rec);

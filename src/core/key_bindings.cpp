@@ -34,9 +34,8 @@ void switchCoordMode(Editor& ed) {
   auto& st = ed.st;
   if (st.coordMode == CoordMode::Absolute) {
     showMessage(ed, B5("以相對座標追縱"));
-    st.refCol = st.cursorCol;
-    st.refRow = st.cursorRow;
     st.coordMode = CoordMode::Relative;
+    takeRelativeReference(ed);
   } else {
     showMessage(ed, B5("以絕對座標追縱"));
     st.coordMode = CoordMode::Absolute;

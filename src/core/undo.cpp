@@ -93,6 +93,10 @@ void apply(Editor& ed, const StepState& s, bool keepRecords) {
     ed.replay.forget();
   } else {
     ed.replay.restore(s.replay);
+    // Relative codes go on from where playback's cursor stands after the buffer as it is now,
+    // also when the step was recorded in absolute mode (Alt-R came after it).
+    if (st.coordMode == CoordMode::Relative && (ed.replay.known() || s.st.coordMode != CoordMode::Relative))
+      takeRelativeReference(ed);
   }
 }
 
@@ -128,7 +132,45 @@ void UndoHistory::beforeKey(Editor& ed) {
   mergeWithLast_ = leadOpen_ && isTypedByte(key_) && !done_.empty();
   leadOpen_ = false;
   writesBefore_ = ed.trace.writes();
+  fileBefore_ = ed.trace.id();
+  ed.trace.clearWritten();
   capture(ed, candidate_);
+}
+
+void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) const {
+  const long long from = candidate_.traceSize;
+  if (size <= from || size < 0) return;
+  const bool first = !d.wrote;
+  d.wrote = true;
+  const FileId file = ed.trace.id();
+  const std::string& written = ed.trace.written();
+  long long start = -1;
+  if (file.valid && file == fileBefore_ && from >= 0) {
+    start = from;
+  } else if (file.valid && size == static_cast<long long>(written.size())) {
+    start = 0;  // the file was created again by this key: all it holds is the key's own
+  }
+  // A step whose bytes follow what it wrote before, in the same file, keeps one run of bytes.
+  if (start < 0 || (!first && (d.start < 0 || file != d.file || start != d.sizeAfter))) {
+    d.start = -1;
+    return;
+  }
+  if (first) {
+    d.start = start;
+    d.file = file;
+  }
+  const long long n = size - start;
+  if (n == static_cast<long long>(written.size())) {
+    d.own += written;
+  } else {
+    // Bytes that reached the file some other way (a played file's copy): read back as they are.
+    std::string tail;
+    if (!readTail(tracePath(ed), start, n, tail)) {
+      d.start = -1;
+      return;
+    }
+    d.own += tail;
+  }
 }
 
 void UndoHistory::afterKey(Editor& ed) {
@@ -157,6 +199,7 @@ void UndoHistory::afterKey(Editor& ed) {
   if (!drew && !colours && !recorded && !channel && !pending) return;
 
   if (mergeWithLast_) {
+    if (recorded) noteWrites(ed, done_.back(), size);
     done_.back().sizeAfter = size;
     return;
   }
@@ -165,7 +208,11 @@ void UndoHistory::afterKey(Editor& ed) {
     done_.pop_front();
     stop_ = HistoryStop::Oldest;
   }
-  done_.push_back(Done{candidate_, size});
+  Done d;
+  d.before = candidate_;
+  d.sizeAfter = size;
+  if (recorded) noteWrites(ed, d, size);
+  done_.push_back(std::move(d));
   leadOpen_ = isTypedByte(key_) && key_.b0 >= 128;
 }
 
@@ -208,16 +255,25 @@ void UndoHistory::undo(Editor& ed) {
   const long long now = traceSize(ed);
   u.size = now;
   bool keepRecords = false;
-  if (d.before.traceSize >= 0 && d.sizeAfter > d.before.traceSize) {
-    if (now != d.sizeAfter) {
-      keepRecords = true;  // someone else wrote to the buffer: nothing of it is cut
+  if (d.wrote) {
+    // Only the step's own bytes are cut: the same file, under the same name, ending in exactly
+    // what the step wrote. Anything else means another program changed the buffer.
+    const std::filesystem::path path = tracePath(ed);
+    const long long n = d.sizeAfter - d.start;
+    if (d.start < 0 || now != d.sizeAfter || !ed.trace.isOpen() || ed.trace.id() != d.file ||
+        fileIdOf(path) != d.file) {
+      keepRecords = true;
+    } else if (!readTail(path, d.start, n, u.records)) {
+      refuse(ed, cutFailedText());
+      return;
+    } else if (u.records != d.own) {
+      keepRecords = true;
+      u.records.clear();
+    } else if (!ed.trace.truncateTo(d.start)) {
+      refuse(ed, cutFailedText());
+      return;
     } else {
-      if (!readTail(tracePath(ed), d.before.traceSize, d.sizeAfter - d.before.traceSize, u.records) ||
-          !ed.trace.truncateTo(d.before.traceSize)) {
-        refuse(ed, cutFailedText());
-        return;
-      }
-      u.size = d.before.traceSize;
+      u.size = d.start;
     }
   }
   apply(ed, d.before, keepRecords);
@@ -247,6 +303,12 @@ void UndoHistory::redo(Editor& ed) {
   capture(ed, d.before);
   d.before.traceSize = u.size;
   d.sizeAfter = traceSize(ed);
+  if (!u.records.empty()) {
+    d.wrote = true;
+    d.start = u.size;
+    d.own = u.records;
+    d.file = ed.trace.id();
+  }
   apply(ed, u.state, false);
   done_.push_back(std::move(d));
   undone_.pop_back();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ansi/trace.h"
 #include "ansi/trace_replay.h"
 #include "console/ansi_console.h"
 #include "console/key.h"
@@ -60,6 +61,13 @@ class UndoHistory {
   struct Done {
     StepState before;
     long long sizeAfter = -1;  // the trace buffer's length right after the step
+    // What the step put into the trace buffer: its bytes, where they begin (-1 when that is not
+    // known) and the file they went to. Undo cuts them only from that file, and only while they
+    // are still there as written.
+    bool wrote = false;
+    long long start = -1;
+    std::string own;
+    FileId file{};
   };
   struct Undone {
     StepState state;           // as it was when the step was undone
@@ -67,7 +75,8 @@ class UndoHistory {
     std::string records;       // what the undo cut off, appended again by redo
   };
 
-  void push(Editor& ed);
+  // What this key put into the trace buffer, added to d; size is the buffer's length now.
+  void noteWrites(Editor& ed, Done& d, long long size) const;
 
   std::deque<Done> done_;
   std::vector<Undone> undone_;
@@ -77,6 +86,7 @@ class UndoHistory {
   StepState candidate_;
   Key key_{};
   unsigned long writesBefore_ = 0;
+  FileId fileBefore_{};
   bool mergeWithLast_ = false;  // the second byte of a Big5 pair joins its first byte's step
   bool leadOpen_ = false;       // the last step typed a first byte, its partner may follow
   bool endedThisKey_ = false;

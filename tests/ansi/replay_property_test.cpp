@@ -3,6 +3,7 @@
 // traced picture character for character.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,8 +30,9 @@ const std::vector<std::string>& big5Chars() {
 }
 
 // The first cell where the buffer, played on a blank screen from (row, col), differs from the
-// picture on the screen; "" when none does.
-std::string replayDiff(kobtest::StartedRig& rig, int row, int col) {
+// picture on the screen, in its character or (with attributes set) its attribute; "" when none
+// does.
+std::string replayDiff(kobtest::StartedRig& rig, int row, int col, bool attributes = false) {
   kob::TextScreen scr;
   kob::AnsiConsole con(scr);
   scr.setCursor(row, col);
@@ -42,6 +44,10 @@ std::string replayDiff(kobtest::StartedRig& rig, int row, int col) {
       if (scr.readChar(r, c) != rig.ed.con.readChar(r, c)) {
         return "cell " + std::to_string(r) + "," + std::to_string(c) + " replays as " +
                std::to_string(scr.readChar(r, c)) + ", drawn " + std::to_string(rig.ed.con.readChar(r, c));
+      }
+      if (attributes && scr.readAttr(r, c) != rig.ed.con.readAttr(r, c)) {
+        return "cell " + std::to_string(r) + "," + std::to_string(c) + " replays in attribute " +
+               std::to_string(scr.readAttr(r, c)) + ", drawn in " + std::to_string(rig.ed.con.readAttr(r, c));
       }
     }
   }
@@ -278,6 +284,8 @@ TEST(ReplayProperty, TheCasesFoundByHandReplayInPlace) {
   struct Case {
     const char* name;
     std::vector<Key> keys;
+    bool absolute = false;  // traced from absolute codes, as after start-up
+    bool colour = false;
   };
   const Case cases[] = {
       {"W after Alt-W at 4,8", join({down3, typed("\t"), {keys::Left, keys::Left, keys::AltW}, typed("W")})},
@@ -288,17 +296,26 @@ TEST(ReplayProperty, TheCasesFoundByHandReplayInPlace) {
              typed("\t"), {keys::Right}, typed("Q")})},
       {"a byte at 24,1 after one at 24,80",
        join({{keys::Left}, typed("x"), {keys::Up}, typed("y")})},
+      {"b after a, Alt-R and Alt-U", join({typed("a"), {keys::AltR, keys::AltU}, typed("b")}), true},
+      {"XY after a, Alt-L, Alt-R and two Alt-U",
+       join({typed("a"), {keys::AltL, keys::Enter, keys::AltR, keys::AltU, keys::AltU}, typed("XY")}), true, true},
+      {"b after moves without records and Alt-R",
+       join({typed("a"), {keys::Down, keys::Down, keys::AltR}, typed("b")}), true},
   };
   for (const Case& c : cases) {
-    kobtest::StartedRig rig(kConfig);
+    std::unique_ptr<kobtest::StartedRig> made = c.colour ? std::make_unique<kobtest::StartedRig>(kobtest::ColourMode{}, kConfig)
+                                                         : std::make_unique<kobtest::StartedRig>(kConfig);
+    kobtest::StartedRig& rig = *made;
     kobtest::writeFile(rig.dir / "STAMP1.ANS", kStampBlock);
-    rig.st().coordMode = '0';
-    rig.st().refRow = 1;
-    rig.st().refCol = 1;
+    if (!c.absolute) {
+      rig.st().coordMode = '0';
+      rig.st().refRow = 1;
+      rig.st().refCol = 1;
+    }
     rig.trace('K');
     rig.feedKeys(c.keys);
     rig.loop();
-    EXPECT_EQ(replayDiff(rig, 1, 1), "") << c.name;
+    EXPECT_EQ(replayDiff(rig, 1, 1, c.colour), "") << c.name;
   }
 }
 

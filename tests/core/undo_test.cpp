@@ -406,3 +406,53 @@ TEST(UndoReplay, PlaybackColoursGoBackWithTheStep) {
     EXPECT_EQ(play.readAttr(1, c), rig.ed.con.readAttr(1, c)) << c;
   }
 }
+
+// Another program changed the buffer between the step and Alt-U without making it longer: the
+// bytes at its end are not the step's own, or the name leads to another file. Undo restores the
+// picture, leaves every byte where it is and says so.
+TEST(Undo, ABufferChangedByAnotherProgramKeepsItsBytes) {
+  struct Case {
+    const char* what;
+    std::function<void(StartedRig&)> change;
+  };
+  const Case cases[] = {
+      {"rewritten at the same length",
+       [](StartedRig& r) { writeFile(r.dir / "Logo1.Buf", std::string(r.buf().size(), 'x')); }},
+      {"replaced by a copy of itself",
+       [](StartedRig& r) {
+         writeFile(r.dir / "copy", r.buf());
+         std::filesystem::rename(r.dir / "copy", r.dir / "Logo1.Buf");
+       }},
+  };
+  for (const auto& c : cases) {
+    UndoRig rig;
+    rig.trace('K');
+    run(rig, text("ab"));
+    c.change(rig);
+    const std::string changed = rig.buf();
+    rig.watch();
+    run(rig, {keys::AltU});
+    EXPECT_EQ(rig.buf(), changed) << c.what;
+    EXPECT_EQ(rig.rowText(4, 5, 6), "a ") << c.what;
+    EXPECT_EQ(rig.cue1Count(), 1) << c.what;
+    EXPECT_TRUE(shown(rig, B5("暫存區被別的程式改過: 畫面已復原, 記錄保留"))) << c.what;
+  }
+}
+
+// The buffer removed between two keys: the first write after it fails, the next key creates the
+// buffer again with its own record, and undo of that key takes exactly that record away.
+TEST(Undo, AStepThatCreatedTheBufferAgainCutsItsOwnRecord) {
+  UndoRig rig;
+  rig.trace('K');
+  run(rig, text("a"));
+  std::filesystem::remove(rig.dir / "Logo1.Buf");
+  run(rig, text("bc"));
+  ASSERT_EQ(rig.buf(), kobtest::pos(4, 7) + "c");
+  const int cues = rig.cue1Count();
+  run(rig, {keys::AltU});
+  EXPECT_EQ(rig.buf(), "");
+  EXPECT_EQ(rig.rowText(4, 5, 7), "abo");  // the picture had "o" there
+  EXPECT_EQ(rig.cue1Count(), cues);
+  run(rig, {keys::AltN});
+  EXPECT_EQ(rig.buf(), kobtest::pos(4, 7) + "c");
+}
