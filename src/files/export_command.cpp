@@ -19,6 +19,7 @@
 #include "console/pacer.h"
 #include "console/terminal.h"
 #include "files/art_file.h"
+#include "files/bbs_movie.h"
 #include "files/export_formats.h"
 #include "files/unifont.h"
 
@@ -31,7 +32,8 @@ struct Format {
   const char* extension;
 };
 constexpr Format kFormats[] = {{"utf8", ".utf8"}, {"html", ".html"}, {"png", ".png"},
-                               {"gif", ".gif"},   {"cast", ".cast"}, {"big5", ".ans"}};
+                               {"gif", ".gif"},   {"cast", ".cast"}, {"big5", ".ans"},
+                               {"bbs", ".bbs"}};
 
 int usageError(const std::string& msg) {
   std::fprintf(stderr, "kobaltine export: %s\nTry 'kobaltine export --help'.\n", msg.c_str());
@@ -44,6 +46,41 @@ int fileError(const std::string& msg) {
 }
 
 std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
+
+// Seconds with at most six decimals ("0.2", "15", "3600") as microseconds.
+bool parseSeconds(const std::string& s, int64_t& micros) {
+  const size_t dot = s.find('.');
+  const std::string whole = s.substr(0, dot), frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+  if ((whole.empty() && frac.empty()) || whole.size() > 6 || frac.size() > 6) return false;
+  for (char c : whole + frac)
+    if (c < '0' || c > '9') return false;
+  micros = (whole.empty() ? 0 : std::stoll(whole)) * 1'000'000;
+  if (!frac.empty()) micros += std::stoll(frac + std::string(6 - frac.size(), '0'));
+  return true;
+}
+
+// A BBS article of the picture, or with movie its drawing as a movie for the pager.
+bool exportBbs(const ArtFile& art, bool movie, int baud, int64_t frameMicros, LineEnd end, MovieEnd ending,
+               std::ostream& os, std::string& error) {
+  if (art.pictureBytes == 0 && !art.snapshot) {
+    error = inQuotes(art.path.string()) + ": the picture has no rows; there is nothing to post";
+    return false;
+  }
+  if (movie) {
+    BbsMovieWriter writer(os, end, ending);
+    if (!sampleBbsMovie(art, baud, frameMicros, writer, error)) return false;
+    std::fprintf(stderr, "kobaltine: %d frames, %s seconds\n", writer.frames(), bbsSeconds(writer.totalMicros()).c_str());
+    if (writer.row24Used())
+      std::fputs("kobaltine: row 24 has content; the pager shows rows 1 to 23 (its status line covers row 24)\n", stderr);
+    return true;
+  }
+  ArtPicture pic;
+  if (!drawArt(art, pic, error)) return false;
+  std::string bytes;
+  writeBbsArticle(pic.screen, 1, pic.rows, end, bytes);
+  os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
 
 // Where the output goes: written to a temporary file in the same folder and renamed at the end,
 // so a failure leaves no partial file; "-" is standard output.
@@ -181,9 +218,14 @@ void exportUsage(FILE* out) {
       "  --to=gif             the playback as an animated GIF\n"
       "  --to=cast            the playback as an asciicast v2 file (asciinema)\n"
       "  --to=big5 --from=utf8  UTF-8 ANSI art back to a Big5 ANSI file\n"
+      "  --to=bbs             a BBS article: one line a row, colour codes only\n"
+      "  --to=bbs --movie     the drawing as a movie for the BBS pager, a frame every\n"
+      "                       --frame=S seconds (0.1 to 3600, default 0.2) at --baud,\n"
+      "                       ending in E (the end), --pause (P) or --loop\n"
+      "  --line-end=crlf|lf   bbs: the line end (default crlf)\n"
       "  -o OUT               the output file ('-': standard output); by default FILE's\n"
       "                       name with the format's extension (.utf8 .html .png .gif\n"
-      "                       .cast .ans)\n"
+      "                       .cast .ans .bbs)\n"
       "  --baud=N             line speed of gif and cast, one of the steps 1200 2400 4800\n"
       "                       9600 14400 19200 38400 (default) 57600 115200\n"
       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
@@ -195,7 +237,18 @@ void exportUsage(FILE* out) {
 int runExportCommand(int argc, char** argv) {
   std::string to, from, outPath, input;
   int baud = DefaultLineSpeed, scale = 1;
-  bool info = false, haveOut = false, help = false;
+  bool info = false, haveOut = false, help = false, movie = false;
+  std::string bbsOnly;  // the first option given that only --to=bbs takes
+  int64_t frameMicros = 200'000;
+  LineEnd lineEnd = LineEnd::CrLf;
+  MovieEnd ending = MovieEnd::End;
+  // An option of --to=bbs alone: noted, then applied.
+  auto bbs = [&bbsOnly](const char* name, std::function<std::string(const std::string&)> apply) {
+    return [&bbsOnly, name, apply](const std::string& v) {
+      if (bbsOnly.empty()) bbsOnly = name;
+      return apply(v);
+    };
+  };
   AmbiWidth ambiWidth = AmbiWidth::Single;
   auto text = [](std::string& into) {
     return [&into](const std::string& v) {
@@ -222,6 +275,28 @@ int runExportCommand(int argc, char** argv) {
        }},
       {"--ambiwidth", nullptr, true, [&ambiWidth](const std::string& v) { return parseAmbiWidth(v, ambiWidth); }},
       {"--info", nullptr, false, setsFlag(info)},
+      {"--movie", nullptr, false, bbs("--movie", setsFlag(movie))},
+      {"--frame", nullptr, true, bbs("--frame",
+                                     [&frameMicros](const std::string& v) {
+                                       if (!parseSeconds(v, frameMicros) || frameMicros < kBbsMinFrameMicros ||
+                                           frameMicros > kBbsMaxFrameMicros)
+                                         return "--frame takes seconds from 0.1 to 3600, not " + inQuotes(v);
+                                       return std::string();
+                                     })},
+      {"--line-end", nullptr, true, bbs("--line-end",
+                                        [&lineEnd](const std::string& v) {
+                                          if (v != "crlf" && v != "lf") return "--line-end takes crlf or lf, not " + inQuotes(v);
+                                          lineEnd = v == "lf" ? LineEnd::Lf : LineEnd::CrLf;
+                                          return std::string();
+                                        })},
+      {"--pause", nullptr, false, bbs("--pause", [&ending](const std::string&) {
+         ending = MovieEnd::Pause;
+         return std::string();
+       })},
+      {"--loop", nullptr, false, bbs("--loop", [&ending](const std::string&) {
+         ending = MovieEnd::Loop;
+         return std::string();
+       })},
   };
   const CommandLine line = parseCommandLine(argc, argv, rows);
   if (!line.error.empty()) return usageError(line.error);
@@ -235,16 +310,21 @@ int runExportCommand(int argc, char** argv) {
   if (input.empty()) return usageError("no FILE given");
   const Format* fmt = nullptr;
   if (!info) {
-    if (to.empty()) return usageError("--to=FORMAT is missing (utf8, html, png, gif, cast or big5)");
+    if (to.empty()) return usageError("--to=FORMAT is missing (utf8, html, png, gif, cast, big5 or bbs)");
     for (const Format& f : kFormats)
       if (to == f.name) fmt = &f;
-    if (!fmt) return usageError("unknown format " + inQuotes(to) + " (utf8, html, png, gif, cast or big5)");
+    if (!fmt) return usageError("unknown format " + inQuotes(to) + " (utf8, html, png, gif, cast, big5 or bbs)");
     const std::string name = fmt->name;
     if ((name == "gif" || name == "cast") && baud == 0)
       return usageError("--to=" + name + " needs a finite line speed: --baud=0 is not allowed");
     if (name == "big5" && !from.empty() && from != "utf8")
       return usageError("--from takes utf8, not " + inQuotes(from));
     if (name != "big5" && !from.empty()) return usageError("--from goes with --to=big5");
+    if (name != "bbs" && !bbsOnly.empty()) return usageError(bbsOnly + " goes with --to=bbs");
+    if (name == "bbs" && !movie && bbsOnly != "" && bbsOnly != "--line-end")
+      return usageError(bbsOnly + " goes with --movie");
+    if (name == "bbs" && movie && baud == 0)
+      return usageError("--movie needs a finite line speed: --baud=0 is not allowed");
   }
 
   std::string error;
@@ -268,6 +348,8 @@ int runExportCommand(int argc, char** argv) {
   bool ok = true;
   if (name == "big5") {
     ok = convertToBig5(art, os, error);
+  } else if (name == "bbs") {
+    ok = exportBbs(art, movie, baud, frameMicros, lineEnd, ending, os, error);
   } else if (name == "gif" || name == "cast") {
     ArtPicture pic;
     ok = drawArt(art, pic, error);
