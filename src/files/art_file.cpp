@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@ namespace kob {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+constexpr uint64_t kKindScanBytes = 4 * 1024 * 1024;
 constexpr size_t kSauceRecord = 128;
 constexpr size_t kCommentLine = 64;
 // The longest end a SAUCE record can take: the Ctrl-Z, a comment block of 255 lines, the record.
@@ -160,7 +162,27 @@ bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& e
   art.pictureBytes -= sauceLength(tail, &art.sauce);
   if (art.size == kSnapshotFileBytes && static_cast<uint8_t>(tail[tail.size() - kSnapshotFileBytes]) == kSnapshotMark)
     art.snapshot = true;
+  // The kind from the first bytes of the picture: a few MiB tell it as well as the whole.
+  ArtScanner scan;
+  in.clear();
+  in.seekg(0);
+  std::vector<char> buf(kChunk);
+  uint64_t left = std::min<uint64_t>(art.pictureBytes, kKindScanBytes);
+  while (left > 0 && !art.snapshot) {
+    in.read(buf.data(), static_cast<std::streamsize>(std::min<uint64_t>(left, kChunk)));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    left -= got;
+    scan.feed(std::string_view(buf.data(), got));
+  }
+  art.kind = decideArtKind(scan.evidence(), art.snapshot);
   return true;
+}
+
+void applyArtChoice(ArtFile& art, const ArtChoice& choice) {
+  std::string note;
+  art.kind = chooseArtKind(art.kind, choice, art.path.string(), note);
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 }
 
 bool rowUsed(const TextScreen& screen, int row) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/text_screen.h"
+#include "files/art_kind.h"
 
 namespace kob {
 
@@ -26,7 +27,11 @@ struct ArtFile {
   uint64_t pictureBytes = 0;  // bytes that make the picture (before the SAUCE record)
   bool snapshot = false;
   SauceInfo sauce;
+  ArtKind kind;  // what the file's first bytes make it, until the user's choice is applied
 };
+
+// The file's kind after the user's choices; a note on stderr when it was guessed.
+void applyArtChoice(ArtFile& art, const ArtChoice& choice);
 
 // Looks at the file: it must be a regular file that can be read. On failure error holds a
 // one-line reason naming the file.
