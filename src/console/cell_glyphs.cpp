@@ -35,6 +35,24 @@ bool isWideChar(uint32_t cp) {
   return false;
 }
 
+uint32_t cp437Char(uint8_t b) {
+  static constexpr uint16_t kHigh[128] = {
+      0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+      0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+      0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+      0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+      0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+      0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+      0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+      0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+      0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+      0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+  if (b >= 0x80) return kHigh[b - 0x80];
+  if (b < 32 || b == 127) return controlGlyph(b);
+  return b;
+}
+
 bool isNeutralChar(uint32_t cp) { return cp == 0x00AF || cp == 0x2574; }
 
 namespace {
@@ -109,7 +127,11 @@ uint32_t controlGlyph(uint8_t b) {
   return b < 32 ? kControl[b].glyph : b;
 }
 
-void pairRow(const uint8_t* row, int cols, uint8_t* kinds) {
+void pairRow(const uint8_t* row, int cols, uint8_t* kinds, bool cp437) {
+  if (cp437) {
+    for (int c = 0; c < cols; ++c) kinds[c] = kSingleCell;
+    return;
+  }
   for (int c = 0; c < cols; ++c) {
     uint8_t ch = row[c * 2];
     if (c + 1 < cols && ch >= 0x81 && ch <= 0xFE && big5PairChar(ch, row[(c + 1) * 2]) != 0) {
@@ -124,7 +146,8 @@ void pairRow(const uint8_t* row, int cols, uint8_t* kinds) {
 
 CellGlyph singleGlyph(uint8_t ch, uint8_t attr, const CellOptions& opt) {
   if (opt.mono && monoInvisible(attr)) return {' ', attr, true};
-  if (ch >= 0x80) return {'?', kPlaceholderLook, true};  // a byte that forms no character
+  // A CP437 glyph above 0x7F: box lines, blocks and Greek are ambiguous in width.
+  if (ch >= 0x80) return opt.cp437 ? CellGlyph{cp437Char(ch), attr, false} : CellGlyph{'?', kPlaceholderLook, true};
   if (ch >= 32 && ch < 127) return {ch, attr, true};
   if (ch == 127) return {kDelGlyph, attr, false};
   const ControlGlyph& g = kControl[ch];
@@ -145,7 +168,7 @@ PairGlyphs pairGlyphs(uint8_t lead, uint8_t attr1, uint8_t trail, uint8_t attr2,
   return g;
 }
 
-void appendSgr(std::string& out, int look, bool mono) {
+void appendSgr(std::string& out, int look, bool mono, bool iceColours) {
   static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   if (look == kPlaceholderLook) {
     out += mono ? "\x1b[0;4;7m" : "\x1b[0;30;43m";
@@ -165,8 +188,12 @@ void appendSgr(std::string& out, int look, bool mono) {
     out += ';';
     appendNumber(out, fg < 8 ? 30 + kPcToAnsi[fg] : 90 + kPcToAnsi[fg - 8]);
     out += ';';
-    appendNumber(out, 40 + kPcToAnsi[bg]);
-    if (a & 0x80) out += ";5";
+    if (iceColours && (a & 0x80)) {
+      appendNumber(out, 100 + kPcToAnsi[bg]);
+    } else {
+      appendNumber(out, 40 + kPcToAnsi[bg]);
+      if (a & 0x80) out += ";5";
+    }
   }
   out += 'm';
 }
@@ -175,8 +202,9 @@ const uint32_t kPcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA000
                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-CellColours lookColours(int look) {
+CellColours lookColours(int look, bool iceColours) {
   if (look == kPlaceholderLook) return {0, 6, false};
+  if (iceColours) return {look & 0x0F, (look >> 4) & 0x0F, false};
   return {look & 0x0F, (look >> 4) & 0x07, (look & 0x80) != 0};
 }
 

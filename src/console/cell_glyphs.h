@@ -27,6 +27,8 @@ namespace kob {
 struct CellOptions {
   bool wideAmbiguous = false;  // ambiguous characters are drawn two columns wide
   bool mono = false;
+  bool cp437 = false;        // the cells hold CP437 art: every byte one cell, its PC glyph
+  bool iceColours = false;   // the attribute's top bit is a bright background, not blink
 };
 
 // A look is an attribute byte 0..255, or this one for a byte that forms no character.
@@ -37,6 +39,8 @@ constexpr int kPlaceholderLook = 256;
 uint32_t big5PairChar(uint8_t lead, uint8_t trail);
 // The PC glyph of a control byte (0..31, 127) as Unicode; 0 shows as a blank.
 uint32_t controlGlyph(uint8_t b);
+// The PC glyph of a CP437 byte as Unicode (controls as controlGlyph).
+uint32_t cp437Char(uint8_t b);
 // East Asian Wide and Fullwidth: always two columns.
 bool isWideChar(uint32_t cp);
 // The few non-wide characters of CP950 that are not ambiguous either (always one column).
@@ -46,8 +50,8 @@ inline bool monoInvisible(uint8_t a) { return (a & 0x77) == 0; }
 
 enum CellKind : uint8_t { kSingleCell = 1, kLeadCell = 2, kTrailCell = 3 };
 // Pairs one row of cells (character, attribute, ...: 2 bytes a cell) from the left, writing
-// a CellKind for each of the cols cells.
-void pairRow(const uint8_t* row, int cols, uint8_t* kinds);
+// a CellKind for each of the cols cells; CP437 cells never pair.
+void pairRow(const uint8_t* row, int cols, uint8_t* kinds, bool cp437 = false);
 
 // A glyph and whether its width (in columns) is sure on every terminal.
 struct CellGlyph {
@@ -77,16 +81,17 @@ PairGlyphs pairGlyphs(uint8_t lead, uint8_t attr1, uint8_t trail, uint8_t attr2,
 // a second that continues it (the joining filler).
 void narrowHalves(uint32_t cp, uint8_t lead, uint8_t trail, uint32_t& first, uint32_t& second);
 
-// The SGR sequence that sets a look ("ESC[0;...m"), appended to out.
-void appendSgr(std::string& out, int look, bool mono);
+// The SGR sequence that sets a look ("ESC[0;...m"), appended to out; with iCE colours the top
+// bit of the attribute gives a bright background (SGR 100..107) instead of blink.
+void appendSgr(std::string& out, int look, bool mono, bool iceColours = false);
 
 // The 16 PC colours as 0xRRGGBB, indexed by the attribute's colour numbers.
 extern const uint32_t kPcPalette[16];
-// The colours a look shows in: foreground 0..15, background 0..7, blink.
+// The colours a look shows in: foreground 0..15, background 0..7 (0..15 with iCE colours), blink.
 struct CellColours {
   int fg, bg;
   bool blink;
 };
-CellColours lookColours(int look);
+CellColours lookColours(int look, bool iceColours = false);
 
 }  // namespace kob

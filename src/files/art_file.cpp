@@ -105,6 +105,14 @@ uint64_t sauceLength(std::string_view tail, SauceInfo* info) {
     info->title = field(rec, 7, 35);
     info->author = field(rec, 42, 20);
     info->group = field(rec, 62, 20);
+    info->date = field(rec, 82, 8);
+    info->font = field(rec, 106, 22);
+    const auto byte = [&](size_t at) { return static_cast<int>(static_cast<uint8_t>(rec[at])); };
+    info->dataType = byte(94);
+    info->fileType = byte(95);
+    info->width = byte(96) | byte(97) << 8;
+    info->height = byte(98) | byte(99) << 8;
+    info->flags = byte(105);
   }
   return len;
 }
@@ -179,9 +187,13 @@ bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& e
   return true;
 }
 
-void applyArtChoice(ArtFile& art, const ArtChoice& choice) {
+std::string applyArtChoice(ArtFile& art, const ArtChoice& choice) {
   std::string note;
   art.kind = chooseArtKind(art.kind, choice, art.path.string(), note);
+  return note;
+}
+
+void printArtNote(const std::string& note) {
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 }
 

@@ -15,10 +15,13 @@
 
 namespace kob {
 
-// The text fields of a SAUCE record, trailing blanks and NULs cut, as their bytes.
+// The fields of a SAUCE record; the texts with trailing blanks and NULs cut, as their bytes.
 struct SauceInfo {
   bool present = false;
-  std::string title, author, group;
+  std::string title, author, group, date, font;
+  int dataType = 0, fileType = 0, width = 0, height = 0, flags = 0;
+  // Character and binary-text art may ask for bright backgrounds in place of blink.
+  bool iceColours() const { return present && (flags & 1) && (dataType == 1 || dataType == 5); }
 };
 
 struct ArtFile {
@@ -30,8 +33,10 @@ struct ArtFile {
   ArtKind kind;  // what the file's first bytes make it, until the user's choice is applied
 };
 
-// The file's kind after the user's choices; a note on stderr when it was guessed.
-void applyArtChoice(ArtFile& art, const ArtChoice& choice);
+// The file's kind after the user's choices; the line for stderr when it was guessed, else "".
+std::string applyArtChoice(ArtFile& art, const ArtChoice& choice);
+// Prints such a line on stderr (nothing when it is empty).
+void printArtNote(const std::string& note);
 
 // Looks at the file: it must be a regular file that can be read. On failure error holds a
 // one-line reason naming the file.

@@ -173,6 +173,18 @@ ArtKind decideArtKind(std::string_view bytes, bool snapshot) {
   return decideArtKind(s.evidence(), snapshot);
 }
 
+std::string parseFromChoice(const std::string& value, ArtChoice& choice) {
+  if (value != "big5" && value != "cp437") return "--from takes big5, cp437 or utf8, not '" + value + "'";
+  choice.from = value;
+  return {};
+}
+
+std::string parseLayoutChoice(const std::string& value, ArtChoice& choice) {
+  if (value != "screen" && value != "canvas") return "--layout takes screen or canvas, not '" + value + "'";
+  choice.layout = value;
+  return {};
+}
+
 ArtKind chooseArtKind(ArtKind kind, const ArtChoice& choice, std::string_view fileName, std::string& note) {
   note.clear();
   const bool givenFrom = choice.from == "big5" || choice.from == "cp437";

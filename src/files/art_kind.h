@@ -69,6 +69,11 @@ struct ArtChoice {
   std::string layout;  // "screen", "canvas"
 };
 
+// The values of --from (big5, cp437) and --layout (screen, canvas) into a choice: "" when the
+// value is good, else what is wrong.
+std::string parseFromChoice(const std::string& value, ArtChoice& choice);
+std::string parseLayoutChoice(const std::string& value, ArtChoice& choice);
+
 // The kind after the user's choices, and the one line for stderr when something was guessed
 // (empty when nothing was): what the file was taken for and the options that read it otherwise.
 ArtKind chooseArtKind(ArtKind kind, const ArtChoice& choice, std::string_view fileName, std::string& note);

@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "console/big5.h"
+#include "console/cell_glyphs.h"
+#include "console/text_append.h"
 #include "console/command_line.h"
 #include "console/pacer.h"
 #include "console/terminal.h"
 #include "files/art_file.h"
 #include "files/bbs_movie.h"
 #include "files/export_formats.h"
+#include "files/output_file.h"
 #include "files/unifont.h"
 
 namespace kob {
@@ -82,68 +85,6 @@ bool exportBbs(const ArtFile& art, bool movie, int baud, int64_t frameMicros, Li
   return true;
 }
 
-// Where the output goes: written to a temporary file in the same folder and renamed at the end,
-// so a failure leaves no partial file; "-" is standard output.
-class Output {
- public:
-  explicit Output(std::string path) : path_(std::move(path)) {}
-  ~Output() {
-    if (!tmp_.empty()) ::unlink(tmp_.c_str());
-  }
-  bool open(std::string& error) {
-    if (path_ == "-") return true;
-    // A hidden name beside the output: folder, ".", name, ".XXXXXX".
-    const size_t slash = path_.rfind('/');
-    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
-    std::string tmpl;
-    tmpl.append(path_, 0, cut);
-    tmpl.push_back('.');
-    tmpl.append(path_, cut, std::string::npos);
-    tmpl.append(".XXXXXX");
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd < 0) {
-      error = inQuotes(path_) + ": " + std::strerror(errno);
-      return false;
-    }
-    ::close(fd);
-    tmp_ = buf.data();
-    file_.open(tmp_, std::ios::binary | std::ios::trunc);
-    if (!file_) {
-      error = inQuotes(path_) + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  std::ostream& stream() { return path_ == "-" ? std::cout : static_cast<std::ostream&>(file_); }
-  bool commit(std::string& error) {
-    if (path_ == "-") {
-      std::cout.flush();
-      if (!std::cout) error = "cannot write to standard output";
-      return static_cast<bool>(std::cout);
-    }
-    file_.close();
-    if (!file_) {
-      error = inQuotes(path_) + ": cannot write (disk full?)";
-      return false;
-    }
-    // A new file gets the usual permissions (mkstemp made it private).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(tmp_.c_str(), 0666 & ~mask);
-    if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
-      error = inQuotes(path_) + ": " + std::strerror(errno);
-      return false;
-    }
-    tmp_.clear();
-    return true;
-  }
-
- private:
-  std::string path_, tmp_;
-  std::ofstream file_;
-};
 
 std::string defaultOutput(const std::string& input, const Format& f) {
   const size_t slash = input.rfind('/');
@@ -154,13 +95,55 @@ std::string defaultOutput(const std::string& input, const Format& f) {
   return base + f.extension;
 }
 
-void printSauce(const ArtFile& art) {
-  if (!art.sauce.present) {
-    std::printf("%s: no SAUCE record\n", art.path.c_str());
+// A text of the file shown on the terminal: its encoding's characters in UTF-8, every control
+// byte (ESC, BEL, C1 controls ...) as a visible caret form, so that no field acts on the terminal.
+void appendCaret(std::string& out, uint8_t b) {
+  out += '^';
+  out += static_cast<char>(b == 127 ? '?' : b + 64);
+}
+
+std::string shownText(const std::string& bytes, ArtEncoding enc) {
+  std::string out;
+  if (enc == ArtEncoding::Cp437) {
+    for (char ch : bytes) {
+      const auto b = static_cast<uint8_t>(ch);
+      if (b < 32 || b == 127) {
+        appendCaret(out, b);
+      } else {
+        appendUtf8(out, cp437Char(b));
+      }
+    }
+    return out;
+  }
+  const std::string utf8 = fromBig5(bytes);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if (b < 32 || b == 127) {
+      appendCaret(out, b);
+    } else if (b == 0xC2 && i + 1 < utf8.size() && static_cast<uint8_t>(utf8[i + 1]) < 0xA0) {
+      out += "^?";  // U+0080..U+009F
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+void printInfo(const ArtFile& art, const ArtPicture& pic) {
+  const ArtKind& k = art.kind;
+  std::printf("File: %s\nEncoding: %s\nLayout: %s\nSize: %d rows, %d columns\n", shownText(art.path.string(), ArtEncoding::Big5).c_str(),
+              encodingName(k.encoding), layoutName(k.layout), pic.rows, TextScreen::Cols);
+  const SauceInfo& s = art.sauce;
+  if (!s.present) {
+    std::printf("SAUCE: none\n");
     return;
   }
-  std::printf("Title: %s\nAuthor: %s\nGroup: %s\n", fromBig5(art.sauce.title).c_str(),
-              fromBig5(art.sauce.author).c_str(), fromBig5(art.sauce.group).c_str());
+  const auto text = [&](const std::string& t) { return shownText(t, k.encoding); };
+  std::printf("Title: %s\nAuthor: %s\nGroup: %s\nDate: %s\n", text(s.title).c_str(), text(s.author).c_str(),
+              text(s.group).c_str(), text(s.date).c_str());
+  std::printf("Data type: %d\nFile type: %d\nWidth: %d\nHeight: %d\nFlags: %d%s\nFont: %s\n", s.dataType, s.fileType,
+              s.width, s.height, s.flags, s.iceColours() ? " (iCE colours)" : "", text(s.font).c_str());
 }
 
 bool loadFont(Unifont& font, std::string& error) {
@@ -209,8 +192,9 @@ void exportUsage(FILE* out) {
   std::fputs(
       "Usage: kobaltine export --to=FORMAT [-o OUT] [OPTION]... FILE\n"
       "       kobaltine export --info FILE\n"
-      "Writes the picture FILE leaves on a blank 80x25 screen (or, for gif and cast, its\n"
-      "playback) in another format. FILE is an ANSI file or a 4007-byte screen snapshot.\n"
+      "Writes the picture FILE draws (or, for gif and cast, its playback) in another\n"
+      "format. FILE is an ANSI file (the editor's buffers, exports and macro files, Big5\n"
+      "articles, CP437 art) or a 4007-byte screen snapshot.\n"
       "\n"
       "  --to=utf8            UTF-8 text with colour codes, for cat in a UTF-8 terminal\n"
       "  --to=html            one self-contained web page\n"
@@ -225,19 +209,24 @@ void exportUsage(FILE* out) {
       "  --line-end=crlf|lf   bbs: the line end (default crlf)\n"
       "  -o OUT               the output file ('-': standard output); by default FILE's\n"
       "                       name with the format's extension (.utf8 .html .png .gif\n"
-      "                       .cast .ans .bbs)\n"
+      "                       .cast .ans .bbs), never replacing a file that exists\n"
+      "  -f, --force          replace an existing output file of the default name\n"
+      "  --from=big5|cp437    read FILE as Big5 or CP437 art (else guessed, and said)\n"
+      "  --layout=screen|canvas  the editor's 80x25 screen, line ends dropped, or a\n"
+      "                       canvas as tall as the art, line ends kept (else guessed)\n"
       "  --baud=N             line speed of gif and cast, one of the steps 1200 2400 4800\n"
       "                       9600 14400 19200 38400 (default) 57600 115200\n"
       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
       "  --scale=2            png at twice the size\n"
-      "  --info               print the title, author and group of FILE's SAUCE record\n",
+      "  --info               print how FILE is taken, its size and its SAUCE fields\n",
       out);
 }
 
 int runExportCommand(int argc, char** argv) {
   std::string to, from, outPath, input;
   int baud = DefaultLineSpeed, scale = 1;
-  bool info = false, haveOut = false, help = false, movie = false;
+  bool info = false, haveOut = false, help = false, movie = false, force = false;
+  ArtChoice choice;
   std::string bbsOnly;  // the first option given that only --to=bbs takes
   int64_t frameMicros = 200'000;
   LineEnd lineEnd = LineEnd::CrLf;
@@ -260,6 +249,8 @@ int runExportCommand(int argc, char** argv) {
       {"--help", "-h", false, setsFlag(help), true},
       {"--to", nullptr, true, text(to)},
       {"--from", nullptr, true, text(from)},
+      {"--layout", nullptr, true, [&choice](const std::string& v) { return parseLayoutChoice(v, choice); }},
+      {"--force", "-f", false, setsFlag(force)},
       {"--output", "-o", true,
        [&](const std::string& v) {
          outPath = v;
@@ -317,33 +308,42 @@ int runExportCommand(int argc, char** argv) {
     const std::string name = fmt->name;
     if ((name == "gif" || name == "cast") && baud == 0)
       return usageError("--to=" + name + " needs a finite line speed: --baud=0 is not allowed");
-    if (name == "big5" && !from.empty() && from != "utf8")
-      return usageError("--from takes utf8, not " + inQuotes(from));
-    if (name != "big5" && !from.empty()) return usageError("--from goes with --to=big5");
+    if (name == "big5" && from == "cp437")
+      return fileError("CP437 art has no sound mapping to Big5: --to=big5 takes UTF-8 art (--from=utf8)");
+    if (name == "big5" && from == "big5") return usageError("--to=big5 reads UTF-8 art (--from=utf8); the file is Big5 already");
+    if (name != "big5" && from == "utf8") return usageError("--from=utf8 goes with --to=big5");
     if (name != "bbs" && !bbsOnly.empty()) return usageError(bbsOnly + " goes with --to=bbs");
     if (name == "bbs" && !movie && bbsOnly != "" && bbsOnly != "--line-end")
       return usageError(bbsOnly + " goes with --movie");
     if (name == "bbs" && movie && baud == 0)
       return usageError("--movie needs a finite line speed: --baud=0 is not allowed");
   }
+  if (!from.empty() && from != "utf8") {
+    const std::string bad = parseFromChoice(from, choice);
+    if (!bad.empty()) return usageError(bad);
+  }
 
   std::string error;
   ArtFile art;
   if (!openArtFile(input, art, error)) return fileError(error);
+  const std::string note = !fmt || std::string(fmt->name) != "big5" ? applyArtChoice(art, choice) : std::string();
   if (info) {
-    printSauce(art);
+    printArtNote(note);
+    ArtPicture pic;
+    if (!drawArt(art, pic, error)) return fileError(error);
+    printInfo(art, pic);
     return 0;
   }
-  if (!haveOut) {
-    outPath = defaultOutput(input, *fmt);
-    if (outPath == input) return usageError("the output would replace " + inQuotes(input) + ": give -o OUT");
-  }
+  if (!haveOut) outPath = defaultOutput(input, *fmt);
 
   const std::string name = fmt->name;
   Unifont font;
   if ((name == "png" || name == "gif") && !loadFont(font, error)) return fileError(error);
-  Output out(outPath);
-  if (!out.open(error)) return fileError(error);
+  if ((name == "bbs") && art.kind.encoding == ArtEncoding::Cp437)
+    return fileError("CP437 art has no sound mapping to Big5: --to=bbs takes Big5 art (--from=big5 reads it so)");
+  OutputFile out;
+  if (!out.open(OutputRequest{outPath, haveOut, force, input}, error)) return fileError(error);
+  printArtNote(note);
   std::ostream& os = out.stream();
   bool ok = true;
   if (name == "big5") {

@@ -33,6 +33,9 @@ void playUsage(FILE* out) {
       "  --baud=N      bits per second, one of the steps 1200 2400 4800 9600 14400 19200\n"
       "                38400 (default) 57600 115200, or 0 for no limit\n"
       "  --loop        play the files again and again until q or Esc\n"
+      "  --from=big5|cp437      read the files as Big5 or as CP437 art (else guessed)\n"
+      "  --layout=screen|canvas the editor's screen (line ends dropped) or a canvas where\n"
+      "                line ends move the cursor as on a terminal (else guessed)\n"
       "\n"
       "Keys: + and - change the speed, Space or Enter draws the rest of the file at once,\n"
       "q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n",
@@ -130,10 +133,13 @@ int runPlayCommand(int argc, char** argv) {
   bool loop = false;
   TerminalOptions opts;
   bool help = false;
+  ArtChoice choice;
   const OptionRow rows[] = {
       {"--help", "-h", false, setsFlag(help), true},
       {"--baud", nullptr, true, [&baud](const std::string& v) { return parseLineSpeed(v, baud); }},
       {"--loop", nullptr, false, setsFlag(loop)},
+      {"--from", nullptr, true, [&choice](const std::string& v) { return parseFromChoice(v, choice); }},
+      {"--layout", nullptr, true, [&choice](const std::string& v) { return parseLayoutChoice(v, choice); }},
       {"--ambiwidth", nullptr, true, [&opts](const std::string& v) { return parseAmbiWidth(v, opts.ambiWidth); }},
   };
   const CommandLine line = parseCommandLine(argc, argv, rows);
@@ -151,6 +157,7 @@ int runPlayCommand(int argc, char** argv) {
       std::fprintf(stderr, "kobaltine: %s\n", error.c_str());
       return 1;
     }
+    printArtNote(applyArtChoice(files[i], choice));
   }
   const std::string unfit = terminalUnfitReason(std::getenv("TERM"));
   if (!unfit.empty()) {

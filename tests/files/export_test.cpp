@@ -19,8 +19,11 @@
 #include "files/cell_raster.h"
 #include "files/export_command.h"
 #include "files/export_formats.h"
+#include "export_rig.h"
 #include "test_support.h"
 
+using kobtest::CmdResult;
+using kobtest::exportCmd;
 using kobtest::TempFolder;
 using kobtest::readFile;
 using kobtest::writeFile;
@@ -75,22 +78,6 @@ std::string utf8Row(const std::string& all, int row) {
 }
 
 bool haveFont() { return !kob::Unifont::findInstalled().empty(); }
-
-struct CmdResult {
-  int status;
-  std::string err, out;
-};
-
-CmdResult exportCmd(std::vector<std::string> args) {
-  args.insert(args.begin(), "export");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
-  int st = kob::runExportCommand(static_cast<int>(argv.size()), argv.data());
-  std::string out = testing::internal::GetCapturedStdout();
-  return {st, testing::internal::GetCapturedStderr(), out};
-}
 
 TEST(ArtFile, SauceCtrlZAndLineEnds) {
   TempFolder dir;
@@ -487,7 +474,7 @@ TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
       {"speed that is no step", {"--to=cast", "--baud=300", a}, 2, "300"},
       {"output folder missing", {"--to=png", "-o", (dir / "no/x.png").string(), a}, 1, "x.png"},
       {"output is a folder", {"--to=utf8", "-o", (dir / "folder").string(), a}, 1, "folder"},
-      {"output would replace the input", {"--to=big5", a}, 2, "a.ans"},
+      {"output would replace the input", {"--to=big5", a}, 1, "a.ans"},
       {"a value missing at the end", {a, "--to"}, 2, "--to"},
       {"a speed that is no step, spaced", {"--to=cast", "--baud", "300", a}, 2, "300"},
   };
@@ -520,7 +507,7 @@ TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
   writeFile(dir / "s.ans", "x\x1a" + sauce("Night \xa4\xa4", "Me", "Crew"));
   const CmdResult info = exportCmd({"--info", (dir / "s.ans").string()});
   EXPECT_EQ(info.status, 0);
-  EXPECT_EQ(info.out, "Title: Night 中\nAuthor: Me\nGroup: Crew\n");
+  EXPECT_NE(info.out.find("\nTitle: Night 中\nAuthor: Me\nGroup: Crew\n"), std::string::npos) << info.out;
   chmod((dir / "locked.ans").c_str(), 0644);
 }
 
