@@ -80,6 +80,33 @@ inline std::string makeArt(size_t bytes) {
   return out;
 }
 
+// A trace buffer as the editor records it: records of a position, now and then a colour code, and
+// a typed character (one byte or a Big5 pair), a line end after every tenth record.
+inline std::string makeTraceBuffer(int records) {
+  Rng rng;
+  std::string out;
+  for (int i = 1; i <= records; ++i) {
+    out += "\x1b[";
+    out += std::to_string(1 + rng.below(24));
+    out.push_back(';');
+    out += std::to_string(1 + rng.below(78));
+    out.push_back('H');
+    if (rng.below(3) == 0) {
+      out += "\x1b[0;";
+      out += rng.below(2) ? "1;" : "";
+      out += "3" + std::to_string(rng.below(8)) + ";4" + std::to_string(rng.below(8)) + "m";
+    }
+    if (rng.below(2)) {
+      out.push_back(static_cast<char>(0xA4 + rng.below(0xC6 - 0xA4)));
+      out.push_back(static_cast<char>(0xA1 + rng.below(0x5E)));
+    } else {
+      out.push_back(static_cast<char>('!' + rng.below(94)));
+    }
+    if (i % 10 == 0) out += "\r\n";
+  }
+  return out;
+}
+
 // The same colour codes, positions and moves with no text between them.
 inline std::string makeEscapesOnly(size_t bytes) {
   Rng rng;

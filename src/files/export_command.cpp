@@ -217,6 +217,7 @@ void exportUsage(FILE* out) {
       "  --baud=N             line speed of gif and cast, one of the steps 1200 2400 4800\n"
       "                       9600 14400 19200 38400 (default) 57600 115200\n"
       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
+      "  --fps=N              gif: at most N frames a second (1 to 100, default 20)\n"
       "  --scale=2            png at twice the size\n"
       "  --info               print how FILE is taken, its size and its SAUCE fields\n",
       out);
@@ -224,7 +225,7 @@ void exportUsage(FILE* out) {
 
 int runExportCommand(int argc, char** argv) {
   std::string to, from, outPath, input;
-  int baud = DefaultLineSpeed, scale = 1;
+  int baud = DefaultLineSpeed, scale = 1, fps = 0;
   bool info = false, haveOut = false, help = false, movie = false, force = false;
   ArtChoice choice;
   std::string bbsOnly;  // the first option given that only --to=bbs takes
@@ -262,6 +263,14 @@ int runExportCommand(int argc, char** argv) {
        [&scale](const std::string& v) {
          if (v != "1" && v != "2") return "--scale takes 1 or 2, not " + inQuotes(v);
          scale = v[0] - '0';
+         return std::string();
+       }},
+      {"--fps", nullptr, true,
+       [&fps](const std::string& v) {
+         char* end = nullptr;
+         const long n = std::strtol(v.c_str(), &end, 10);
+         if (v.empty() || *end || n < 1 || n > 100) return "--fps takes 1 to 100, not " + inQuotes(v);
+         fps = static_cast<int>(n);
          return std::string();
        }},
       {"--ambiwidth", nullptr, true, [&ambiWidth](const std::string& v) { return parseAmbiWidth(v, ambiWidth); }},
@@ -312,6 +321,7 @@ int runExportCommand(int argc, char** argv) {
       return fileError("CP437 art has no sound mapping to Big5: --to=big5 takes UTF-8 art (--from=utf8)");
     if (name == "big5" && from == "big5") return usageError("--to=big5 reads UTF-8 art (--from=utf8); the file is Big5 already");
     if (name != "big5" && from == "utf8") return usageError("--from=utf8 goes with --to=big5");
+    if (name != "gif" && fps != 0) return usageError("--fps goes with --to=gif");
     if (name != "bbs" && !bbsOnly.empty()) return usageError(bbsOnly + " goes with --to=bbs");
     if (name == "bbs" && !movie && bbsOnly != "" && bbsOnly != "--line-end")
       return usageError(bbsOnly + " goes with --movie");
@@ -353,7 +363,13 @@ int runExportCommand(int argc, char** argv) {
   } else if (name == "gif" || name == "cast") {
     ArtPicture pic;
     ok = drawArt(art, pic, error);
-    if (ok) ok = name == "gif" ? writeGif(art, pic.rows, baud, font, os, error) : writeCast(art, baud, os, error);
+    GifOptions gif;
+    if (fps != 0) gif.fps = fps;
+    gif.warn = [](uint64_t written, uint64_t expected) {
+      std::fprintf(stderr, "kobaltine: the GIF passes %llu MB; about %llu MB expected in all (a lower --fps or a higher --baud makes it smaller)\n",
+                   static_cast<unsigned long long>(written / 1'000'000), static_cast<unsigned long long>(expected / 1'000'000));
+    };
+    if (ok) ok = name == "gif" ? writeGif(art, pic.rows, baud, font, os, error, gif) : writeCast(art, baud, os, error);
   } else {
     ArtPicture pic;
     ok = drawArt(art, pic, error);

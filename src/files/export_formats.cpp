@@ -1,6 +1,5 @@
 #include "files/export_formats.h"
 
-#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -77,22 +77,6 @@ void pngWrite(png_structp png, png_bytep data, png_size_t len) {
   sink->out->append(reinterpret_cast<const char*>(data), len);
 }
 void pngFlush(png_structp) {}
-
-ColorMapObject* pcColourMap() {
-  GifColorType colours[16];
-  for (int i = 0; i < 16; ++i) {
-    colours[i].Red = static_cast<GifByteType>(kPcPalette[i] >> 16);
-    colours[i].Green = static_cast<GifByteType>((kPcPalette[i] >> 8) & 0xFF);
-    colours[i].Blue = static_cast<GifByteType>(kPcPalette[i] & 0xFF);
-  }
-  return GifMakeMapObject(16, colours);
-}
-
-int gifWrite(GifFileType* gif, const GifByteType* data, int len) {
-  auto* out = static_cast<std::ostream*>(gif->UserData);
-  out->write(reinterpret_cast<const char*>(data), len);
-  return *out ? len : 0;
-}
 
 void appendJsonString(std::string& out, std::string_view s) {
   out.push_back('"');
@@ -247,102 +231,257 @@ bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::st
   return true;
 }
 
-bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& font,
-              std::ostream& out, std::string& error) {
-  constexpr int64_t kFrameMicros = 50'000;  // at most 20 frames a second
-  int err = 0;
-  GifFileType* gif = EGifOpen(&out, gifWrite, &err);
-  if (!gif) {
-    error = std::string("cannot make the GIF: ") + GifErrorString(err);
-    return false;
+namespace {
+
+// A GIF stream of 16-colour frames in the PC palette, written as it goes. Each frame's pixels go
+// through an LZW encoder that knows which pixels may be shown either way (the ones a frame does
+// not change: its transparent colour or their own colour show the same), and takes whichever
+// continues the string it is matching, so unchanged pixels cost next to nothing.
+class GifStream {
+ public:
+  static constexpr uint8_t kAny = 0x80;  // a pixel flag: the frame leaves this pixel as it was
+
+  GifStream(std::ostream& out, int w, int h) : out_(out) {
+    std::string head = "GIF89a";
+    word(head, w), word(head, h);
+    head.push_back(static_cast<char>(0xF3));  // a global table of 16 colours, 4 bits a colour
+    head.push_back(0), head.push_back(0);
+    for (uint32_t rgb : kPcPalette)
+      for (int shift : {16, 8, 0}) head.push_back(static_cast<char>((rgb >> shift) & 0xFF));
+    head += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";  // loop for ever
+    head.push_back(0), head.push_back(0), head.push_back(0);
+    put(head);
   }
-  const int w = TextScreen::Cols * kCellWidth, h = rows * kCellHeight;
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* map = pcColourMap();
-  bool ok = EGifPutScreenDesc(gif, w, h, 4, 0, map) == GIF_OK;
-  GifFreeMapObject(map);
-  if (ok) {  // loop for ever
-    const GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    const GifByteType loop[] = {1, 0, 0};
-    ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof app, app) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+  uint64_t written() const { return written_; }
+  bool good() const { return static_cast<bool>(out_); }
+
+  // A frame at x, y of w by h pixels (colour numbers, kAny set on pixels it leaves as they were;
+  // transparent: the colour number they take, or -1; 16 gives the frame a table of 32 colours,
+  // the sixteenth transparent), shown for delay hundredths of a second.
+  void frame(int x, int y, int w, int h, const uint8_t* px, int transparent, int delay) {
+    const int codeSize = transparent >= 16 ? 5 : 4;
+    std::string b = "\x21\xF9\x04";
+    b.push_back(static_cast<char>(transparent >= 0 ? 0x05 : 0x04));  // keep the picture; transparency
+    word(b, std::clamp(delay, 0, 65535));
+    b.push_back(static_cast<char>(transparent >= 0 ? transparent : 0));
+    b.push_back(0);
+    b.push_back(',');
+    word(b, x), word(b, y), word(b, w), word(b, h);
+    if (codeSize == 5) {
+      b.push_back(static_cast<char>(0x84));
+      for (int i = 0; i < 32; ++i)
+        for (int shift : {16, 8, 0}) b.push_back(static_cast<char>((kPcPalette[i & 15] >> shift) & 0xFF));
+    } else {
+      b.push_back(0);
+    }
+    b.push_back(static_cast<char>(codeSize));
+    put(b);
+    encode(px, static_cast<size_t>(w) * static_cast<size_t>(h), transparent, codeSize);
+  }
+  void close() { put(";"); }
+
+ private:
+  static void word(std::string& b, int v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>((v >> 8) & 0xFF));
+  }
+  void put(std::string_view b) {
+    out_.write(b.data(), static_cast<std::streamsize>(b.size()));
+    written_ += b.size();
+  }
+  void code(int c) {
+    bits_ |= static_cast<uint32_t>(c) << nbits_;
+    nbits_ += width_;
+    while (nbits_ >= 8) {
+      byte(static_cast<uint8_t>(bits_ & 0xFF));
+      bits_ >>= 8;
+      nbits_ -= 8;
+    }
+  }
+  void byte(uint8_t v) {
+    block_[1 + blockLen_++] = v;
+    if (blockLen_ == 255) flushBlock();
+  }
+  void flushBlock() {
+    if (blockLen_ == 0) return;
+    block_[0] = static_cast<uint8_t>(blockLen_);
+    put(std::string_view(reinterpret_cast<const char*>(block_), static_cast<size_t>(blockLen_) + 1));
+    blockLen_ = 0;
+  }
+  void reset() {
+    std::fill(next_.begin(), next_.end(), uint16_t{0});
+    width_ = codeSize_ + 1;
+    last_ = (1 << codeSize_) + 1;
+  }
+  void encode(const uint8_t* px, size_t n, int transparent, int codeSize) {
+    bits_ = 0, nbits_ = 0, blockLen_ = 0;
+    codeSize_ = codeSize;
+    const int clear = 1 << codeSize, eoi = clear + 1;
+    reset();
+    code(clear);
+    int cur = -1;
+    for (size_t i = 0; i < n; ++i) {
+      const int own = px[i] & 15;
+      const bool any = transparent >= 0 && (px[i] & kAny);
+      if (cur < 0) {
+        cur = any ? transparent : own;
+        continue;
+      }
+      const size_t at = static_cast<size_t>(cur) * 32;
+      if (any && next_[at + static_cast<size_t>(transparent)]) {
+        cur = next_[at + static_cast<size_t>(transparent)];
+        continue;
+      }
+      if (next_[at + static_cast<size_t>(own)]) {
+        cur = next_[at + static_cast<size_t>(own)];
+        continue;
+      }
+      code(cur);
+      const int sym = any ? transparent : own;
+      next_[at + static_cast<size_t>(sym)] = static_cast<uint16_t>(++last_);
+      if (last_ >= (1 << width_)) ++width_;
+      if (last_ == 4095) {  // the table is full: start a new one
+        code(clear);
+        reset();
+      }
+      cur = sym;
+    }
+    if (cur >= 0) code(cur);
+    code(eoi);
+    if (nbits_ > 0) byte(static_cast<uint8_t>(bits_ & 0xFF));
+    flushBlock();
+    put(std::string_view("\0", 1));
   }
 
-  // A frame is written once the next one's time is known (its delay runs until then).
-  Raster prev, cur, pending;
-  bool havePrev = false, havePending = false;
-  int px0 = 0, py0 = 0, px1 = 0, py1 = 0;
-  int64_t pendingTime = 0;
-  std::array<uint8_t, TextScreen::Bytes> lastCells{};
-  std::vector<GifByteType> line;
-  auto emit = [&](int64_t untilMicros) {
-    if (!ok || !havePending) return;
-    const int delay = static_cast<int>(untilMicros / 10'000 - pendingTime / 10'000);
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSE_DO_NOT;
-    gcb.DelayTime = std::max(delay, 0);
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
-         EGifPutImageDesc(gif, px0, py0, px1 - px0, py1 - py0, false, nullptr) == GIF_OK;
-    line.resize(static_cast<size_t>(px1 - px0));
-    for (int y = py0; y < py1 && ok; ++y) {
-      for (int x = px0; x < px1; ++x) line[static_cast<size_t>(x - px0)] = pending.at(x, y);
-      ok = EGifPutLine(gif, line.data(), px1 - px0) == GIF_OK;
+  std::ostream& out_;
+  uint64_t written_ = 0;
+  std::array<uint16_t, 4096 * 32> next_{};  // the string table: code and colour to code
+  int codeSize_ = 4, width_ = 5, last_ = 17;
+  uint32_t bits_ = 0;
+  int nbits_ = 0;
+  uint8_t block_[256] = {};
+  int blockLen_ = 0;
+};
+
+// The frames of the GIF: each the rectangle of pixels that differ from the picture before it,
+// the pixels in it that do not differ transparent (a colour the changed pixels do not use).
+class GifFrames {
+ public:
+  GifFrames(GifStream& gif, int w, int h) : gif_(gif), w_(w), h_(h) {}
+  // The picture ras, shown from time t (microseconds) until the next one.
+  void add(Raster& ras, int64_t t) {
+    int x0 = 0, y0 = 0, x1 = w_, y1 = h_;
+    if (havePrev_) {
+      x0 = w_, y0 = h_, x1 = 0, y1 = 0;
+      for (int y = 0; y < h_; ++y) {
+        const uint8_t* a = ras.px.data() + static_cast<size_t>(y * w_);
+        const uint8_t* b = prev_.px.data() + static_cast<size_t>(y * w_);
+        if (std::memcmp(a, b, static_cast<size_t>(w_)) == 0) continue;
+        int l = 0, r = w_;
+        while (a[l] == b[l]) ++l;
+        while (a[r - 1] == b[r - 1]) --r;
+        x0 = std::min(x0, l), x1 = std::max(x1, r);
+        y0 = std::min(y0, y), y1 = y + 1;
+      }
+      if (x1 == 0) return;  // nothing changed: the frame before runs on
     }
-    havePending = false;
-  };
-  auto addFrame = [&](const TextScreen& screen, int64_t t, bool hidden) {
-    rasterize(screen, rows, font, cur, hidden);
-    int x0 = 0, y0 = 0, x1 = w, y1 = h;
-    if (havePrev) {  // the rectangle of changed pixels
-      x0 = w, y0 = h, x1 = 0, y1 = 0;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          if (cur.at(x, y) != prev.at(x, y)) {
-            x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
-            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-          }
-      if (x1 == 0) return;
+    flush(t);
+    bool used[16] = {};
+    rect_ = {x0, y0, x1, y1};
+    pixels_.resize(static_cast<size_t>((x1 - x0) * (y1 - y0)));
+    size_t i = 0;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* a = ras.px.data() + static_cast<size_t>(y * w_);
+      const uint8_t* b = prev_.px.data() + static_cast<size_t>(y * w_);
+      for (int x = x0; x < x1; ++x, ++i) {
+        const bool same = havePrev_ && a[x] == b[x];
+        pixels_[i] = static_cast<uint8_t>(a[x] | (same ? GifStream::kAny : 0));
+        if (!same) used[a[x] & 15] = true;
+      }
     }
-    emit(t);
-    std::swap(pending, cur);
-    prev = pending;
-    px0 = x0, py0 = y0, px1 = x1, py1 = y1;
-    pendingTime = t;
-    havePending = havePrev = true;
-  };
+    transparent_ = -1;
+    for (int c = 0; c < 16 && havePrev_ && transparent_ < 0; ++c)
+      if (!used[c]) transparent_ = c;
+    if (havePrev_ && transparent_ < 0) transparent_ = 16;  // every colour changes somewhere
+    std::swap(prev_, ras);
+    pendingTime_ = t;
+    pending_ = havePrev_ = true;
+  }
+  // Writes the frame waiting for its delay, shown until time t.
+  void flush(int64_t t) {
+    if (!pending_) return;
+    pending_ = false;
+    gif_.frame(rect_[0], rect_[1], rect_[2] - rect_[0], rect_[3] - rect_[1], pixels_.data(), transparent_,
+               static_cast<int>(t / 10'000 - pendingTime_ / 10'000));
+  }
+
+ private:
+  GifStream& gif_;
+  int w_, h_;
+  bool havePrev_ = false, pending_ = false;
+  Raster prev_;
+  std::array<int, 4> rect_{};
+  std::vector<uint8_t> pixels_;
+  int transparent_ = -1;
+  int64_t pendingTime_ = 0;
+};
+
+}  // namespace
+
+bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& font,
+              std::ostream& out, std::string& error, const GifOptions& options) {
+  const int64_t frameMicros = 1'000'000 / std::clamp(options.fps, 1, 100);
+  const int w = TextScreen::Cols * kCellWidth, h = rows * kCellHeight;
+  auto gif = std::make_unique<GifStream>(out, w, h);
+  GifStream& sink = *gif;
+  GifFrames frames(sink, w, h);
+  Raster ras;
   // Blinking text: shown, then hidden, each for this long (the html export's rhythm).
   constexpr int64_t kBlinkHalf = 535'000;
+  constexpr int64_t kHold = 2'000'000;
   auto hiddenAt = [](int64_t t) { return (t / kBlinkHalf) % 2 == 1; };
+  auto add = [&](const TextScreen& screen, int64_t t, bool hidden) {
+    rasterize(screen, rows, font, ras, hidden);
+    frames.add(ras, t);
+  };
   TextScreen last;
-  bool lastBlinks = false;
+  bool lastBlinks = false, warned = false;
   int64_t lastTime = 0, nextBlink = 0;
   // The blink phases of the last picture up to (not including) time t.
   auto blinkUntil = [&](int64_t t) {
-    for (; lastBlinks && nextBlink < t; nextBlink += kBlinkHalf) addFrame(last, nextBlink, hiddenAt(nextBlink));
+    for (; lastBlinks && nextBlink < t; nextBlink += kBlinkHalf) add(last, nextBlink, hiddenAt(nextBlink));
   };
+  // How long the whole playback takes, line ends counted: for the size expected.
+  const double duration = static_cast<double>(art.pictureBytes) * 10.0 / bitsPerSecond;
   const bool played = animateArt(
-      art, bitsPerSecond, kFrameMicros,
+      art, bitsPerSecond, frameMicros,
       [&](const TextScreen& screen, int64_t t) {
-        if (havePrev && std::memcmp(lastCells.data(), screen.data(), TextScreen::Bytes) == 0) return;
-        std::memcpy(lastCells.data(), screen.data(), TextScreen::Bytes);
+        if (t > 0 && std::memcmp(last.data(), screen.data(), TextScreen::Bytes) == 0) return;
         blinkUntil(t);
         last = screen;
         lastBlinks = hasBlink(screen, rows);
         lastTime = t;
         nextBlink = (t / kBlinkHalf + 1) * kBlinkHalf;
-        addFrame(screen, t, hiddenAt(t));
+        add(screen, t, hiddenAt(t));
+        if (!warned && sink.written() > options.warnBytes && options.warn && t > 0) {
+          warned = true;
+          options.warn(sink.written(), static_cast<uint64_t>(static_cast<double>(sink.written()) * duration * 1e6 /
+                                                            static_cast<double>(t)));
+        }
       },
       error);
-  // The final picture held for two seconds.
-  blinkUntil(lastTime + 2'000'000);
-  emit(lastTime + 2'000'000);
-  if (EGifCloseFile(gif, &err) != GIF_OK) ok = false;
+  // The final picture held for two seconds; when it blinks, it ends in the phase that shows the
+  // blinking text, held another half period.
+  blinkUntil(lastTime + kHold);
+  int64_t end = lastTime + kHold;
+  if (lastBlinks && hiddenAt(nextBlink - kBlinkHalf)) {
+    add(last, end, false);
+    end += kBlinkHalf;
+  }
+  frames.flush(end);
+  sink.close();
   if (!played) return false;
-  if (!ok || !out) {
+  if (!sink.good()) {
     error = "cannot write the GIF";
     return false;
   }
@@ -351,7 +490,17 @@ bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& fo
 
 bool writeCast(const ArtFile& art, int bitsPerSecond, std::ostream& out, std::string& error) {
   constexpr int64_t kFrameMicros = 1'000'000 / 30;
-  out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n";
+  // The theme: the PC colours in the order of the terminal's sixteen (black, red, green, yellow,
+  // blue, magenta, cyan, white, then the bright ones), so players show the editor's colours.
+  static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string palette;
+  for (int i = 0; i < 16; ++i) {
+    if (i > 0) palette += ':';
+    palette += cssColour((i & 8) | kAnsiToPc[i & 7]);
+  }
+  out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}, "
+         "\"theme\": {\"fg\": \"" << cssColour(7) << "\", \"bg\": \"" << cssColour(0) << "\", \"palette\": \""
+      << palette << "\"}}\n";
   TermRenderer renderer;
   std::string text, line;
   const bool ok = animateArt(

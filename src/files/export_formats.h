@@ -3,6 +3,7 @@
 // layer (console/cell_glyphs.h), so each format shows what the editor shows.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,10 +26,17 @@ void writeHtml(const ArtPicture& picture, std::string_view title, std::string& o
 bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::string& out,
               std::string& error);
 
-// Frames of a playback at a line speed (bits per second, more than 0).
-// GIF: a frame at most every 1/20 s, only the changed rectangle stored, the end held 2 s.
+// Frames of a playback at a line speed (bits per second, more than 0), from its timeline.
+// GIF: at most fps frames a second, each only the rectangle that changed, with the pixels in it
+// that stay as they were transparent; the end held 2 s, blinking text ending in its shown phase.
+// warn(written, expected) is called once when the file passes warnBytes.
+struct GifOptions {
+  int fps = 20;
+  uint64_t warnBytes = 50'000'000;
+  std::function<void(uint64_t written, uint64_t expected)> warn;
+};
 bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& font,
-              std::ostream& out, std::string& error);
+              std::ostream& out, std::string& error, const GifOptions& options = {});
 // asciicast v2, 80x25: the renderer's UTF-8 terminal output, timed.
 bool writeCast(const ArtFile& art, int bitsPerSecond, std::ostream& out, std::string& error);
 

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/cell_glyphs.h"
+#include "console/timeline.h"
 #include "files/art_file.h"
 #include "files/cell_raster.h"
 #include "files/export_command.h"
@@ -362,12 +364,60 @@ TEST(ExportPng, SizeAndChosenPixels) {
   EXPECT_EQ(big.at(2 * (4 * 8 + 7), 2 * (2 * 16 + 8)), 14);
 }
 
-TEST(ExportAnimations, GifFramesAndCastTiming) {
+namespace {
+
+// A decoded GIF frame: the whole picture it leaves (transparent pixels showing the picture before)
+// and when it begins and ends, in hundredths of a second.
+struct ShownGif {
+  int from, to;
+  std::vector<uint8_t> px;
+  int stored = 0;     // pixels the frame stores
+  int sameAsAbove = 0;  // of those, pixels not transparent that show what was there already
+};
+
+std::vector<ShownGif> decodeGif(const std::filesystem::path& p, int& width, int& height) {
+  int e = 0;
+  GifFileType* g = DGifOpenFileName(p.c_str(), &e);
+  std::vector<ShownGif> frames;
+  if (!g || DGifSlurp(g) != GIF_OK) {
+    ADD_FAILURE() << "not a GIF";
+    return frames;
+  }
+  width = g->SWidth, height = g->SHeight;
+  std::vector<uint8_t> screen(static_cast<size_t>(width * height), 0);
+  int t = 0;
+  for (int i = 0; i < g->ImageCount; ++i) {
+    const SavedImage& im = g->SavedImages[i];
+    GraphicsControlBlock gcb;
+    DGifSavedExtensionToGCB(g, i, &gcb);
+    ShownGif f{t, t + gcb.DelayTime, {}};
+    for (int y = 0; y < im.ImageDesc.Height; ++y)
+      for (int x = 0; x < im.ImageDesc.Width; ++x) {
+        const uint8_t v = im.RasterBits[y * im.ImageDesc.Width + x];
+        ++f.stored;
+        if (v == gcb.TransparentColor) continue;
+        uint8_t& px = screen[static_cast<size_t>((im.ImageDesc.Top + y) * width + im.ImageDesc.Left + x)];
+        if (i > 0 && px == v) ++f.sameAsAbove;
+        px = v;
+      }
+    f.px = screen;
+    t = f.to;
+    frames.push_back(std::move(f));
+  }
+  DGifCloseFile(g, &e);
+  return frames;
+}
+
+}  // namespace
+
+TEST(ExportGif, FramesShowTheTimelinesPicturesAndStoreOnlyWhatChanged) {
   if (!haveFont()) GTEST_SKIP() << "GNU Unifont not installed";
   TempFolder dir;
-  // 1200 bytes at 2400 bits a second: five seconds.
+  // 1200 bytes at 2400 bits a second: five seconds, with colours, pairs and box lines.
   std::string art;
-  for (int i = 0; i < 15; ++i) art += "\x1b[" + std::to_string(i + 1) + ";1H" + std::string(74, 'a' + i);
+  for (int i = 0; i < 15; ++i)
+    art += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[3" + std::to_string(i % 8) + "m\xa4\xa4\xf9\xf9" +
+           std::string(66, static_cast<char>('a' + i));
   art.resize(1200, 'z');
   writeFile(dir / "m.ans", art);
   kob::ArtFile f;
@@ -376,66 +426,104 @@ TEST(ExportAnimations, GifFramesAndCastTiming) {
   kob::Unifont font;
   ASSERT_TRUE(font.load(kob::Unifont::findInstalled(), err));
 
-  std::ostringstream gifOut;
-  ASSERT_TRUE(kob::writeGif(f, 24, 2400, font, gifOut, err)) << err;
-  writeFile(dir / "m.gif", gifOut.str());
-  int e = 0;
-  GifFileType* g = DGifOpenFileName((dir / "m.gif").c_str(), &e);
-  ASSERT_NE(g, nullptr);
-  ASSERT_EQ(DGifSlurp(g), GIF_OK);
-  EXPECT_EQ(g->SWidth, 640);
-  EXPECT_EQ(g->SHeight, 384);
-  ASSERT_GE(g->ImageCount, 50);
-  EXPECT_LE(g->ImageCount, 101);  // at most 20 a second
-  int total = 0;
-  for (int i = 0; i < g->ImageCount; ++i) {
-    GraphicsControlBlock gcb;
-    DGifSavedExtensionToGCB(g, i, &gcb);
-    total += gcb.DelayTime;
-    if (i > 0) {
-      EXPECT_LT(g->SavedImages[i].ImageDesc.Height, 384) << "frame " << i << " stores only what changed";
-    }
-    if (i == g->ImageCount - 1) {
-      EXPECT_EQ(gcb.DelayTime, 200);
-    } else {
-      EXPECT_GE(gcb.DelayTime, 5);
+  for (int fps : {20, 10}) {  // frame times in whole hundredths
+    SCOPED_TRACE(fps);
+    std::ostringstream gifOut;
+    ASSERT_TRUE(kob::writeGif(f, 24, 2400, font, gifOut, err, kob::GifOptions{fps, 50'000'000, {}})) << err;
+    writeFile(dir / "m.gif", gifOut.str());
+    int w = 0, h = 0;
+    const auto frames = decodeGif(dir / "m.gif", w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 384);
+    ASSERT_GE(frames.size(), 4u * fps);  // less when only codes came
+    EXPECT_LE(frames.size(), 5u * fps + 2);
+    EXPECT_EQ(frames.back().to - frames.back().from, 200);  // the end held two seconds
+    EXPECT_NEAR(frames.back().from, 500, 1);
+    kob::Raster want;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      // Each frame is the timeline's picture at the time it begins.
+      kob::rasterize(kob::Timeline::frameAt(art, 2400, frames[i].from * 10'000LL), 24, font, want);
+      ASSERT_TRUE(frames[i].px == want.px) << "frame " << i << " of " << frames.size() << " at " << frames[i].from;
+      if (i > 0) {
+        // Pixels that stay are transparent, but where their own colour continues a run.
+        EXPECT_LE(frames[i].sameAsAbove * 4, frames[i].stored) << "frame " << i;
+        EXPECT_LT(frames[i].stored, 640 * 48) << "frame " << i << " stores only what changed";
+      }
     }
   }
-  EXPECT_NEAR(total, 500 + 200, 6);
-  DGifCloseFile(g, &e);
+}
 
-  // Blinking text blinks: hidden and shown again in the two seconds the end is held.
+TEST(ExportGif, BlinkingTextBlinksWhileHeldAndEndsShown) {
+  if (!haveFont()) GTEST_SKIP() << "GNU Unifont not installed";
+  TempFolder dir;
+  kob::Unifont font;
+  std::string err;
+  ASSERT_TRUE(font.load(kob::Unifont::findInstalled(), err));
   writeFile(dir / "b.ans", "\x1b[5;31mBLINK");
   kob::ArtFile bf;
   ASSERT_TRUE(kob::openArtFile(dir / "b.ans", bf, err));
   std::ostringstream blinkOut;
   ASSERT_TRUE(kob::writeGif(bf, 24, 2400, font, blinkOut, err)) << err;
   writeFile(dir / "b.gif", blinkOut.str());
-  GifFileType* bg = DGifOpenFileName((dir / "b.gif").c_str(), &e);
-  ASSERT_NE(bg, nullptr);
-  ASSERT_EQ(DGifSlurp(bg), GIF_OK);
-  ASSERT_GE(bg->ImageCount, 3);
-  const SavedImage& off = bg->SavedImages[2];  // after the start and the text: hidden
-  EXPECT_LE(off.ImageDesc.Left + off.ImageDesc.Width, 5 * 8);
-  EXPECT_LE(off.ImageDesc.Top + off.ImageDesc.Height, 16);
-  for (int i = 0; i < off.ImageDesc.Width * off.ImageDesc.Height; ++i) ASSERT_EQ(off.RasterBits[i], 0) << i;
-  int held = 0;
-  for (int i = 1; i < bg->ImageCount; ++i) {
-    GraphicsControlBlock gcb;
-    DGifSavedExtensionToGCB(bg, i, &gcb);
-    held += gcb.DelayTime;
-  }
-  GraphicsControlBlock first;
-  DGifSavedExtensionToGCB(bg, 0, &first);
-  EXPECT_NEAR(first.DelayTime + held, 204, 1);  // the blank start until the text came (0.04 s), then two seconds
-  DGifCloseFile(bg, &e);
+  int w = 0, h = 0;
+  const auto frames = decodeGif(dir / "b.gif", w, h);
+  ASSERT_GE(frames.size(), 4u);
+  auto redPixels = [&](const ShownGif& g) { return std::count(g.px.begin(), g.px.end(), 4); };
+  EXPECT_EQ(redPixels(frames[0]), 0);  // the start, before the text came
+  EXPECT_GT(redPixels(frames[1]), 0);
+  bool hidden = false;
+  for (size_t i = 2; i + 1 < frames.size(); ++i) hidden = hidden || redPixels(frames[i]) == 0;
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(redPixels(frames.back()), redPixels(frames[1]));  // the last frame shows it
+  EXPECT_GE(frames.back().to - frames[1].from, 200);
+}
 
+TEST(ExportGif, ALargeFileIsToldWithItsExpectedSize) {
+  if (!haveFont()) GTEST_SKIP() << "GNU Unifont not installed";
+  TempFolder dir;
+  kob::Unifont font;
+  std::string err;
+  ASSERT_TRUE(font.load(kob::Unifont::findInstalled(), err));
+  std::string art;
+  for (int i = 0; i < 200; ++i) art += "\x1b[" + std::to_string(i % 24 + 1) + ";1H\x1b[3" + std::to_string(i % 8) + "m" + std::string(70, static_cast<char>('A' + i % 26));
+  writeFile(dir / "l.ans", art);
+  kob::ArtFile f;
+  ASSERT_TRUE(kob::openArtFile(dir / "l.ans", f, err));
+  int calls = 0;
+  uint64_t expected = 0;
+  std::ostringstream out;
+  kob::GifOptions opt;
+  opt.warnBytes = 20'000;
+  opt.warn = [&](uint64_t written, uint64_t exp) {
+    ++calls;
+    EXPECT_GT(written, 20'000u);
+    expected = exp;
+  };
+  ASSERT_TRUE(kob::writeGif(f, 24, 9600, font, out, err, opt)) << err;
+  EXPECT_EQ(calls, 1);
+  EXPECT_GT(static_cast<double>(expected), 0.5 * static_cast<double>(out.str().size()));
+  EXPECT_LT(static_cast<double>(expected), 2.0 * static_cast<double>(out.str().size()));
+}
+
+TEST(ExportCast, TimedOutputWithThePcPaletteAsItsTheme) {
+  TempFolder dir;
+  std::string art(1200, 'z');
+  writeFile(dir / "m.ans", art);
+  kob::ArtFile f;
+  std::string err;
+  ASSERT_TRUE(kob::openArtFile(dir / "m.ans", f, err));
   std::ostringstream cast;
   ASSERT_TRUE(kob::writeCast(f, 2400, cast, err)) << err;
   std::istringstream lines(cast.str());
   std::string line;
   std::getline(lines, line);
   EXPECT_EQ(line.rfind("{\"version\": 2, \"width\": 80, \"height\": 25", 0), 0u);
+  // Blue is the PC's dark blue, terminal colour 4; bright red is colour 9.
+  EXPECT_NE(line.find("\"theme\": {\"fg\": \"#aaaaaa\", \"bg\": \"#000000\", \"palette\": "
+                      "\"#000000:#aa0000:#00aa00:#aa5500:#0000aa:#aa00aa:#00aaaa:#aaaaaa:"
+                      "#555555:#ff5555:#55ff55:#ffff55:#5555ff:#ff55ff:#55ffff:#ffffff\"}}"),
+            std::string::npos)
+      << line;
   double last = -1;
   int events = 0;
   while (std::getline(lines, line)) {
@@ -472,6 +560,8 @@ TEST(ExportCommand, BadInputsFailWithoutLeavingFiles) {
       {"no format", {a}, 2, "--to"},
       {"infinite speed for an animation", {"--to=gif", "--baud=0", a}, 2, "--baud"},
       {"speed that is no step", {"--to=cast", "--baud=300", a}, 2, "300"},
+      {"no frame rate", {"--to=gif", "--fps=0", a}, 2, "--fps"},
+      {"frame rate for a still", {"--to=png", "--fps=10", a}, 2, "--fps"},
       {"output folder missing", {"--to=png", "-o", (dir / "no/x.png").string(), a}, 1, "x.png"},
       {"output is a folder", {"--to=utf8", "-o", (dir / "folder").string(), a}, 1, "folder"},
       {"output would replace the input", {"--to=big5", a}, 1, "a.ans"},
