@@ -17,6 +17,9 @@ using RowCells = std::array<uint8_t, TextScreen::Cols * 2>;
 
 // Thrown by a scripted platform that has run out of keys: the editor ends cleanly.
 struct ScriptEnded {};
+// Thrown by a platform whose user asked to end where the editor cannot be shown (a terminal
+// smaller than 80x25): the program ends as after its exit question, the picture kept.
+struct EndAsked {};
 
 class Platform {
  public:

@@ -197,6 +197,8 @@ class TerminalPlatform final : public Platform {
   bool readInput(int timeoutMs);
   void readWakeups();
   void measure();
+  void showSmallNotice();
+  void keysWhileSmall();
   void paint();
   bool detectWideAmbiguous();
   void useAmbiguousWidth(bool wide);
@@ -222,6 +224,7 @@ class TerminalPlatform final : public Platform {
   std::string frame_;
   int rows_ = 25, cols_ = 80;
   bool tooSmall_ = false;
+  bool askingEnd_ = false;  // the small-terminal notice asks whether to end
   bool rendererSet_ = false;
   bool inputGone_ = false;
   bool linux_ = false;
@@ -348,11 +351,33 @@ void TerminalPlatform::measure() {
   }
   tooSmall_ = rows_ < TextScreen::Rows || cols_ < TextScreen::Cols;
   renderer_.invalidate();
-  if (tooSmall_) {
-    std::string note = "\x1b[0m\x1b[2J\x1b[1;1HKOBALTINE needs 80x25 (now " + std::to_string(cols_) + "x" +
-                       std::to_string(rows_) + ")";
-    write(note);
+  if (tooSmall_) showSmallNotice();
+  else askingEnd_ = false;
+}
+
+// The editor cannot be shown: the size it needs, and the way out, which is all that the keys
+// can do until the terminal is large enough again.
+void TerminalPlatform::showSmallNotice() {
+  std::string note = "\x1b[0m\x1b[2J\x1b[1;1HKOBALTINE needs 80x25 (now " + std::to_string(cols_) + "x" +
+                     std::to_string(rows_) + ")\r\n";
+  note += askingEnd_ ? "End KOBALTINE, keeping the picture? (YN) "
+                     : "Alt-X or Ctrl-C ends it (the picture is kept)";
+  write(note);
+}
+
+// The keys typed while the notice shows reach no one, but for Alt-X with its question (Y ends,
+// any other key goes back) and Ctrl-C, which end the program as its exit question does.
+void TerminalPlatform::keysWhileSmall() {
+  Key k;
+  while (dec_.next(k, nowMs())) {
+    if (k == Key::byte(3) || (askingEnd_ && (k == Key::byte('y') || k == Key::byte('Y')))) throw EndAsked{};
+    const bool asking = !askingEnd_ && k == keys::AltX;
+    if (asking != askingEnd_) {
+      askingEnd_ = asking;
+      showSmallNotice();
+    }
   }
+  dec_.takeUnmapped();
 }
 
 void TerminalPlatform::paint() {
@@ -443,7 +468,7 @@ bool TerminalPlatform::readInput(int timeoutMs) {
         if (opt_.ambiWidth == AmbiWidth::Detect) useAmbiguousWidth(col >= 3);
       }
     }
-    if (n > 0 && !tooSmall_) dec_.feed(in, nowMs());
+    if (n > 0) dec_.feed(in, nowMs());
   } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     return false;
   }
@@ -452,7 +477,11 @@ bool TerminalPlatform::readInput(int timeoutMs) {
 
 bool TerminalPlatform::pollKey(Key& key) {
   if (!inputGone_ && !readInput(0)) inputGone_ = true;
-  bool got = !tooSmall_ && dec_.next(key, nowMs());
+  if (tooSmall_) {
+    keysWhileSmall();
+    return false;
+  }
+  bool got = dec_.next(key, nowMs());
   collectUntypable();
   return got || takeUntypable(key);
 }
@@ -461,6 +490,7 @@ Key TerminalPlatform::waitKey() {
   bool looked = false;  // what the terminal already sent has been read
   for (;;) {
     Key k;
+    if (tooSmall_) keysWhileSmall();
     if (!tooSmall_ && dec_.next(k, nowMs())) {
       collectUntypable();
       return k;
@@ -474,7 +504,7 @@ Key TerminalPlatform::waitKey() {
       continue;
     }
     paint();
-    int timeout = tooSmall_ ? -1 : dec_.msUntilSettled(nowMs());
+    const int timeout = dec_.msUntilSettled(nowMs());
     if (!readInput(timeout)) inputGone_ = true;
   }
 }
@@ -493,6 +523,7 @@ bool TerminalPlatform::pause(int milliseconds) {
   const int64_t end = nowMs() + milliseconds;
   // A key (or a typed character without a Big5 code, which sounds its cue) waiting in hand.
   const auto keyWaiting = [this] {
+    if (tooSmall_) keysWhileSmall();
     const bool ready = !tooSmall_ && dec_.ready(nowMs());
     collectUntypable();
     return ready || untypable_ > 0;

@@ -105,6 +105,9 @@ RunResult runEditor(Editor& ed) {
   } catch (const ProgramExit&) {
     r.exitStatus = 0;
     keepPictureAtExit(ed);
+  } catch (const EndAsked&) {  // asked on a terminal too small to show the exit question
+    r.exitStatus = 0;
+    if (started) keepPictureAtExit(ed);
   } catch (const NoDriver&) {
     r.exitStatus = 1;
   } catch (const ScriptEnded&) {

@@ -171,9 +171,12 @@ int runPlayCommand(int argc, char** argv) {
     std::fputs("kobaltine: play needs a terminal (standard input and output must be a tty)\n", stderr);
     return 1;
   }
-  const PlayResult r = playArtFiles(*platform, files, baud, loop);
-  // The terminal is given back with the picture left on its normal screen.
-  platform->showAtExit(r.last);
+  try {
+    const PlayResult r = playArtFiles(*platform, files, baud, loop);
+    // The terminal is given back with the picture left on its normal screen.
+    platform->showAtExit(r.last);
+  } catch (const EndAsked&) {  // Ctrl-C or Alt-X y on a terminal too small for the picture
+  }
   return 0;
 }
 
