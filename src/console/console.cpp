@@ -143,8 +143,8 @@ void Console::snapshotFailed() {
   }
 }
 
-bool Console::trySaveScreen(std::string_view name) {
-  return rewriteFile(platform_.resolveName(name), encodeSnapshot(screen_));
+bool Console::trySaveScreen(std::string_view name, ReplaceFault* fault) {
+  return rewriteFile(platform_.resolveName(name), encodeSnapshot(screen_), fault);
 }
 
 Console::LoadResult Console::readSnapshotFile(std::string_view name, Snapshot& snapshot) {

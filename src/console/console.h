@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/ansi_console.h"
+#include "console/file_access.h"
 #include "console/key.h"
 #include "console/platform.h"
 #include "console/snapshot_format.h"
@@ -99,8 +100,8 @@ class Console {
   void setSnapshotNotice(std::function<void()> notice) { snapshotNotice_ = std::move(notice); }
   // The file alone: an existing plain file is written in place, any other name whole under a
   // temporary name and renamed over the old one; a name holding a link, a folder or a pipe is
-  // refused. False on failure.
-  bool trySaveScreen(std::string_view name);
+  // refused. False on failure, fault telling why.
+  bool trySaveScreen(std::string_view name, ReplaceFault* fault = nullptr);
   // Whether a name reaches one of the editor's own snapshot files (Screen1.sav, Screen2.sav,
   // screen.sav), which no other file may take.
   bool isSnapshotName(std::string_view name);

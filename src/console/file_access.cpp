@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace kob {
@@ -79,34 +80,76 @@ bool OutFile::close() {
   return ok_;
 }
 
-bool replaceFile(const std::filesystem::path& p, std::string_view bytes) {
+std::string describeFault(const ReplaceFault& fault) {
+  switch (fault.kind) {
+    case ReplaceFault::Kind::None:
+      return "";
+    case ReplaceFault::Kind::Link:
+      return "it is a symbolic link";
+    case ReplaceFault::Kind::Folder:
+      return "it is a folder";
+    case ReplaceFault::Kind::NotRegular:
+      return "it is not a regular file";
+    case ReplaceFault::Kind::Failed:
+      break;
+  }
+  return std::strerror(fault.err);
+}
+
+bool replaceFile(const std::filesystem::path& p, std::string_view bytes, ReplaceFault* fault) {
+  ReplaceFault local;
+  ReplaceFault& f = fault ? *fault : local;
+  f = ReplaceFault{};
   struct stat sb {};
-  if (::lstat(p.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return false;
+  if (::lstat(p.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) {
+    f.kind = S_ISLNK(sb.st_mode)   ? ReplaceFault::Kind::Link
+             : S_ISDIR(sb.st_mode) ? ReplaceFault::Kind::Folder
+                                   : ReplaceFault::Kind::NotRegular;
+    return false;
+  }
+  auto failed = [&f] {
+    if (f.kind == ReplaceFault::Kind::None) f = {ReplaceFault::Kind::Failed, errno == 0 ? EIO : errno};
+    return false;
+  };
   const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
   std::string name = ".";
   name.append(p.filename().string()).append(".").append(std::to_string(::getpid())).append(".tmp");
   const std::filesystem::path tmp = folder / name;
   ::unlink(tmp.c_str());  // a leftover of an earlier run with the same process number
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), p.c_str()) != 0) ok = false;
+  if (fd < 0) return failed();
+  bool ok = writeAll(fd, bytes) || failed();
+  if (::close(fd) != 0) ok = failed();
+  if (ok && ::rename(tmp.c_str(), p.c_str()) != 0) ok = failed();
   if (!ok) ::unlink(tmp.c_str());
   return ok;
 }
 
-bool rewriteFile(const std::filesystem::path& p, std::string_view bytes) {
+bool rewriteFile(const std::filesystem::path& p, std::string_view bytes, ReplaceFault* fault) {
   struct stat sb {};
-  if (::lstat(p.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_nlink != 1) return replaceFile(p, bytes);
+  if (::lstat(p.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_nlink != 1) return replaceFile(p, bytes, fault);
+  ReplaceFault local;
+  ReplaceFault& f = fault ? *fault : local;
+  f = ReplaceFault{};
   int err = 0;
   const int fd = openRegular(p, O_WRONLY, err, true);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    f.kind = err == kNotRegular ? ReplaceFault::Kind::NotRegular
+             : err == ELOOP     ? ReplaceFault::Kind::Link
+                                : ReplaceFault::Kind::Failed;
+    f.err = err;
+    return false;
+  }
   struct stat opened {};
   // The name must still be the file looked at: no other file swapped in between.
   bool ok = ::fstat(fd, &opened) == 0 && opened.st_ino == sb.st_ino && opened.st_dev == sb.st_dev;
+  if (!ok) f = {ReplaceFault::Kind::NotRegular, 0};
   ok = ok && writeAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-  if (::close(fd) != 0) ok = false;
+  if (!ok && f.kind == ReplaceFault::Kind::None) f = {ReplaceFault::Kind::Failed, errno == 0 ? EIO : errno};
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    f = {ReplaceFault::Kind::Failed, errno};
+  }
   return ok;
 }
 

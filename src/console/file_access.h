@@ -24,16 +24,26 @@ int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFoll
 // Writes all bytes to fd, going on after short writes. False when a write failed.
 bool writeAll(int fd, std::string_view bytes);
 
+// Why replaceFile replaced nothing: what stands at the name, or the error of the failed step.
+struct ReplaceFault {
+  enum class Kind { None, Link, Folder, NotRegular, Failed };
+  Kind kind = Kind::None;
+  int err = 0;  // the errno, for Failed
+};
+// The fault in a few words for a message ("it is a folder", "Permission denied").
+std::string describeFault(const ReplaceFault& fault);
+
 // Replaces p as a whole: the bytes go to a temporary name in the same folder, which is then
 // renamed over p. A name that holds anything but a regular file (a link, a folder, a pipe) is
-// refused and left as it is. False when nothing was replaced.
-bool replaceFile(const std::filesystem::path& p, std::string_view bytes);
+// refused and left as it is. False when nothing was replaced; fault, when given, tells why.
+bool replaceFile(const std::filesystem::path& p, std::string_view bytes, ReplaceFault* fault = nullptr);
 
 // Writes p with bytes, keeping its inode where that is safe: an existing regular file that is
 // no link and has no second name is written in place from its start and cut to the new length
 // (no rename, no new inode for the file system to create and flush). Any other name (missing,
-// a link, a hard-linked file) goes through replaceFile. False when nothing or not all was written.
-bool rewriteFile(const std::filesystem::path& p, std::string_view bytes);
+// a link, a hard-linked file) goes through replaceFile. False when nothing or not all was written;
+// fault, when given, tells why.
+bool rewriteFile(const std::filesystem::path& p, std::string_view bytes, ReplaceFault* fault = nullptr);
 
 // A regular file open for writing. A write-through file sends every write straight to the file
 // (an export target: nothing waits in memory); otherwise bytes are gathered and written 64 KiB at

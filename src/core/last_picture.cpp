@@ -11,9 +11,13 @@ Editor::Editor(Platform& p) : platform(p), con(p, st.soundOn) {
 
 void snapshotNotice(Editor& ed) { showPassingNotice(ed, B5("畫面暫存檔無法使用, 改存於記憶體")); }
 
-void keepPictureAtExit(Editor& ed) {
-  ed.con.trySaveScreen(kLastPicture);  // at the end there is no one left to tell of a failure
+std::string keepPictureAtExit(Editor& ed) {
+  ReplaceFault fault;
+  const bool saved = ed.con.trySaveScreen(kLastPicture, &fault);
   ed.platform.showAtExit(ed.con.screen());
+  if (saved) return "";
+  return "kobaltine: the picture was not saved in " + ed.platform.resolveName(kLastPicture).filename().string() +
+         ": " + describeFault(fault) + " (the next start shows the one saved before, if any)";
 }
 
 void loadLastPicture(Editor& ed) {

@@ -1,6 +1,7 @@
 // What keeps the user's picture: the notice for a snapshot file that failed, and the exit
 // picture "Last.sav", saved when the editor ends and shown again at the next start.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -12,8 +13,9 @@ struct Editor;
 // The notice of a snapshot file that could not be written or read.
 void snapshotNotice(Editor& ed);
 // The end of the program: the picture saved as "Last.sav" and handed to the platform, which
-// shows it on the normal screen once the editor's own screen is gone.
-void keepPictureAtExit(Editor& ed);
+// shows it on the normal screen once the editor's own screen is gone. "" when saved, else the
+// message for that normal screen: what was not saved and why.
+std::string keepPictureAtExit(Editor& ed);
 // Start-up: the screen the editor finds is the one the last run left ("Last.sav"), unless the
 // editor was asked to start blank or there is none.
 void loadLastPicture(Editor& ed);

@@ -104,19 +104,20 @@ RunResult runEditor(Editor& ed) {
     mainLoop(ed);
   } catch (const ProgramExit&) {
     r.exitStatus = 0;
-    keepPictureAtExit(ed);
+    r.message = keepPictureAtExit(ed);
   } catch (const EndAsked&) {  // asked on a terminal too small to show the exit question
     r.exitStatus = 0;
-    if (started) keepPictureAtExit(ed);
+    if (started) r.message = keepPictureAtExit(ed);
   } catch (const NoDriver&) {
     r.exitStatus = 1;
   } catch (const ScriptEnded&) {
     r.exitStatus = 0;
   } catch (const FatalStop& f) {
     r.exitStatus = 1;
-    if (started) keepPictureAtExit(ed);
+    const std::string unsaved = started ? keepPictureAtExit(ed) : "";
     r.message = f.message;
     if (!f.detail.empty()) r.message += "\n" + f.detail;
+    if (!unsaved.empty()) r.message += "\n" + unsaved;
   }
   ed.trace.close();
   return r;

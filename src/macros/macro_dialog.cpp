@@ -2,6 +2,7 @@
 // keys: Alt-F1..Alt-F10 choose a set and offer its entries, Alt-1..Alt-0 play an entry.
 #include "macros/macro_dialog.h"
 
+#include <cerrno>
 #include <string>
 
 #include "ansi/trace.h"
@@ -28,7 +29,7 @@ int askNumberUpTo10(Prompt prompt, std::string initial) {
 
 // One line per non-empty entry, sets 1..10 then entries 1..10: blank, set, blank, blank,
 // entry, blank, the text as held, CR LF. False when the file could not be written.
-bool writeActiveConfig(Editor& ed) {
+bool writeActiveConfig(Editor& ed, ReplaceFault& fault) {
   std::string bytes;
   for (int s = 1; s <= 10; ++s) {
     for (int e = 1; e <= 10; ++e) {
@@ -38,7 +39,28 @@ bool writeActiveConfig(Editor& ed) {
     }
   }
   // Whole or not at all, and never through a link: a new file renamed over the old one.
-  return replaceFile(ed.platform.resolveName("Active.Cfg"), bytes);
+  return replaceFile(ed.platform.resolveName("Active.Cfg"), bytes, &fault);
+}
+
+// What stands in the way of Active.Cfg, in the editor's own words.
+std::string unsavedConfigText(const ReplaceFault& fault) {
+  std::string why;
+  switch (fault.kind) {
+    case ReplaceFault::Kind::Link:
+      why = B5("是連結");
+      break;
+    case ReplaceFault::Kind::Folder:
+      why = B5("是目錄");
+      break;
+    case ReplaceFault::Kind::NotRegular:
+      why = B5("不是一般檔案");
+      break;
+    default:
+      why = fault.err == EACCES || fault.err == EPERM || fault.err == EROFS ? B5("不能寫入")
+            : fault.err == ENOSPC || fault.err == EDQUOT                   ? B5("磁碟已滿")
+                                                                             : B5("寫入錯誤");
+  }
+  return B5("Active.Cfg 未存(") + why + B5("), 巨集修改只在這次有效");
 }
 
 // The entry list of set s and the entry question, until 0 is given.
@@ -81,8 +103,10 @@ void macroDialog(Editor& ed) {
     editSet(ed, s);
   }
   kept.restore();
-  // The table stays in effect when the file cannot be written; the cue tells the user.
-  if (!writeActiveConfig(ed)) con.soundCue(1);
+  // The table stays in effect when the file cannot be written; the cue and a passing message
+  // tell the user what was not saved and why.
+  ReplaceFault fault;
+  if (!writeActiveConfig(ed, fault)) showPassingNotice(ed, unsavedConfigText(fault));
   selectDrawingColours(ed);
 }
 

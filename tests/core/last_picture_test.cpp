@@ -1,6 +1,8 @@
 // The picture outlives the program: Alt-X Y keeps it as "Last.sav" and hands it to the
 // platform for the normal screen; the next start shows it unless it starts blank.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -45,6 +47,46 @@ TEST(LastPicture, ExitKeepsThePictureAndTheNextStartShowsItUnlessBlank) {
     EXPECT_EQ(row1 == picture.substr(0, 160), !blank) << blank;
     EXPECT_EQ(ed.con.readChar(1, 1), blank ? ' ' : 'h') << blank;
   }
+}
+
+// Last.sav that cannot be written: the exit still ends the editor and shows the picture, and the
+// message for the normal screen says what was not saved and why; what stands there is untouched.
+TEST(LastPicture, AnExitPictureThatCannotBeSavedIsTold) {
+  struct Case {
+    const char* what;
+    void (*block)(const kobtest::TempFolder&);
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a link", [](const kobtest::TempFolder& d) { std::filesystem::create_symlink("elsewhere.sav", d / "Last.sav"); },
+       "it is a symbolic link"},
+      {"a FIFO", [](const kobtest::TempFolder& d) { ASSERT_EQ(mkfifo((d / "Last.sav").c_str(), 0644), 0); },
+       "it is not a regular file"},
+      {"a folder", [](const kobtest::TempFolder& d) { std::filesystem::create_directory(d / "Last.sav"); },
+       "it is a folder"},
+      {"a read-only folder",
+       [](const kobtest::TempFolder& d) {
+         std::filesystem::permissions(d.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    if (geteuid() == 0 && std::string(c.what) == "a read-only folder") continue;  // root writes anyway
+    EditorRig rig;
+    kob::startUp(rig.ed);
+    c.block(rig.dir);
+    typeAndQuit(rig, "kept");
+    const auto r = rig.run();
+    std::filesystem::permissions(rig.dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.exitStatus, 0) << c.what;
+    EXPECT_NE(r.message.find("not saved in Last.sav: " + c.why), std::string::npos) << c.what << ": " << r.message;
+    ASSERT_TRUE(rig.plat.exitPicture.has_value()) << c.what;
+    EXPECT_EQ(rig.plat.exitPicture->readChar(1, 1), 'k') << c.what;
+    EXPECT_FALSE(std::filesystem::exists(rig.dir / "elsewhere.sav")) << c.what;
+  }
+  EditorRig saved;  // and nothing is said when it was saved
+  typeAndQuit(saved, "kept");
+  EXPECT_EQ(saved.run().message, "");
 }
 
 TEST(LastPicture, IsRefusedAsAFileMenuTarget) {

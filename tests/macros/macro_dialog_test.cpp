@@ -258,12 +258,39 @@ TEST(MacroKeys, WhileTracingTheEntryIsRecordedAndTheTraceFileIsOpenExactlyOnce) 
   }
 }
 
-TEST(MacroDialog, AConfigurationThatCannotBeWrittenSoundsTheCueAndKeepsTheTable) {
-  MacroRig rig;
-  std::filesystem::remove(rig.dir / "Active.Cfg");
-  std::filesystem::create_symlink("/dev/full", rig.dir / "Active.Cfg");
-  rig.plat.feedText("1\r1\rx.mac\r\r\r");
-  EXPECT_NO_THROW(kob::macroDialog(rig.ed));
-  EXPECT_EQ(rig.cue1Count(), 1);
-  EXPECT_EQ(rig.ed.macros.at(1, 1), "x.mac       ");
+// Active.Cfg that cannot be replaced: the table stays in effect for the session, the cue sounds
+// and a passing message says that the file was not saved and why; what stands there is left.
+TEST(MacroDialog, AConfigurationThatCannotBeWrittenIsToldAndTheTableKept) {
+  struct Case {
+    const char* what;
+    void (*block)(const kobtest::TempFolder&);
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a link to a file", [](const kobtest::TempFolder& d) { std::filesystem::create_symlink("real.cfg", d / "Active.Cfg"); },
+       B5("是連結")},
+      {"a link to the full device",
+       [](const kobtest::TempFolder& d) { std::filesystem::create_symlink("/dev/full", d / "Active.Cfg"); }, B5("是連結")},
+      {"a folder", [](const kobtest::TempFolder& d) { std::filesystem::create_directory(d / "Active.Cfg"); },
+       B5("是目錄")},
+  };
+  for (const Case& c : cases) {
+    MacroRig rig;
+    writeFile(rig.dir / "real.cfg", " 1  2 old.mac\r\n");
+    std::filesystem::remove(rig.dir / "Active.Cfg");
+    c.block(rig.dir);
+    rig.watch();
+    rig.plat.feedText("1\r1\rx.mac\r\r\r");
+    EXPECT_NO_THROW(kob::macroDialog(rig.ed)) << c.what;
+    EXPECT_EQ(rig.cue1Count(), 1) << c.what;
+    EXPECT_EQ(rig.ed.macros.at(1, 1), "x.mac       ") << c.what;
+    const std::string message = B5("Active.Cfg 未存(") + c.why + B5("), 巨集修改只在這次有效");
+    bool told = false;
+    for (const kob::TextScreen& s : rig.seen)
+      for (int r = 1; r <= 25; ++r) told = told || cells(s, r).find(message) != std::string::npos;
+    EXPECT_TRUE(told) << c.what;
+    EXPECT_EQ(readFile(rig.dir / "real.cfg"), " 1  2 old.mac\r\n") << c.what;
+    // The message is gone again: the picture is as the dialog found it.
+    EXPECT_EQ(cells(rig.ed.con.screen(), 10).find(message), std::string::npos) << c.what;
+  }
 }
