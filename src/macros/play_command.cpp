@@ -1,6 +1,7 @@
 #include "macros/play_command.h"
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "console/pacer.h"
 #include "console/term_check.h"
 #include "console/terminal.h"
+#include "files/pager_movie.h"
 #include "macros/playback.h"
 
 namespace kob {
@@ -38,7 +40,10 @@ void playUsage(FILE* out) {
       "                line ends move the cursor as on a terminal (else guessed)\n"
       "\n"
       "Keys: + and - change the speed, Space or Enter draws the rest of the file at once,\n"
-      "q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n",
+      "q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n"
+      "A movie for the BBS pager (frame headers at line starts) plays as the pager plays\n"
+      "it: each frame for its time, Space or Enter the next frame at once, a pause until\n"
+      "any key; + and - do nothing there.\n",
       out);
 }
 
@@ -51,6 +56,37 @@ Action actionOf(const Key& k) {
   // Ctrl-C arrives as a byte in raw mode; it stops as q does.
   if (k == Key::byte('q') || k == Key::byte('Q') || k == keys::Esc || k == Key::byte(3)) return Action::Quit;
   return Action::None;
+}
+
+// A movie for the BBS pager, played as the pager plays it: each page shown for its time (Space
+// or Enter goes on at once, + and - do nothing), a pause until any key; q, Esc or Ctrl-C stop.
+// True when a stopping key came.
+bool playMovie(Platform& plat, std::string_view bytes, TextScreen& screen, const std::function<void()>& present) {
+  PagerMovie movie(bytes, static_cast<uint32_t>(plat.nowMicros()));
+  // Until deadline or a key that ends the wait: that key's action.
+  auto waitUntil = [&](int64_t deadline) {
+    while (plat.nowMicros() < deadline) {
+      if (!plat.waitInputUntil(deadline)) continue;
+      Key k;
+      while (plat.pollKey(k))
+        if (const Action a = actionOf(k); a == Action::Quit || a == Action::Finish) return a;
+    }
+    return Action::None;
+  };
+  TextScreen page;
+  for (;;) {
+    const PagerMovie::Page p = movie.next(page);
+    // The pager's waits at gotos come before the page they lead to.
+    if (p.waitMicros > 0 && waitUntil(plat.nowMicros() + p.waitMicros) == Action::Quit) return true;
+    screen = page;
+    present();
+    if (p.kind == PagerMovie::Kind::End) return false;
+    if (p.kind == PagerMovie::Kind::Pause) {
+      if (actionOf(plat.waitKey()) == Action::Quit) return true;
+    } else if (waitUntil(plat.nowMicros() + p.micros) == Action::Quit) {
+      return true;
+    }
+  }
 }
 
 }  // namespace
@@ -86,7 +122,12 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
       screen = TextScreen();
       screen.setCursorShape(false, 13, 15);  // a picture, no editing cursor
       std::string error;
-      if (files[i].snapshot) {
+      MappedFile mapped;
+      const bool movie = !files[i].snapshot && mapped.open(files[i].path, files[i].pictureBytes, error) &&
+                         isPagerMovie(mapped.bytes());
+      if (movie) {
+        quit = playMovie(plat, mapped.bytes(), screen, present);
+      } else if (files[i].snapshot) {
         ArtPicture pic;
         if (drawArt(files[i], pic, error)) screen = pic.screen;
         present();
