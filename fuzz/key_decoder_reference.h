@@ -51,6 +51,7 @@ class RefKeyDecoder {
   Step utf8(size_t at, bool settle);
   void emitCsi(char final, const int* p, int np, bool alt);
   void emitTilde(int code, int mod, bool alt);
+  void emitSgrMouse(const int* p, bool release);
   void emitLetterKey(int code, int mod, bool alt);
   void emitAltChar(uint8_t c);
   void push(Key k) { keys_.push_back(k); }
@@ -234,9 +235,20 @@ inline RefKeyDecoder::Step RefKeyDecoder::sequence(size_t at, bool alt, bool set
     return Step::Done;
   }
 
+  if (!ss3 && pending_[i] == 'M') {  // X10 mouse report: CSI M and three bytes, all dropped
+    if (n - i < 4) {
+      if (!settle) return Step::NeedMore;
+      consume(n);
+    } else {
+      consume(i + 4);
+    }
+    return Step::Done;
+  }
+
   int params[4] = {0, 0, 0, 0};
   int np = 0;
   bool havePrivate = false, inParam = false, skipSub = false;
+  bool sgrMouse = false;
   for (; i < n; ++i) {
     uint8_t c = static_cast<uint8_t>(pending_[i]);
     if (i > at + 24) {  // far too long for a key: drop it
@@ -263,6 +275,7 @@ inline RefKeyDecoder::Step RefKeyDecoder::sequence(size_t at, bool alt, bool set
       continue;
     }
     if (c == '<' || c == '=' || c == '>' || c == '?') {
+      if (!havePrivate && c == '<') sgrMouse = true;
       havePrivate = true;
       continue;
     }
@@ -276,7 +289,10 @@ inline RefKeyDecoder::Step RefKeyDecoder::sequence(size_t at, bool alt, bool set
   if (i >= n) return giveUp();
   char final = pending_[i];
   consume(i + 1);
-  if (havePrivate) return Step::Done;  // replies and reports, no keys
+  if (havePrivate) {  // replies and reports, no keys; SGR mouse reports are mouse keys
+    if (sgrMouse && np == 3 && (final == 'M' || final == 'm')) emitSgrMouse(params, final == 'm');
+    return Step::Done;
+  }
   if (ss3) {
     int mod = np >= 1 ? params[np - 1] : 1;  // the old xterm form ESC O 2 P
     Mods m = modsOf(mod, alt);
@@ -379,7 +395,34 @@ inline constexpr TildeForm kTildeForms[] = {
     {17, {}, 6, false}, {18, {}, 7, false}, {19, {}, 8, false}, {20, {}, 9, false}, {21, {}, 10, false},
     {23, {}, 1, true},  {24, {}, 2, true},  {25, {}, 3, true},  {26, {}, 4, true},  {28, {}, 5, true},
     {29, {}, 6, true},  {31, {}, 7, true},  {32, {}, 8, true},  {33, {}, 9, true},  {34, {}, 10, true},
+    {200, keys::PasteBegin, 0, false}, {201, keys::PasteEnd, 0, false},
 };
+
+// SGR mouse: button code (bits 0-1 button, 4/8/16 Shift/Alt/Ctrl, 32 motion, 64 wheel, 128 extra),
+// column, row; only cells of the 80x25 screen.
+inline void RefKeyDecoder::emitSgrMouse(const int* p, bool release) {
+  const int b = p[0], col = p[1], row = p[2];
+  if (col < 1 || col > 80 || row < 1 || row > 25) return;
+  if (b >= 128) return;
+  uint8_t mods = 0;
+  if (b & 4) mods |= kob::kMouseShift;
+  if (b & 8) mods |= kob::kMouseAlt;
+  if (b & 16) mods |= kob::kMouseCtrl;
+  const uint8_t button = static_cast<uint8_t>(b % 4);
+  kob::MouseAction a;
+  if (b & 64) {
+    a = kob::MouseAction::Wheel;
+  } else if (button == 3) {
+    return;
+  } else if (release) {
+    a = kob::MouseAction::Release;
+  } else if (b & 32) {
+    a = kob::MouseAction::Drag;
+  } else {
+    a = kob::MouseAction::Press;
+  }
+  push(Key::mouse(a, button, row, col, mods));
+}
 
 inline void RefKeyDecoder::emitTilde(int code, int mod, bool alt) {
   for (const TildeForm& f : kTildeForms) {

@@ -21,7 +21,7 @@ uint8_t ColourChoice::attribute() const {
 
 ColourChoice ColourChoice::of(uint8_t a) { return ColourChoice{a & 15, (a >> 4) & 7, (a & 0x80) != 0}; }
 
-std::string_view colourModeNeededText() { return B5("Alt-L, Alt-M 只在彩色模式: 以 kobaltine --colour 啟動"); }
+std::string_view colourModeNeededText() { return B5("Alt-L, Alt-M, Alt-A 只在彩色模式: 以 kobaltine --colour 啟動"); }
 
 namespace {
 
@@ -176,5 +176,13 @@ void paintHalf(Recorder rec) {
     if (++draw.cursorRow == 25) draw.cursorRow = 1;
   }
 }
+
+void takeColours(Recorder rec, int row, int col) {
+  if (refusedWithoutColourMode(rec)) return;
+  rec.draw.setDrawingAttribute(rec.con.readAttr(row, col));
+  selectDrawingColours(rec.prompt());
+}
+
+void takeColoursAtCursor(Recorder rec) { takeColours(rec, rec.draw.cursorRow, rec.draw.cursorCol); }
 
 }  // namespace kob

@@ -15,7 +15,16 @@ Console::Console(Platform& platform, const int16_t& soundOn)
         if (soundOn_ == 1) platform_.tone(800, 0.5);
       }) {}
 
-Key Console::nextFromPlatform(bool wait) {
+Key Console::nextFromPlatform(bool wait, Take take) {
+  for (;;) {
+    const Key k = nextAny(wait);
+    if (k.empty() || take == Take::All || (!k.isMouse() && !k.isPasteMarker()) ||
+        (take == Take::KeysAndClicks && k.isClick()))
+      return k;
+  }
+}
+
+Key Console::nextAny(bool wait) {
   if (!held_.empty()) {
     const Key k = held_;
     held_ = Key{};
@@ -47,18 +56,24 @@ Key Console::nextFromPlatform(bool wait) {
   }
 }
 
-Key Console::readKey() { return nextFromPlatform(false); }
-Key Console::waitKey() { return nextFromPlatform(true); }
+Key Console::readKey() { return nextFromPlatform(false, Take::Keys); }
+Key Console::waitKey() { return nextFromPlatform(true, Take::Keys); }
+Key Console::waitInput() { return nextFromPlatform(true, Take::All); }
 
 void Console::dropWaitingRepeat(const Key& k) {
   if (!held_.empty() || pendingPos_ < pendingFkey_.size()) return;  // a function-key text is kept
-  const Key next = nextFromPlatform(false);
+  const Key next = nextFromPlatform(false, Take::All);
   if (next != k) held_ = next;
 }
 
 uint8_t Console::waitKeyByte() {
   Key k = waitKey();
   return k.extended() ? 0 : k.b0;
+}
+
+uint8_t Console::waitAnyKeyByte() {
+  Key k = nextFromPlatform(true, Take::KeysAndClicks);
+  return k.len == 1 ? k.b0 : 0;
 }
 
 void Console::setFunctionKeyText(int n, std::string_view text) {

@@ -52,11 +52,17 @@ class Console {
   void clearScreen() { screen_.clearScreen(); }
 
   // Keyboard. readKey returns an empty Key when nothing is waiting; F1..F10 deliver their texts.
+  // Mouse reports and paste markers pass by readKey, waitKey and waitKeyByte: only the callers
+  // that know them ask for them, with waitInput.
   Key readKey();
   // Wait for a key (shows the screen first). Function-key texts are delivered byte by byte.
   Key waitKey();
+  // Wait for a key, a mouse report or a paste marker.
+  Key waitInput();
   // Wait for one key and give one byte: its character, or 0 for an extended key.
   uint8_t waitKeyByte();
+  // The same where any key goes on: a mouse button pressed counts as a key too (byte 0).
+  uint8_t waitAnyKeyByte();
   // The auto-repeat rule: a key already waiting that is the same as k (the key just read) is
   // thrown away; any other waiting key is kept for the next read.
   void dropWaitingRepeat(const Key& k);
@@ -121,7 +127,10 @@ class Console {
   void presentNow(const RowCells* overlay = nullptr) { platform_.presentNow(screen_, overlay); }
 
  private:
-  Key nextFromPlatform(bool wait);
+  // What a read takes: keys only, keys and mouse buttons pressed, or all input.
+  enum class Take { Keys, KeysAndClicks, All };
+  Key nextFromPlatform(bool wait, Take take);
+  Key nextAny(bool wait);
 
   Platform& platform_;
   const int16_t& soundOn_;

@@ -282,7 +282,7 @@ void holdMessage(Prompt ed) {
 void pressAnyKey(Prompt ed) {
   ed.con.writeText("", true);
   ed.con.writeText(B5("按任意鍵繼續:"));
-  const uint8_t b = ed.con.waitKeyByte();
+  const uint8_t b = ed.con.waitAnyKeyByte();
   if (b > 31) {
     const char ch = static_cast<char>(b);
     ed.con.writeText(std::string_view(&ch, 1));

@@ -1,7 +1,10 @@
 #include "console/term_keys.h"
 
+#include <algorithm>
+
 #include "console/big5.h"
 #include "console/text_append.h"
+#include "console/text_screen.h"
 
 namespace kob {
 
@@ -131,6 +134,8 @@ constexpr NumberForm kNumberForms[] = {
     {28, keys::AltFn(5), keys::AltFn(5), Mod::None}, {29, keys::AltFn(6), keys::AltFn(6), Mod::None},
     {31, keys::AltFn(7), keys::AltFn(7), Mod::None}, {32, keys::AltFn(8), keys::AltFn(8), Mod::None},
     {33, keys::AltFn(9), keys::AltFn(9), Mod::None}, {34, keys::AltFn(10), keys::AltFn(10), Mod::None},
+    // The markers a terminal puts around pasted text (bracketed paste).
+    {200, keys::PasteBegin, keys::PasteBegin, Mod::None}, {201, keys::PasteEnd, keys::PasteEnd, Mod::None},
 };
 
 // Character codes with a key of their own, whatever the modifiers.
@@ -160,6 +165,35 @@ constexpr AltChar kAltChars[] = {
     {'9', keys::AltDigit(9)}, {'0', keys::AltDigit(10)},
     {'-', Key::ext(130)}, {'=', Key::ext(131)},
 };
+
+// The mouse report forms. SGR: CSI < button ; column ; row, then M for a press or a move and m for
+// a release. The button number carries the button (low two bits), the modifiers (4 Shift, 8 Alt,
+// 16 Ctrl), 32 for a move with the button held, 64 for the wheel, 128 for the extra buttons.
+// The old X10 form (CSI M and three raw bytes) carries nothing the SGR form does not and breaks
+// beyond column 95: it is read whole and dropped, so its bytes are never typed.
+constexpr int kMouseMods = 4 | 8 | 16, kMouseMotion = 32, kMouseWheel = 64, kMouseExtra = 128;
+constexpr size_t kX10ReportBytes = 3;
+
+// The key a SGR report stands for, or an empty one for a report that stands for nothing (a move
+// with no button held, the extra buttons, a cell outside the 80x25 screen).
+Key sgrMouseKey(int code, int col, int row, bool release) {
+  if (col < 1 || col > TextScreen::Cols || row < 1 || row > TextScreen::Rows || (code & kMouseExtra) != 0) return {};
+  const int m = code & kMouseMods;
+  const uint8_t mods = static_cast<uint8_t>(((m & 4) ? kMouseShift : 0) | ((m & 8) ? kMouseAlt : 0) |
+                                            ((m & 16) ? kMouseCtrl : 0));
+  const uint8_t button = static_cast<uint8_t>(code & 3);
+  MouseAction a = MouseAction::Press;
+  if ((code & kMouseWheel) != 0) {
+    a = MouseAction::Wheel;
+  } else if (button == 3) {
+    return {};  // a move with no button held
+  } else if (release) {
+    a = MouseAction::Release;
+  } else if ((code & kMouseMotion) != 0) {
+    a = MouseAction::Drag;
+  }
+  return Key::mouse(a, button, row, col, mods);
+}
 
 // The bytes an Esc prefix leaves as they are: Alt with Backspace, Enter or Tab is the plain key.
 constexpr std::string_view kPlainAfterEsc = "\x7f\x08\r\n\t";
@@ -337,7 +371,14 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
     return Step::Done;
   }
 
+  if (s.intro == Csi && pending_[i] == 'M') {  // an X10 mouse report: dropped whole
+    if (n < i + 1 + kX10ReportBytes && !settle) return Step::NeedMore;
+    consume(std::min(n, i + 1 + kX10ReportBytes));
+    return Step::Done;
+  }
+
   bool havePrivate = false, inParam = false, skipSub = false;
+  char privateMark = 0;
   for (; i < n; ++i) {
     uint8_t c = static_cast<uint8_t>(pending_[i]);
     if (i > at + 24) {  // far too long for a key: drop it
@@ -365,6 +406,7 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
       continue;
     }
     if (c == '<' || c == '=' || c == '>' || c == '?') {
+      if (!havePrivate) privateMark = static_cast<char>(c);
       havePrivate = true;
       continue;
     }
@@ -378,7 +420,13 @@ KeyDecoder::Step KeyDecoder::sequence(size_t at, bool alt, bool settle) {
   if (i >= n) return giveUp();
   s.final = pending_[i];
   consume(i + 1);
-  if (havePrivate) return Step::Done;  // replies and reports, no keys
+  if (havePrivate) {  // replies and reports: no keys, but for the mouse's
+    if (privateMark == '<' && (s.final == 'M' || s.final == 'm') && s.count == 3) {
+      const Key k = sgrMouseKey(s.num[0], s.num[1], s.num[2], s.final == 'm');
+      if (!k.empty()) push(k);
+    }
+    return Step::Done;
+  }
   match(s);
   return Step::Done;
 }

@@ -3,7 +3,9 @@
 //
 // Understood: the xterm/VTE/kitty forms (CSI A, CSI 1;3A, SS3 P, CSI 15;2~, CSI u), the VT220
 // and rxvt forms (CSI 11~, CSI 7~, CSI 2$, CSI 11^), the Linux console (CSI [A for F1), Alt as a
-// modifier parameter or as an Esc prefix, and UTF-8 text, which becomes Big5 bytes.
+// modifier parameter or as an Esc prefix, and UTF-8 text, which becomes Big5 bytes. Mouse reports
+// in the SGR form become mouse keys (Key::isMouse); the X10 form is read and dropped; the markers
+// of a bracketed paste become keys::PasteBegin and keys::PasteEnd.
 // Shift-F1..F10 and Ctrl-F1..F10 deliver Alt-F1..Alt-F10, for desktops that keep Alt-Fn.
 // The forms are tables in term_keys.cpp (final bytes, numbers, character codes, Alt characters),
 // each row a sequence, its keys and how its modifiers choose; one matcher reads them.

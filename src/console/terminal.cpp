@@ -41,8 +41,12 @@ std::string parseAmbiWidth(const std::string& text, AmbiWidth& width) {
 namespace {
 
 // What gives the terminal back: cancel any sequence cut short, plain colours, the default cursor
-// shape, line wrap, a visible cursor, the user's own Alt setting, the main screen.
-constexpr char kGiveBack[] = "\x18\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1036r\x1b[?1049l";
+// shape, line wrap, a visible cursor, the user's own mouse, paste and Alt settings, the main screen.
+// The mouse and paste modes are switched off before the saved settings come back, for the
+// terminals that keep no saved settings.
+constexpr char kGiveBack[] = "\x18\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h";
+constexpr char kGiveBackMouse[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1000;1002;1006r";
+constexpr char kGiveBackEnd[] = "\x1b[?2004l\x1b[?2004r\x1b[?1036r\x1b[?1049l";
 // The Linux console has its own cursor-shape sequence and would print the 'q' of the other.
 constexpr char kGiveBackLinux[] = "\x18\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1049l";
 // What takes it: the alternate screen, no line wrap (the last column never scrolls), cursor off.
@@ -50,12 +54,17 @@ constexpr char kTake[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 // Alt as an Esc prefix (xterm's meta-sends-escape; a stock xterm sends Alt as the eighth bit,
 // which no Alt key could be told from), the terminal's own setting saved first.
 constexpr char kAltAsEsc[] = "\x1b[?1036s\x1b[?1036h";
+// Button and drag reports in the SGR form, and the markers around pastes, the terminal's own
+// settings saved first.
+constexpr char kMouseOn[] = "\x1b[?1000;1002;1006s\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kPasteOn[] = "\x1b[?2004s\x1b[?2004h";
 
 // State the signal handlers use; only async-signal-safe calls touch it there.
 struct termios gSaved;
 volatile sig_atomic_t gTaken = 0;
-const char* gGiveBack = kGiveBack;
-size_t gGiveBackLen = sizeof kGiveBack - 1;
+char gGiveBackText[sizeof kGiveBack + sizeof kGiveBackMouse + sizeof kGiveBackEnd];
+const char* gGiveBack = gGiveBackText;
+size_t gGiveBackLen = 0;
 int gWakeWrite = -1;
 
 void rawWrite(const char* p, size_t n) {
@@ -244,6 +253,13 @@ bool TerminalPlatform::start() {
   if (linux_) {
     gGiveBack = kGiveBackLinux;
     gGiveBackLen = sizeof kGiveBackLinux - 1;
+  } else {
+    std::string text = kGiveBack;
+    if (opt_.mouse) text += kGiveBackMouse;
+    text += kGiveBackEnd;
+    std::memcpy(gGiveBackText, text.data(), text.size());
+    gGiveBack = gGiveBackText;
+    gGiveBackLen = text.size();
   }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -301,7 +317,11 @@ void TerminalPlatform::take() {
   t.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t);
   write(kTake);
-  if (!linux_) write(kAltAsEsc);
+  if (!linux_) {
+    write(kAltAsEsc);
+    if (opt_.mouse) write(kMouseOn);
+    write(kPasteOn);
+  }
   gTaken = 1;
   renderer_.invalidate();
 }

@@ -16,6 +16,8 @@ std::string parseAmbiWidth(const std::string& text, AmbiWidth& width);
 struct TerminalOptions {
   AmbiWidth ambiWidth = AmbiWidth::Detect;
   bool mono = false;
+  // Mouse reports while the editor has the terminal; false leaves the mouse to the terminal.
+  bool mouse = true;
 };
 
 // Takes the terminal (raw mode, alternate screen). The terminal is given back when the

@@ -44,6 +44,8 @@ struct Editor {
   // The line speed of paced playback in bits per second (0: unlimited), kept for the run.
   int lineSpeed = DefaultLineSpeed;
   UndoHistory undo;
+  // The left mouse button went down on the picture and is held: its moves draw or move.
+  bool dragging = false;
 
   // The narrow handle that the pop-ups take.
   operator Prompt() { return Prompt::of(con, slots, st); }

@@ -17,6 +17,10 @@ std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& o) {
       {"--version", nullptr, false, action(Action::Version), true},
       {"--init", nullptr, false, action(Action::Init), true},
       {"--mono", nullptr, false, setsFlag(o.terminal.mono)},
+      {"--no-mouse", nullptr, false, [&o](const std::string&) {
+         o.terminal.mouse = false;
+         return std::string();
+       }},
       {"--blank", nullptr, false, setsFlag(o.blank)},
       {"--colour", "--color", false, setsFlag(o.colour)},
       {"--baud", nullptr, true, [&o](const std::string& v) { return parseLineSpeed(v, o.lineSpeed); }},
@@ -53,6 +57,10 @@ void editorUsage(FILE* out) {
       "                       backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
       "                       cell under the cursor (a half of a Chinese character) in\n"
       "                       them; traces and exports keep the exact colours\n"
+      "  --no-mouse           leave the mouse to the terminal (its own selection of\n"
+      "                       text); without it a click places the cursor, a drag\n"
+      "                       draws box lines in grid mode, a click chooses in the\n"
+      "                       dialogs, and most terminals select text with Shift held\n"
       "  --baud=N             the line speed of buffer playback (Alt-P) in bits per\n"
       "                       second, one of the steps 1200, 2400, 4800, 9600, 14400,\n"
       "                       19200, 38400 (the default), 57600, 115200, or 0 for\n"

@@ -48,7 +48,7 @@ void helpPage(Editor& ed) {
   KeptScreen kept(con, kPageSnapshot);
   con.clearScreen();
   for (const std::string& line : helpLines(ed.colourMode)) con.writeText(line, true);
-  ed.st.lastKey = Key::byte(con.waitKeyByte());
+  ed.st.lastKey = Key::byte(con.waitAnyKeyByte());
   kept.restore();
   selectDrawingColours(ed);
 }

@@ -89,6 +89,8 @@ const KeyBinding kBindings[] = {
     {keys::AltX, exitPrompt, 'X', "離開程式 (會問您是否確定)", ""},
     {keys::AltY, deleteRow, 'Y', "刪除游標所在列", ""},
     {keys::AltZ, insertSymbol, 'Z', "特殊符號查表輸入", ""},
+    // Not on the help page, which has no room for it.
+    {keys::AltA, [](Editor& ed) { takeColoursAtCursor(ed); }, 0, "", ""},
     {keys::Backspace, backspaceKey, 0, "", ""},
     {keys::Tab, tabKey, 0, "", ""},
 };

@@ -6,6 +6,7 @@
 #include "core/editing.h"
 #include "core/editor.h"
 #include "core/key_bindings.h"
+#include "core/mouse.h"
 #include "core/status_line.h"
 #include "core/undo.h"
 #include "macros/macro_dialog.h"
@@ -124,7 +125,9 @@ void dispatchKey(Editor& ed) {
 
 void handleKey(Editor& ed) {
   const Key k = ed.st.lastKey;
-  if (k == keys::Backspace || k == keys::Enter || k == keys::Tab || k.extended()) {
+  if (k.isMouse()) {
+    mouseInput(ed);
+  } else if (k == keys::Backspace || k == keys::Enter || k == keys::Tab || k.extended()) {
     dispatchKey(ed);
   } else if (k.len == 1 && k.b0 > 15) {
     typeKey(ed);
@@ -136,7 +139,18 @@ void mainLoop(Editor& ed) {
   for (;;) {
     st.lastKey = Key{};
     ed.con.setCursor(st.cursorRow, st.cursorCol);
-    st.lastKey = ed.con.waitKey();
+    st.lastKey = ed.con.waitInput();
+    // A paste is typed as its keys, and is one step for undo.
+    if (st.lastKey.isPasteMarker()) {
+      endDrag(ed);
+      if (st.lastKey == keys::PasteBegin) {
+        ed.undo.beginGroup();
+      } else {
+        ed.undo.endGroup();
+      }
+      continue;
+    }
+    if (!st.lastKey.isMouse()) endDrag(ed);
     // While drawing box lines or tracing moves, a waiting auto-repeat of the movement key just
     // read is dropped, so that a held arrow does not overshoot a line. Text, other keys and keys
     // that queued while the editor itself paused are never dropped.

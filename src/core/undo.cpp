@@ -129,7 +129,7 @@ std::string_view historyStopText(HistoryStop why) {
 void UndoHistory::beforeKey(Editor& ed) {
   key_ = ed.st.lastKey;
   endedThisKey_ = false;
-  mergeWithLast_ = leadOpen_ && isTypedByte(key_) && !done_.empty();
+  mergeWithLast_ = ((leadOpen_ && isTypedByte(key_)) || groupHasStep_) && !done_.empty();
   leadOpen_ = false;
   writesBefore_ = ed.trace.writes();
   fileBefore_ = ed.trace.id();
@@ -214,6 +214,7 @@ void UndoHistory::afterKey(Editor& ed) {
   if (recorded) noteWrites(ed, d, size);
   done_.push_back(std::move(d));
   leadOpen_ = isTypedByte(key_) && key_.b0 >= 128;
+  groupHasStep_ = grouping_;
 }
 
 void UndoHistory::end(HistoryStop why) {
@@ -221,6 +222,7 @@ void UndoHistory::end(HistoryStop why) {
   undone_.clear();
   stop_ = why;
   leadOpen_ = false;
+  groupHasStep_ = false;
   endedThisKey_ = true;
 }
 
@@ -245,6 +247,7 @@ size_t UndoHistory::memoryUsed() const {
 
 void UndoHistory::undo(Editor& ed) {
   leadOpen_ = false;
+  endGroup();
   if (done_.empty()) {
     refuse(ed, historyStopText(stop_));
     return;
@@ -284,6 +287,7 @@ void UndoHistory::undo(Editor& ed) {
 
 void UndoHistory::redo(Editor& ed) {
   leadOpen_ = false;
+  endGroup();
   if (undone_.empty()) {
     refuse(ed, nothingToRedoText());
     return;

@@ -47,6 +47,14 @@ class UndoHistory {
   void afterKey(Editor& ed);
   // Forget every step: nothing before this point can be undone or redone.
   void end(HistoryStop why);
+  // The keys between these two are one step, however many of them change something (a drag of
+  // the mouse, a paste).
+  void beginGroup() {
+    grouping_ = true;
+    groupHasStep_ = false;
+  }
+  void endGroup() { grouping_ = groupHasStep_ = false; }
+  bool grouping() const { return grouping_; }
 
   size_t undoable() const { return done_.size(); }
   size_t redoable() const { return undone_.size(); }
@@ -90,6 +98,8 @@ class UndoHistory {
   bool mergeWithLast_ = false;  // the second byte of a Big5 pair joins its first byte's step
   bool leadOpen_ = false;       // the last step typed a first byte, its partner may follow
   bool endedThisKey_ = false;
+  bool grouping_ = false;      // between beginGroup and endGroup
+  bool groupHasStep_ = false;  // the group's step is the last one done
 };
 
 void undoStep(Editor& ed);  // Alt-U

@@ -28,7 +28,8 @@ int usageError(const std::string& msg) {
 
 void playUsage(FILE* out) {
   std::fputs(
-      "Usage: kobaltine play [--baud=N] [--loop] [--ambiwidth=single|double] FILE...\n"
+      "Usage: kobaltine play [--baud=N] [--loop] [--ambiwidth=single|double] [--no-mouse]\n"
+      "                      FILE...\n"
       "Plays Big5 ANSI files (buffers, exports, macro files, art from elsewhere) in this\n"
       "terminal, each on a cleared 80x25 screen, at an emulated line speed.\n"
       "\n"
@@ -38,9 +39,10 @@ void playUsage(FILE* out) {
       "  --from=big5|cp437      read the files as Big5 or as CP437 art (else guessed)\n"
       "  --layout=screen|canvas the editor's screen (line ends dropped) or a canvas where\n"
       "                line ends move the cursor as on a terminal (else guessed)\n"
+      "  --no-mouse    leave the mouse to the terminal (its own selection of text)\n"
       "\n"
-      "Keys: + and - change the speed, Space or Enter draws the rest of the file at once,\n"
-      "q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n"
+      "Keys: + and - change the speed, Space, Enter or a click draws the rest of the file\n"
+      "at once, q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n"
       "A movie for the BBS pager (frame headers at line starts) plays as the pager plays\n"
       "it: each frame for its time, Space or Enter the next frame at once, a pause until\n"
       "any key; + and - do nothing there.\n",
@@ -52,7 +54,7 @@ enum class Action { None, Finish, Quit, Faster, Slower };
 Action actionOf(const Key& k) {
   if (k == Key::byte('+')) return Action::Faster;
   if (k == Key::byte('-')) return Action::Slower;
-  if (k == Key::byte(' ') || k == keys::Enter || k == Key::byte('\n')) return Action::Finish;
+  if (k == Key::byte(' ') || k == keys::Enter || k == Key::byte('\n') || k.isClick()) return Action::Finish;
   // Ctrl-C arrives as a byte in raw mode; it stops as q does.
   if (k == Key::byte('q') || k == Key::byte('Q') || k == keys::Esc || k == Key::byte(3)) return Action::Quit;
   return Action::None;
@@ -82,7 +84,11 @@ bool playMovie(Platform& plat, std::string_view bytes, TextScreen& screen, const
     present();
     if (p.kind == PagerMovie::Kind::End) return false;
     if (p.kind == PagerMovie::Kind::Pause) {
-      if (actionOf(plat.waitKey()) == Action::Quit) return true;
+      Key k;
+      do {  // a click is any key; the rest of the mouse and paste markers are none
+        k = plat.waitKey();
+      } while ((k.isMouse() && !k.isClick()) || k.isPasteMarker());
+      if (actionOf(k) == Action::Quit) return true;
     } else if (waitUntil(plat.nowMicros() + p.micros) == Action::Quit) {
       return true;
     }
@@ -182,6 +188,10 @@ int runPlayCommand(int argc, char** argv) {
       {"--from", nullptr, true, [&choice](const std::string& v) { return parseFromChoice(v, choice); }},
       {"--layout", nullptr, true, [&choice](const std::string& v) { return parseLayoutChoice(v, choice); }},
       {"--ambiwidth", nullptr, true, [&opts](const std::string& v) { return parseAmbiWidth(v, opts.ambiWidth); }},
+      {"--no-mouse", nullptr, false, [&opts](const std::string&) {
+         opts.mouse = false;
+         return std::string();
+       }},
   };
   const CommandLine line = parseCommandLine(argc, argv, rows);
   if (!line.error.empty()) return usageError(line.error);

@@ -107,8 +107,8 @@ void playPaced(Console& con, InFile& in, int& lineSpeed) {
       if (k == Key::byte('+') || k == Key::byte('-')) {
         pacer.setSpeed(k.b0 == '+' ? fasterLineSpeed(pacer.speed()) : slowerLineSpeed(pacer.speed()));
         notice.show(pacer.speed(), plat.nowMicros());
-      } else {
-        pacer.finish();
+      } else if (k.isClick() || (!k.isMouse() && !k.isPasteMarker())) {
+        pacer.finish();  // any key or a click; the wheel, a release and paste markers do nothing
       }
     }
   };

@@ -18,7 +18,14 @@ using kob::Key;
 std::string show(const std::vector<Key>& ks) {
   std::string s;
   for (const Key& k : ks) {
-    s += k.extended() ? "ext " + std::to_string(k.scan()) : "byte " + std::to_string(k.b0);
+    if (k.isMouse()) {
+      s += "mouse " + std::to_string(k.b0) + " " + std::to_string(k.b1) + " mods " + std::to_string(k.mods) +
+           " at " + std::to_string(k.row) + "," + std::to_string(k.col);
+    } else if (k.isPasteMarker()) {
+      s += k.b0 != 0 ? "paste begins" : "paste ends";
+    } else {
+      s += k.extended() ? "ext " + std::to_string(k.scan()) : "byte " + std::to_string(k.b0);
+    }
     s += "; ";
   }
   return s;
@@ -62,7 +69,10 @@ TEST(KeyDecoderReference, EveryIntroducerNumbersAndFinalByte) {
                                  "1;8",    "1;9",    "2;3",     "5;2",       ";3",       "1;",      "15;3",
                                  "23;2",   "27;3",   "27;5;97", "27;3;45",   "27;1;13",  "97;5",    "97;3",
                                  "65;6",   "48;3",   "20013",   "128512",    "97:65;3",  "1;3;5",   "1;2;3;4;5",
-                                 "?1",     ">1;2",   "99999",   "99999999",  " ",        "1 ",      "1$"};
+                                 "?1",     ">1;2",   "99999",   "99999999",  " ",        "1 ",      "1$",
+                                 "200",    "201",    "<0;10;5", "<2;80;25",  "<32;1;1",  "<35;4;4", "<66;3;3",
+                                 "<28;7;9", "<0;81;1", "<0;1;26", "<128;2;2", "<0;5",     "<;;",     "<0;0;0",
+                                 "<1;2;3;4"};
   int checked = 0;
   for (const char* intro : intros) {
     for (const char* num : numbers) {
@@ -92,7 +102,8 @@ TEST(KeyDecoderReference, SameKeysOnStreamsCutAndTimedAtRandom) {
       "$", "^", "@", "u", "A", "B", "a", "H", "F", "P", "R", "S", "Z", "j", "M", "?", ">", " ",
       "\r", "\n", "\r\n", "\x7f", "\x08", "\t", "\x01", "" /* NUL */, "q", "-", "=",
       "\xE4\xB8\xAD", "\xE4", "\xB8", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF", "\x1b[1;3A", "\x1b[15;2~",
-      "\x1b[27;5;97~", "\x1b[1;5R", "\x1b[200~"};
+      "\x1b[27;5;97~", "\x1b[1;5R", "\x1b[200~", "\x1b[201~", "<", "m", "\x1b[<0;12;7M", "\x1b[<32;13;7M",
+      "\x1b[<0;13;7m", "\x1b[<65;1;1M", "\x1b[M !!", "\x1b[M", "\x1b[M\xff\xff"};
   constexpr int kPieces = sizeof pieces / sizeof pieces[0];
   for (uint64_t seed = 1; seed <= 300; ++seed) {
     Rng rng{seed * 0x9E3779B97F4A7C15ull};

@@ -31,7 +31,14 @@ std::vector<Key> decodeAll(const std::string& bytes) {
 std::string show(const std::vector<Key>& ks) {
   std::string s;
   for (const Key& k : ks) {
-    s += k.extended() ? "ext " + std::to_string(k.scan()) : "byte " + std::to_string(k.b0);
+    if (k.isMouse()) {
+      s += "mouse " + std::to_string(k.b0) + "/" + std::to_string(k.b1) + " mods " + std::to_string(k.mods) +
+           " at " + std::to_string(k.row) + "," + std::to_string(k.col);
+    } else if (k.isPasteMarker()) {
+      s += k == keys::PasteBegin ? "paste begins" : "paste ends";
+    } else {
+      s += k.extended() ? "ext " + std::to_string(k.scan()) : "byte " + std::to_string(k.b0);
+    }
     s += "; ";
   }
   return s;
@@ -144,8 +151,7 @@ TEST(TermKeys, SequencesOfTheCommonTerminals) {
       {"text", "aZ ~", {Key::byte('a'), Key::byte('Z'), Key::byte(' '), Key::byte('~')}},
       {"two keys back to back", "\x1b[A\x1bOPx", {keys::Up, keys::F(1), Key::byte('x')}},
       // what is no key
-      {"focus and mouse reports drop out", "\x1b[?1;2c\x1b[<0;3;4Mq", {Key::byte('q')}},
-      {"bracketed paste marks drop out", "\x1b[200~a\x1b[201~", {Key::byte('a')}},
+      {"a device report drops out", "\x1b[?1;2cq", {Key::byte('q')}},
       {"unknown final drops out", "\x1b[5zq", {Key::byte('q')}},
   };
   for (const Case& c : cases) {
@@ -199,7 +205,7 @@ TEST(TermKeys, EveryFormAndItsModifiers) {
       {"rxvt Shift-Up ignores the number", "\x1b[1;3a", {keys::Up}},
       {"rxvt Alt-Shift-Down by Esc prefix", "\x1b\x1b[b", {keys::AltDown}},
       {"an intermediate byte is passed over", "\x1b[ A", {keys::Up}},
-      {"CSI M is no key", "\x1b[Mq", {Key::byte('q')}},
+      {"CSI M and three bytes are an X10 mouse report, no key", "\x1b[M !!q", {Key::byte('q')}},
       {"CSI E is no key", "\x1b[1;3Eq", {Key::byte('q')}},
       // CSI number forms: ~ with the modifier number, $ ^ @ with their fixed ones
       {"number form without a number is Home", "\x1b[~", {keys::Home}},
@@ -369,6 +375,53 @@ TEST(TermKeys, PastedLineEndsSplitAcrossReadsAreOneEnterEach) {
   d.feed("x", 601);
   d.feed("\n", 602);
   EXPECT_EQ(show(decodeAll(d, "")), show({Key::byte('x'), Key::byte(10)}));
+}
+
+// Mouse reports in the SGR form become mouse keys; the X10 form and what the editor has no use
+// for drop out whole; the paste markers are keys of their own. Split anywhere, the same keys.
+TEST(TermKeys, MouseReportsAndPasteMarkers) {
+  using kob::MouseAction;
+  auto mouse = [](MouseAction a, int button, int row, int col, uint8_t mods = 0) {
+    return Key::mouse(a, static_cast<uint8_t>(button), row, col, mods);
+  };
+  const std::vector<Case> cases = {
+      {"left press: column then row", "\x1b[<0;61;18M", {mouse(MouseAction::Press, 0, 18, 61)}},
+      {"left release", "\x1b[<0;61;18m", {mouse(MouseAction::Release, 0, 18, 61)}},
+      {"drag with the left button", "\x1b[<32;62;18M", {mouse(MouseAction::Drag, 0, 18, 62)}},
+      {"right press", "\x1b[<2;1;1M", {mouse(MouseAction::Press, 2, 1, 1)}},
+      {"middle drag", "\x1b[<33;5;5M", {mouse(MouseAction::Drag, 1, 5, 5)}},
+      {"wheel up and down", "\x1b[<64;3;3M\x1b[<65;3;3M",
+       {mouse(MouseAction::Wheel, 0, 3, 3), mouse(MouseAction::Wheel, 1, 3, 3)}},
+      {"Shift, Alt and Ctrl", "\x1b[<4;1;1M\x1b[<8;1;1M\x1b[<16;1;1M\x1b[<28;1;1M",
+       {mouse(MouseAction::Press, 0, 1, 1, kob::kMouseShift), mouse(MouseAction::Press, 0, 1, 1, kob::kMouseAlt),
+        mouse(MouseAction::Press, 0, 1, 1, kob::kMouseCtrl),
+        mouse(MouseAction::Press, 0, 1, 1, kob::kMouseShift | kob::kMouseAlt | kob::kMouseCtrl)}},
+      {"the last cell of the screen", "\x1b[<0;80;25M", {mouse(MouseAction::Press, 0, 25, 80)}},
+      {"outside 80x25 is ignored", "\x1b[<0;81;1M\x1b[<0;1;26M\x1b[<0;0;5M\x1b[<32;200;60Mq", {Key::byte('q')}},
+      {"a move with no button held is ignored", "\x1b[<35;4;4Mq", {Key::byte('q')}},
+      {"the extra buttons are ignored", "\x1b[<128;4;4Mq", {Key::byte('q')}},
+      {"a report short of a number is ignored", "\x1b[<0;4Mq", {Key::byte('q')}},
+      {"X10 report dropped whole", "\x1b[M !!q", {Key::byte('q')}},
+      {"X10 report with bytes past 127", "\x1b[M#\xff\xffq", {Key::byte('q')}},
+      {"X10 report typed as Alt-[ M is never text", "\x1b[M\x20\x41\x42xy", {Key::byte('x'), Key::byte('y')}},
+      {"paste markers", "\x1b[200~a\r\x1b[201~", {keys::PasteBegin, Key::byte('a'), keys::Enter, keys::PasteEnd}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(show(decodeAll(c.bytes)), show(c.want)) << c.name;
+
+  const std::string whole = "\x1b[200~\xE4\xB8\xAD\x1b[201~\x1b[M !!\x1b[<32;10;5M\x1b[<0;10;5mz";
+  const std::vector<Key> want = {keys::PasteBegin, Key::byte(0xA4), Key::byte(0xA4), keys::PasteEnd,
+                                 mouse(MouseAction::Drag, 0, 5, 10), mouse(MouseAction::Release, 0, 5, 10),
+                                 Key::byte('z')};
+  for (size_t cut = 1; cut < whole.size(); ++cut) {
+    KeyDecoder d;
+    std::vector<Key> got;
+    Key k;
+    d.feed(whole.substr(0, cut), 0);
+    while (d.next(k, 10)) got.push_back(k);
+    d.feed(whole.substr(cut), 20);
+    while (d.next(k, 1000)) got.push_back(k);
+    EXPECT_EQ(show(got), show(want)) << "cut at " << cut;
+  }
 }
 
 TEST(TermKeys, Utf8TextBecomesBig5Bytes) {

@@ -53,8 +53,9 @@ TEST(Dispatch, CursorMovesWrapAroundTheEdges) {
 
 TEST(Dispatch, EnterNeverRecordsAndUnboundKeysDoNothing) {
   EditorRig rig;
-  // (Alt-L and Alt-M without colour mode are refused with a cue: tests/ansi/colour_test.cpp.)
-  for (Key k : {keys::AltA, keys::PgUp, Key::ext(200), Key::byte(1), Key::byte(15)})
+  // (Alt-L, Alt-M and Alt-A without colour mode are refused with a cue: tests/ansi/colour_test.cpp
+  // and tests/core/mouse_test.cpp.)
+  for (Key k : {keys::PgUp, Key::ext(200), Key::byte(1), Key::byte(15)})
     rig.plat.feed(k);
   rig.plat.feed(keys::Enter);
   kob::startUp(rig.ed);

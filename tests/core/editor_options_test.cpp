@@ -23,8 +23,11 @@ TEST(EditorOptions, EveryValueInBothForms) {
     for (const auto& a : opt("--ambiwidth", "double")) args.push_back(a);
     args.push_back("--color");
     args.push_back("--blank");
+    args.push_back("--no-mouse");
     kob::EditorOptions o;
+    EXPECT_TRUE(o.terminal.mouse);
     EXPECT_EQ(parse(args, o), "") << spaced;
+    EXPECT_FALSE(o.terminal.mouse);
     EXPECT_EQ(o.lineSpeed, 9600);
     EXPECT_EQ(o.terminal.ambiWidth, kob::AmbiWidth::Double);
     EXPECT_TRUE(o.colour);
