@@ -12,6 +12,7 @@
 #include "console/ansi_console.h"
 #include "console/snapshot_format.h"
 #include "console/timeline.h"
+#include "files/pager_movie.h"
 
 namespace kob {
 
@@ -203,11 +204,30 @@ bool rowUsed(const TextScreen& screen, int row) {
   return false;
 }
 
+namespace {
+
+// A movie for the BBS pager gives the frames the pager shows, played once; movie is false for
+// any other file.
+bool pagerMovieFrames(const ArtFile& art, const FrameSink& frame, bool& movie, std::string& error) {
+  movie = false;
+  if (art.snapshot) return true;
+  MappedFile mapped;
+  if (!mapped.open(art.path, art.pictureBytes, error)) return false;
+  if (!isPagerMovie(mapped.bytes())) return true;
+  movie = true;
+  runPagerMovie(mapped.bytes(), frame);
+  return true;
+}
+
+}  // namespace
+
 bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error) {
   picture = ArtPicture{};
-  if (art.snapshot) {
+  bool movie = false;
+  if (!pagerMovieFrames(art, [&](const TextScreen& s, int64_t) { picture.screen = s; }, movie, error)) return false;
+  if (!movie && art.snapshot) {
     if (!loadSnapshot(art, picture.screen, error)) return false;
-  } else {
+  } else if (!movie) {
     AnsiConsole con(picture.screen);
     con.open();
     if (!streamArt(art, [&](std::string_view b) { con.write(b); }, error)) return false;
@@ -219,6 +239,9 @@ bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error) {
 
 bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, const FrameSink& frame,
                 std::string& error) {
+  bool movie = false;
+  if (!pagerMovieFrames(art, frame, movie, error)) return false;
+  if (movie) return true;
   TextScreen screen;
   if (art.snapshot) {
     if (!loadSnapshot(art, screen, error)) return false;

@@ -67,13 +67,14 @@ struct ArtPicture {
 // Hands the picture's bytes on in chunks, without their line ends.
 bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& sink, std::string& error);
 
-// Plays the whole file and gives the picture it leaves.
+// Plays the whole file and gives the picture it leaves (of a movie for the BBS pager: the page
+// it ends on, files/pager_movie.h).
 bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error);
 
 // The file's timeline (console/timeline.h) at bitsPerSecond, sampled every frameMicros:
 // frame(screen, micros) for the start at 0, at each multiple of frameMicros that shows something
 // new, then once for the final picture at the time the last byte came. A snapshot is one frame
-// at time 0.
+// at time 0. A movie for the BBS pager gives the pages the pager shows, played once.
 using FrameSink = std::function<void(const TextScreen&, int64_t)>;
 bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, const FrameSink& frame,
                 std::string& error);

@@ -22,6 +22,7 @@
 #include "console/terminal.h"
 #include "files/art_file.h"
 #include "files/bbs_movie.h"
+#include "files/pager_movie.h"
 #include "files/export_formats.h"
 #include "files/output_file.h"
 #include "files/unifont.h"
@@ -144,6 +145,15 @@ void printInfo(const ArtFile& art, const ArtPicture& pic) {
               text(s.group).c_str(), text(s.date).c_str());
   std::printf("Data type: %d\nFile type: %d\nWidth: %d\nHeight: %d\nFlags: %d%s\nFont: %s\n", s.dataType, s.fileType,
               s.width, s.height, s.flags, s.iceColours() ? " (iCE colours)" : "", text(s.font).c_str());
+}
+
+// --info of a movie for the BBS pager: its frames and their time, played once.
+void printMovie(const ArtFile& art) {
+  MappedFile mapped;
+  std::string error;
+  if (art.snapshot || !mapped.open(art.path, art.pictureBytes, error) || !isPagerMovie(mapped.bytes())) return;
+  const MovieRun run = runPagerMovie(mapped.bytes(), [](const TextScreen&, int64_t) {});
+  std::printf("A movie for the BBS pager: %d frames, %s seconds\n", run.frames, bbsSeconds(run.micros).c_str());
 }
 
 bool loadFont(Unifont& font, std::string& error) {
@@ -342,6 +352,7 @@ int runExportCommand(int argc, char** argv) {
     ArtPicture pic;
     if (!drawArt(art, pic, error)) return fileError(error);
     printInfo(art, pic);
+    printMovie(art);
     return 0;
   }
   if (!haveOut) outPath = defaultOutput(input, *fmt);

@@ -283,6 +283,31 @@ PagerMovie::Page PagerMovie::next(TextScreen& screen) {
   }
 }
 
+MovieRun runPagerMovie(std::string_view bytes, const std::function<void(const TextScreen&, int64_t)>& frame) {
+  PagerMovie movie(bytes);
+  MovieRun run;
+  TextScreen screen, last;
+  size_t lastAt = 0;
+  for (;;) {
+    const PagerMovie::Page p = movie.next(screen);
+    const bool loops = p.kind != PagerMovie::Kind::End && run.frames > 0 && p.at <= lastAt;
+    if (p.kind == PagerMovie::Kind::End || loops) {
+      if (p.kind == PagerMovie::Kind::End) {
+        run.micros += p.waitMicros;
+        last = screen;
+      }
+      frame(last, run.micros);
+      return run;
+    }
+    run.micros += p.waitMicros;
+    frame(screen, run.micros);
+    run.micros += p.micros;
+    ++run.frames;
+    last = screen;
+    lastAt = p.at;
+  }
+}
+
 MappedFile::~MappedFile() {
   if (data_) ::munmap(data_, size_);
 }

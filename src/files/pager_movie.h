@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,16 @@ class PagerMovie {
   uint32_t rng_;
   bool over_ = false;
 };
+
+// A movie played once without keys, for the exports and --info: frame(screen, at) for each page
+// at the time it begins (a pause shows for the time kept from the frame before), then the final
+// picture at the time the movie ends. The run ends at E, at the end of the frames, or before a
+// goto back or a header shown twice in a row (where the pager would play on forever).
+struct MovieRun {
+  int frames = 0;       // pages shown, the final one not counted
+  int64_t micros = 0;   // the time they take, the gotos' waits included
+};
+MovieRun runPagerMovie(std::string_view bytes, const std::function<void(const TextScreen&, int64_t)>& frame);
 
 // A file's bytes mapped for reading (an empty file gives no bytes).
 class MappedFile {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "files/bbs_movie.h"
+#include "files/art_file.h"
 #include "files/pager_movie.h"
+#include "test_support.h"
 
 namespace {
 
@@ -136,6 +138,40 @@ TEST(PagerMovie, TellsAMovieByAHeaderInTheFirstPage) {
   EXPECT_FALSE(kob::isPagerMovie(std::string(23, '\n') + "^L1\n"));
   EXPECT_FALSE(kob::isPagerMovie("\x1b[2;3Htext ^L\n"));
   EXPECT_FALSE(kob::isPagerMovie(""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PagerMovie, ExportsTakeTheFramesThePagerShowsOnce) {
+  kob::TextScreen a, b;
+  a.setCell(1, 1, 'A', 0x07);
+  b.setCell(1, 1, 'B', 0x07);
+  for (auto ending : {kob::MovieEnd::End, kob::MovieEnd::Loop}) {
+    std::ostringstream out;
+    kob::BbsMovieWriter w(out, kob::LineEnd::CrLf, ending);
+    w.frame(a, 500'000);
+    w.frame(b, 300'000);
+    w.finish();
+    kobtest::TempFolder dir;
+    kobtest::writeFile(dir / "m.txt", out.str());
+    kob::ArtFile art;
+    std::string err;
+    ASSERT_TRUE(kob::openArtFile(dir / "m.txt", art, err)) << err;
+    std::vector<std::pair<int64_t, char>> frames;
+    ASSERT_TRUE(kob::animateArt(
+        art, 2400, 50'000, [&](const kob::TextScreen& s, int64_t t) { frames.emplace_back(t, static_cast<char>(s.readChar(1, 1))); },
+        err));
+    // A loop ends before it goes back; the end's page is the final picture.
+    EXPECT_EQ(frames, (std::vector<std::pair<int64_t, char>>{{0, 'A'}, {500'000, 'B'}, {2'800'000, 'B'}}));
+    kob::ArtPicture pic;
+    ASSERT_TRUE(kob::drawArt(art, pic, err));
+    EXPECT_EQ(pic.screen.readChar(1, 1), 'B');
+    const kob::MovieRun run = kob::runPagerMovie(out.str(), [](const kob::TextScreen&, int64_t) {});
+    EXPECT_EQ(run.frames, 2);
+    EXPECT_EQ(run.micros, 2'800'000);
+  }
 }
 
 }  // namespace
