@@ -11,9 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/big5.h"
 #include "console/cell_glyphs.h"
 #include "console/exit_picture.h"
 #include "console/term_render.h"
+#include "console/text_append.h"
 #include "files/cell_raster.h"
 
 namespace kob {
@@ -535,8 +537,43 @@ namespace {
 struct ReverseTables {
   std::unordered_map<uint32_t, uint16_t> wide;      // two-column character -> Big5 code
   std::unordered_map<uint64_t, uint16_t> halves;    // glyph and joining filler -> Big5 code
+  // The double-line style's code of a light arc (╮ ╯) that it draws like the single-line one,
+  // for a glyph whose left neighbour joins it with a double line.
+  std::unordered_map<uint64_t, uint16_t> halvesAfterDouble;
   std::unordered_map<uint32_t, bool> firstOfHalves;
 };
+
+// The Big5 code iconv's CP950 gives a character (one byte or lead << 8 | trail), 0 for none.
+uint16_t iconvCode(uint32_t cp) {
+  std::string u;
+  appendUtf8(u, cp);
+  bool ok = false;
+  const std::string b = toBig5(u, &ok);
+  if (!ok || b.empty() || b.size() > 2) return 0;
+  return static_cast<uint16_t>(b.size() == 1 ? static_cast<uint8_t>(b[0])
+                                             : static_cast<uint8_t>(b[0]) << 8 | static_cast<uint8_t>(b[1]));
+}
+
+// Box characters with a double stroke (═ ║ and the joints of double lines, U+2550..U+256C).
+bool doubleStrokeBox(uint32_t cp) { return cp >= 0x2550 && cp <= 0x256C; }
+bool isBoxChar(uint32_t cp) { return cp >= 0x2500 && cp <= 0x257F; }
+
+// A character whose right half joins the next cell with a double line (═ ╔ ╦ ...), as the
+// utf8 export draws it: glyph or filler.
+bool joinsRightDouble(uint32_t cp) {
+  if (cp == 0x2550) return true;
+  uint32_t first = 0, second = 0;
+  narrowHalves(cp, 0, 0, first, second);
+  return second == 0x2550;
+}
+
+// Of the codes of one character, the one it converts to: iconv's, but for the box characters,
+// whose codes are those of the editor's line styles: a double-stroke character takes its code
+// of lead F9 (the double-line styles'), a light one iconv's (the single-line styles').
+bool preferredCode(uint32_t cp, uint16_t code) {
+  if (doubleStrokeBox(cp)) return code >> 8 == 0xF9;
+  return code == iconvCode(cp);
+}
 
 const ReverseTables& reverseTables() {
   static const ReverseTables t = [] {
@@ -546,19 +583,18 @@ const ReverseTables& reverseTables() {
         const uint32_t cp = big5PairChar(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
         if (cp == 0) continue;
         const auto code = static_cast<uint16_t>(lead << 8 | trail);
+        const bool preferred = preferredCode(cp, code);
         if (isWideChar(cp)) {
-          r.wide.emplace(cp, code);
+          if (preferred) r.wide.insert_or_assign(cp, code);
+          else r.wide.emplace(cp, code);
           continue;
         }
         uint32_t first, second;
         narrowHalves(cp, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), first, second);
-        if (first < 0x80) continue;
-        // Of two codes for one box character, the one the grid draws with (lead F9).
         const uint64_t key = static_cast<uint64_t>(first) << 32 | second;
-        if (lead == 0xF9)
-          r.halves.insert_or_assign(key, code);
-        else
-          r.halves.emplace(key, code);
+        if (preferred) r.halves.insert_or_assign(key, code);
+        else r.halves.emplace(key, code);
+        if (r.halves.at(key) != code && isBoxChar(cp) && lead == 0xF9) r.halvesAfterDouble.emplace(key, code);
         r.firstOfHalves.emplace(first, true);
       }
     return r;
@@ -592,20 +628,24 @@ Utf8ToBig5::Utf8ToBig5() { (void)reverseTables(); }
 
 void Utf8ToBig5::startRow(std::string& out) {
   ++row_;
+  lastCp_ = 0;
   // Playback drops line ends, so each row is placed where it belongs.
   if (row_ <= TextScreen::Rows) out += "\x1b[" + std::to_string(row_) + ";1H";
 }
 
 void Utf8ToBig5::flushHeld(std::string& out) {
   if (held_ == 0) return;
-  const char a = boxAscii(held_);
-  if (a) {
+  const char a = held_ < 0x80 ? static_cast<char>(held_) : boxAscii(held_);
+  if (held_ < 0x80) {
+    out.push_back(a);  // a blank that was no left half of a block after all
+  } else if (a) {
     out.push_back(a);
     ++boxesAscii_;
   } else {
     out.push_back('?');
     ++missing_;
   }
+  lastCp_ = held_;
   held_ = 0;
   out += heldAll_;
   heldSgr_.clear();
@@ -615,19 +655,29 @@ void Utf8ToBig5::flushHeld(std::string& out) {
 void Utf8ToBig5::character(uint32_t cp, std::string& out) {
   const ReverseTables& t = reverseTables();
   if (cp == '\r') {  // a return within the row, before a move to the next cell
-    if (held_ != 0)
+    if (held_ >= 0x80) {
       heldAll_ += '\r';
-    else
-      pendingCr_ = true;  // or the first half of a line end
+      return;
+    }
+    flushHeld(out);
+    pendingCr_ = true;  // or the first half of a line end
     return;
   }
   if (pendingCr_) {
     pendingCr_ = false;
-    if (cp != '\n') out += '\r';
+    if (cp != '\n') {
+      out += '\r';
+      lastCp_ = 0;  // back at the row's start
+    }
   }
   if (held_ != 0) {
-    auto it = t.halves.find(static_cast<uint64_t>(held_) << 32 | cp);
+    const uint64_t key = static_cast<uint64_t>(held_) << 32 | cp;
+    auto it = t.halves.find(key);
     if (it != t.halves.end()) {
+      if (joinsRightDouble(heldLeft_)) {
+        const auto styled = t.halvesAfterDouble.find(key);
+        if (styled != t.halvesAfterDouble.end()) it = styled;
+      }
       // The cursor moves between glyph and filler are not needed inside one pair; the
       // colours are: the second half keeps its own.
       out.push_back(static_cast<char>(it->second >> 8));
@@ -636,6 +686,7 @@ void Utf8ToBig5::character(uint32_t cp, std::string& out) {
       held_ = 0;
       heldSgr_.clear();
       heldAll_.clear();
+      lastCp_ = cp;
       return;
     }
     flushHeld(out);
@@ -645,6 +696,12 @@ void Utf8ToBig5::character(uint32_t cp, std::string& out) {
     startRow(out);
     return;
   }
+  if (t.firstOfHalves.count(cp)) {  // a left half: what follows tells which pair it begins
+    heldLeft_ = lastCp_;
+    held_ = cp;
+    return;
+  }
+  lastCp_ = cp;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
     return;
@@ -659,33 +716,36 @@ void Utf8ToBig5::character(uint32_t cp, std::string& out) {
     }
     return;
   }
-  if (t.firstOfHalves.count(cp)) {
-    held_ = cp;
-    return;
-  }
   held_ = cp;
   flushHeld(out);
 }
 
 void Utf8ToBig5::passSequence(std::string& out) {
   flushHeld(out);
+  lastCp_ = 0;  // a move: the next character's left neighbour is not known
   if (pendingCr_) out += '\r';
   pendingCr_ = false;
   out += seq_;
 }
 
 void Utf8ToBig5::sequence(std::string& out) {
+  const bool afterCr = pendingCr_;
   if (pendingCr_) {
     pendingCr_ = false;
     out += '\r';
   }
   if (seq_.size() < 2 || seq_[1] != '[' || seq_.back() != 'm') {
+    const bool forward = seq_.size() >= 3 && seq_[1] == '[' && seq_.back() == 'C';
     // A move to the next cell may stand between a glyph and its filler.
-    if (held_ != 0 && seq_.size() >= 3 && seq_[1] == '[' && seq_.back() == 'C') {
+    if (held_ != 0 && forward) {
       heldAll_ += seq_;
       return;
     }
+    const uint32_t left = lastCp_;
     passSequence(out);
+    // A return and a move forward: how the utf8 export goes back to where it stands after a
+    // one-column glyph, so the left neighbour is still the one before.
+    if (afterCr && forward) lastCp_ = left;
     return;
   }
   // Colours: parsed into a PC attribute and written in the codes the console knows.

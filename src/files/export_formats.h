@@ -61,7 +61,9 @@ class Utf8ToBig5 {
   std::string seq_;          // the escape sequence being read
   uint32_t cp_ = 0;          // UTF-8 decoding
   int need_ = 0;
-  uint32_t held_ = 0;        // an ambiguous character waiting for its joining filler
+  uint32_t held_ = 0;        // an ambiguous character (or a blank) waiting for its joining filler
+  uint32_t heldLeft_ = 0;    // the character before it in the row
+  uint32_t lastCp_ = 0;      // the last character of the row so far (0 after a move)
   std::string heldSgr_;      // colour codes that came after it
   std::string heldAll_;      // those and the cursor moves, as they came
   int row_ = 0;              // rows begun
