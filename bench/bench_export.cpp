@@ -14,6 +14,7 @@
 #include "files/art_file.h"
 #include "files/export_command.h"
 #include "files/export_formats.h"
+#include "files/html_page.h"
 #include "files/unifont.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "files/bbs_movie.h"
 #include "files/pager_movie.h"
 #include "files/export_formats.h"
+#include "files/html_page.h"
 #include "files/output_file.h"
 #include "files/unifont.h"
 
@@ -208,6 +209,8 @@ void exportUsage(FILE* out) {
       "\n"
       "  --to=utf8            UTF-8 text with colour codes, for cat in a UTF-8 terminal\n"
       "  --to=html            one self-contained web page\n"
+      "  --to=html --animate  a page that plays the drawing at --baud: play and pause,\n"
+      "                       + and - for the speed, a scrubber (keys and mouse alike)\n"
       "  --to=png             an image, 8x16 pixels a cell, glyphs from GNU Unifont\n"
       "  --to=gif             the playback as an animated GIF\n"
       "  --to=cast            the playback as an asciicast v2 file (asciinema)\n"
@@ -233,10 +236,15 @@ void exportUsage(FILE* out) {
       out);
 }
 
+// A page's title: the SAUCE record's, else the file's name.
+std::string pageTitle(const ArtFile& art) {
+  return art.sauce.present ? fromBig5(art.sauce.title) : art.path.filename().string();
+}
+
 int runExportCommand(int argc, char** argv) {
   std::string to, from, outPath, input;
   int baud = DefaultLineSpeed, scale = 1, fps = 0;
-  bool info = false, haveOut = false, help = false, movie = false, force = false;
+  bool info = false, haveOut = false, help = false, movie = false, force = false, animate = false;
   ArtChoice choice;
   std::string bbsOnly;  // the first option given that only --to=bbs takes
   int64_t frameMicros = 200'000;
@@ -286,6 +294,7 @@ int runExportCommand(int argc, char** argv) {
       {"--ambiwidth", nullptr, true, [&ambiWidth](const std::string& v) { return parseAmbiWidth(v, ambiWidth); }},
       {"--info", nullptr, false, setsFlag(info)},
       {"--movie", nullptr, false, bbs("--movie", setsFlag(movie))},
+      {"--animate", nullptr, false, setsFlag(animate)},
       {"--frame", nullptr, true, bbs("--frame",
                                      [&frameMicros](const std::string& v) {
                                        if (!parseSeconds(v, frameMicros) || frameMicros < kBbsMinFrameMicros ||
@@ -325,7 +334,8 @@ int runExportCommand(int argc, char** argv) {
       if (to == f.name) fmt = &f;
     if (!fmt) return usageError("unknown format " + inQuotes(to) + " (utf8, html, png, gif, cast, big5 or bbs)");
     const std::string name = fmt->name;
-    if ((name == "gif" || name == "cast") && baud == 0)
+    if (animate && name != "html") return usageError("--animate goes with --to=html");
+    if (((name == "gif" || name == "cast") || animate) && baud == 0)
       return usageError("--to=" + name + " needs a finite line speed: --baud=0 is not allowed");
     if (name == "big5" && from == "cp437")
       return fileError("CP437 art has no sound mapping to Big5: --to=big5 takes UTF-8 art (--from=utf8)");
@@ -381,13 +391,18 @@ int runExportCommand(int argc, char** argv) {
                    static_cast<unsigned long long>(written / 1'000'000), static_cast<unsigned long long>(expected / 1'000'000));
     };
     if (ok) ok = name == "gif" ? writeGif(art, pic.rows, baud, font, os, error, gif) : writeCast(art, baud, os, error);
+  } else if (animate) {
+    ArtPicture pic;
+    std::string bytes;
+    ok = drawArt(art, pic, error) && writeHtmlPlayer(art, pic.rows, baud, pageTitle(art), bytes, error);
+    if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   } else {
     ArtPicture pic;
     ok = drawArt(art, pic, error);
     std::string bytes;
     if (ok) {
       if (name == "utf8") writeUtf8(pic, wideAmb, bytes);
-      else if (name == "html") writeHtml(pic, art.sauce.present ? fromBig5(art.sauce.title) : art.path.filename().string(), bytes);
+      else if (name == "html") writeHtml(pic, pageTitle(art), bytes);
       else ok = writePng(pic, scale, font, bytes, error);
     }
     if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -17,58 +17,11 @@
 #include "console/term_render.h"
 #include "console/text_append.h"
 #include "files/cell_raster.h"
+#include "files/html_page.h"
 
 namespace kob {
 
 namespace {
-
-void appendHex2(std::string& out, unsigned v) {
-  static const char* kHex = "0123456789abcdef";
-  out.push_back(kHex[(v >> 4) & 15]);
-  out.push_back(kHex[v & 15]);
-}
-
-std::string cssColour(int pc) {
-  std::string s = "#";
-  const uint32_t rgb = kPcPalette[pc & 15];
-  appendHex2(s, rgb >> 16);
-  appendHex2(s, (rgb >> 8) & 0xFF);
-  appendHex2(s, rgb & 0xFF);
-  return s;
-}
-
-void appendHtmlChar(std::string& out, uint32_t cp) {
-  switch (cp) {
-    case '&': out += "&amp;"; return;
-    case '<': out += "&lt;"; return;
-    case '>': out += "&gt;"; return;
-    default: appendUtf8(out, cp);
-  }
-}
-
-// A 16x16 bitmap as an SVG mask in a CSS url (runs of pixels as rectangles).
-std::string svgMask(const Glyph16& g) {
-  std::string d;
-  for (int y = 0; y < 16; ++y) {
-    const uint16_t bits = g.rows[static_cast<size_t>(y)];
-    for (int x = 0; x < 16;) {
-      if (!(bits & (0x8000u >> x))) {
-        ++x;
-        continue;
-      }
-      int x1 = x;
-      while (x1 < 16 && (bits & (0x8000u >> x1))) ++x1;
-      for (const std::string& part : {std::string("M"), std::to_string(x), std::string(" "), std::to_string(y),
-                                      std::string("h"), std::to_string(x1 - x), std::string("v1h-"),
-                                      std::to_string(x1 - x), std::string("z")})
-        d.append(part);
-      x = x1;
-    }
-  }
-  return "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16' "
-         "preserveAspectRatio='none' shape-rendering='crispEdges'%3E%3Cpath d='" +
-         d + "'/%3E%3C/svg%3E\")";
-}
 
 struct PngSink {
   std::string* out;
@@ -89,7 +42,8 @@ void appendJsonString(std::string& out, std::string_view s) {
       out.push_back(ch);
     } else if (c < 0x20 || c == 0x7F) {
       out += "\\u00";
-      appendHex2(out, c);
+      out.push_back("0123456789abcdef"[c >> 4]);
+      out.push_back("0123456789abcdef"[c & 15]);
     } else {
       out.push_back(ch);
     }
@@ -102,93 +56,6 @@ void appendJsonString(std::string& out, std::string_view s) {
 void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out) {
   // The same lines the editor leaves on the terminal at its end.
   appendPictureLines(picture.screen, picture.rows, CellOptions{wideAmbiguous, false}, out);
-}
-
-void writeHtml(const ArtPicture& picture, std::string_view title, std::string& out) {
-  // Masks for the box and block characters met, numbered in order of appearance.
-  std::map<std::pair<uint32_t, uint16_t>, int> maskIds;
-  std::string masks, rows;
-  const CellOptions opt{};
-  uint8_t kinds[TextScreen::Cols];
-  auto cell = [&](int width, int fg, int bg, bool blink, const char* inner, const std::string& text) {
-    rows += width == 2 ? "<span class=\"w b" : "<span class=\"c b";
-    rows += std::to_string(bg);
-    if (blink) rows += " k";
-    rows += "\"><i class=\"f";
-    rows += std::to_string(fg);
-    rows += inner;
-    rows += "\">";
-    rows += text;
-    rows += "</i></span>";
-  };
-  for (int r = 1; r <= picture.rows; ++r) {
-    const uint8_t* row = picture.screen.data() + (r - 1) * 160;
-    pairRow(row, TextScreen::Cols, kinds);
-    rows += "<div class=\"r\">";
-    for (int c = 0; c < TextScreen::Cols; ++c) {
-      const uint8_t* p = row + c * 2;
-      if (kinds[c] != kLeadCell) {
-        const CellGlyph g = singleGlyph(p[0], p[1], opt);
-        const CellColours a = lookColours(g.look);
-        std::string text;
-        appendHtmlChar(text, g.cp);
-        cell(1, a.fg, a.bg, a.blink, "", text);
-        continue;
-      }
-      const PairGlyphs pg = pairGlyphs(p[0], p[1], p[2], p[3], opt);
-      const CellColours a = lookColours(p[1]), b = lookColours(p[3]);
-      Glyph16 g;
-      if (lineGlyph(pg.first, p[0], p[2], g)) {
-        const auto key = std::make_pair(pg.first, static_cast<uint16_t>(p[0] << 8 | p[2]));
-        auto it = maskIds.find(key);
-        if (it == maskIds.end()) {
-          it = maskIds.emplace(key, static_cast<int>(maskIds.size())).first;
-          const std::string url = svgMask(g);
-          masks += ".m" + std::to_string(it->second) + "{-webkit-mask-image:" + url + ";mask-image:" + url + "}\n";
-        }
-        const std::string m = " m" + std::to_string(it->second);
-        cell(1, a.fg, a.bg, a.blink, (m + " L").c_str(), "");
-        cell(1, b.fg, b.bg, b.blink, (m + " R").c_str(), "");
-      } else {
-        std::string text;
-        appendHtmlChar(text, pg.first);
-        if (p[1] == p[3]) {
-          cell(2, a.fg, a.bg, a.blink, "", text);
-        } else {  // the character twice, each copy showing one half in that half's colours
-          cell(1, a.fg, a.bg, a.blink, " h", text);
-          cell(1, b.fg, b.bg, b.blink, " h H", text);
-        }
-      }
-      ++c;
-    }
-    rows += "</div>\n";
-  }
-  std::string esc;
-  for (char ch : title) {
-    if (ch == '&') esc += "&amp;";
-    else if (ch == '<') esc += "&lt;";
-    else if (ch == '>') esc += "&gt;";
-    else esc.push_back(ch);
-  }
-  out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:\">\n"
-         "<title>" + esc + "</title>\n<style>\n"
-         "body{background:#000;margin:16px}\n"
-         ".s{font:16px/20px monospace;width:800px}\n"
-         ".r{display:flex;height:20px;width:800px;overflow:hidden;white-space:pre}\n"
-         ".c,.w{display:block;flex:none;height:20px;overflow:hidden;position:relative}\n"
-         ".c{width:10px}.w{width:20px}\n"
-         ".c i,.w i{display:block;font-style:normal;height:20px;text-align:center}\n"
-         ".c i{width:10px}.w i{width:20px}\n"
-         ".c i.h{width:20px}.c i.H{margin-left:-10px}\n"
-         "i[class*=\" m\"]{background-color:currentColor;-webkit-mask-size:20px 20px;mask-size:20px 20px;"
-         "-webkit-mask-repeat:no-repeat;mask-repeat:no-repeat}\n"
-         "i.L{-webkit-mask-position:0 0;mask-position:0 0}\ni.R{-webkit-mask-position:-10px 0;mask-position:-10px 0}\n"
-         ".k i{animation:k 1.07s step-end infinite}\n@keyframes k{50%{opacity:0}}\n";
-  for (int i = 0; i < 16; ++i) out += ".f" + std::to_string(i) + "{color:" + cssColour(i) + "}";
-  out += "\n";
-  for (int i = 0; i < 8; ++i) out += ".b" + std::to_string(i) + "{background:" + cssColour(i) + "}";
-  out += "\n" + masks + "</style></head>\n<body><div class=\"s\">\n" + rows + "</div></body></html>\n";
 }
 
 bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::string& out,

@@ -18,9 +18,7 @@ namespace kob {
 // terminals that draw ambiguous characters two columns wide.
 void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out);
 
-// One self-contained HTML page: fixed cells in the PC palette, box and block characters as
-// masks drawn from their line structure, each half of a two-colour character in its colours.
-void writeHtml(const ArtPicture& picture, std::string_view title, std::string& out);
+// The web pages: files/html_page.h.
 
 // PNG at 8x16 pixels a cell (times scale).
 bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::string& out,

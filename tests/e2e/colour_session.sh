@@ -95,7 +95,7 @@ if [[ -z $BROWSER ]]; then
   exit 0
 fi
 "$BIN" export --to=html -o "$WORK/art.html" "$DIR/Logo1.Buf" || fail "the html export failed"
-# Row 1: g r e y r e d, then 中 as two cells (each a copy of the character showing one half).
+# Row 1: g r e y r e d, then 中 once, as one element whose halves keep their colours.
 cat >"$WORK/measure.html" <<'HTML'
 <!DOCTYPE html><html><body>
 <iframe id="f" src="art.html" width="900" height="600" onload="measure()"></iframe>
@@ -104,20 +104,12 @@ cat >"$WORK/measure.html" <<'HTML'
 function measure() {
   const d = document.getElementById('f').contentDocument;
   const w = d.defaultView;
-  const cells = [...d.querySelector('.r').children];
-  const look = (c) => {
-    const i = c.querySelector('i');
-    return w.getComputedStyle(i).color + '/' + w.getComputedStyle(c).backgroundColor + '/' + i.textContent;
-  };
-  const probe = (cls, prop) => {
-    const e = d.createElement('span');
-    e.className = cls;
-    d.body.appendChild(e);
-    return w.getComputedStyle(e)[prop];
-  };
+  const runs = [...d.querySelector('.r').children];
+  const red = runs.find((e) => e.textContent.startsWith('r'));
+  const two = runs.find((e) => e.textContent === '中');
   document.getElementById('out').textContent = [
-    'red=' + look(cells[4]), 'left=' + look(cells[7]), 'right=' + look(cells[8]),
-    'blue=' + probe('b1', 'backgroundColor'), 'black=' + probe('b0', 'backgroundColor')].join('\n');
+    'red=' + (red ? w.getComputedStyle(red).color : 'none'),
+    'two=' + (two ? w.getComputedStyle(two).backgroundImage : 'none')].join('\n');
 }
 </script></body></html>
 HTML
@@ -128,11 +120,8 @@ timeout 60 "$BROWSER" "${flags[@]}" --allow-file-access-from-files --dump-dom "f
   >"$WORK/dom.html" 2>/dev/null || fail "chromium failed"
 result=$(tr '\n' '|' <"$WORK/dom.html" | grep -o '<pre id="out">[^<]*</pre>' | sed 's/<[^>]*>//g' | tr '|' '\n')
 get() { sed -n "s/^$1=//p" <<<"$result"; }
-IFS=/ read -r red_fg red_bg red_text <<<"$(get red)"
-IFS=/ read -r left_fg left_bg left_text <<<"$(get left)"
-IFS=/ read -r right_fg right_bg right_text <<<"$(get right)"
-[[ $red_text == r && $left_text == 中 && $right_text == 中 ]] || fail "row 1 of the html export: $result"
-[[ $left_fg == "$red_fg" && $right_fg == "$red_fg" ]] || fail "the halves' foregrounds: $result"
-[[ $left_bg == "$(get black)" && $right_bg == "$(get blue)" && $left_bg != "$right_bg" ]] ||
-  fail "the halves' backgrounds: $result"
-echo "ok: the html export shows both halves in their colours ($left_fg on $left_bg, $right_fg on $right_bg)"
+red=$(get red)
+[[ $red == 'rgb(255, 85, 85)' ]] || fail "row 1 of the html export: $result"
+[[ $(get two) == "linear-gradient(90deg, $red 50%, $red 50%), linear-gradient(90deg, rgb(0, 0, 0) 50%, rgb(0, 0, 170) 50%)" ]] ||
+  fail "the halves' colours: $result"
+echo "ok: the html export shows both halves in their colours (on black and on blue)"

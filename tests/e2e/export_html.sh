@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # In a real browser (headless Chromium): the html export of a picture with Chinese, box lines of
 # two styles, blink and a two-colour character loads with no network request, every row is as
-# wide as the others and every cell starts at its column times the cell width. A screenshot is
-# kept as build/artefacts/export_html.png. Skipped when Chromium is not installed.
+# wide as the others, every cell starts at its column times the cell width, the browser's find
+# finds the picture's word and a row's text is its characters. A screenshot is kept as
+# build/artefacts/export_html.png. Skipped when Chromium is not installed.
 # Usage: bash export_html.sh /path/to/kobaltine
 set -euo pipefail
 BIN=$(readlink -f "$1")
@@ -46,16 +47,25 @@ function measure() {
     if (Math.abs(rb.top - first.top - ri * rh) > 0.01) out.push('row ' + (ri + 1) + ' top ' + rb.top);
     let col = 0, right = rb.left;
     for (const c of r.children) {
+      // A run: <i> one cell a character, <b> two, <s> a drawn character of two cells.
+      const n = [...c.textContent].length * (c.tagName === 'I' ? 1 : 2);
       const b = c.getBoundingClientRect();
-      if (Math.abs(b.left - rb.left - col * cw) > 0.01 || Math.abs(b.top - rb.top) > 0.01) {
-        if (++bad < 5) out.push('row ' + (ri + 1) + ' column ' + (col + 1) + ' at ' + (b.left - rb.left));
+      if (Math.abs(b.left - rb.left - col * cw) > 0.05 || Math.abs(b.width - n * cw) > 0.05) {
+        if (++bad < 5) out.push('row ' + (ri + 1) + ' column ' + (col + 1) + ' at ' + (b.left - rb.left) + ' width ' + b.width);
       }
-      col += c.classList.contains('w') ? 2 : 1;
+      col += n;
       right = b.right;
     }
     if (col !== 80) out.push('row ' + (ri + 1) + ' has ' + col + ' columns');
     widths.add(Math.round((right - rb.left) * 100) / 100);
   });
+  const w = d.defaultView;
+  out.push('find=' + w.find('中文') + ',' + w.find('REV 中 end'));
+  const range = d.createRange();
+  range.selectNodeContents(rows[2]);
+  w.getSelection().removeAllRanges();
+  w.getSelection().addRange(range);
+  out.push('row3=' + w.getSelection().toString().trimEnd() + ']');
   const g = document.getElementById('g').contentWindow;
   const fetched = g.performance.getEntriesByType('resource').length + d.defaultView.performance.getEntriesByType('resource').length;
   out.push('requests=' + fetched);
@@ -74,6 +84,8 @@ result=$(tr '\n' '|' <"$WORK/dom.html" | grep -o '<pre id="out">[^<]*</pre>' | s
 echo "$result"
 grep -qx 'requests=0' <<<"$result" || fail "the page fetched something: $result"
 grep -qx 'rows=24 widths=800 cell=10 bad=0' <<<"$result" || fail "layout: $result"
+grep -qx 'find=true,true' <<<"$result" || fail "find: $result"
+grep -qx 'row3=  │中文│         ║AB║]' <<<"$result" || fail "a row's text: $result"
 
 # A screenshot of the page alone, as the artefact.
 rm -rf "$WORK/profile"

@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "console/cell_glyphs.h"
+#include "console/text_append.h"
+#include "console/pacer.h"
 #include "console/timeline.h"
 #include "files/art_file.h"
 #include "files/cell_raster.h"
 #include "files/export_command.h"
 #include "files/export_formats.h"
+#include "files/html_page.h"
 #include "export_rig.h"
 #include "test_support.h"
 
@@ -280,30 +283,160 @@ TEST(ExportBig5, RoundTripOfTheUtf8Export) {
   EXPECT_EQ(p2.screen.readAttr(2, 5), 0x0C);
 }
 
-TEST(ExportHtml, EveryRowEightyColumnsAndBothHalvesOfATwoColourCharacter) {
+namespace {
+
+// The rows of a page: each row's elements as (tag, class, text), text unescaped.
+struct PageRun {
+  char tag;
+  std::string cls, text;
+};
+std::vector<std::vector<PageRun>> pageRows(const std::string& html) {
+  std::vector<std::vector<PageRun>> rows;
+  const std::string open = "<div class=\"r\">";
+  for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at)) {
+    at += open.size();
+    const size_t end = html.find("</div>", at);
+    std::vector<PageRun> row;
+    for (size_t p = at; p < end;) {
+      PageRun run{html[p + 1], "", ""};
+      const size_t gt = html.find('>', p);
+      const size_t cls = html.find("class=", p);
+      if (cls < gt) {
+        run.cls = html.substr(cls + 6, gt - cls - 6);
+        run.cls.erase(std::remove(run.cls.begin(), run.cls.end(), '"'), run.cls.end());
+      }
+      const size_t close = html.find("</", gt);
+      std::string t = html.substr(gt + 1, close - gt - 1);
+      for (auto [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        for (size_t q; (q = t.find(from)) != std::string::npos;) t.replace(q, from.size(), to);
+      run.text = t;
+      row.push_back(run);
+      p = html.find('>', close) + 1;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+size_t codePoints(const std::string& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string rowText(const std::vector<PageRun>& row) {
+  std::string s;
+  for (const PageRun& r : row) s += r.text;
+  return s;
+}
+
+// The content of the first element named tag, and the hash the page's policy gives it.
+void expectPolicyNames(const std::string& html, const std::string& tag) {
+  const size_t a = html.find("<" + tag + ">") + tag.size() + 2;
+  const size_t b = html.find("</" + tag + ">", a);
+  const std::string want = (tag == "style" ? "style-src 'sha256-" : "script-src 'sha256-") +
+                           kob::sha256Base64(std::string_view(html).substr(a, b - a)) + "'";
+  EXPECT_NE(html.substr(0, html.find("<title>")).find(want), std::string::npos) << tag;
+}
+
+}  // namespace
+
+TEST(ExportHtml, RowsAreTextOfEightyCellsWithBothHalvesOfATwoColourCharacter) {
   TempFolder dir;
   std::string html;
   kob::writeHtml(picture(dir, kFixture), "a <b>", html);
   EXPECT_NE(html.find("<title>a &lt;b&gt;</title>"), std::string::npos);
   EXPECT_EQ(html.find("http:", html.find("</style>")), std::string::npos);  // nothing to fetch
-  size_t at = 0;
-  int rows = 0;
-  while ((at = html.find("<div class=\"r\">", at)) != std::string::npos) {
-    const size_t end = html.find("</div>", at);
-    const std::string row = html.substr(at, end - at);
-    int cols = 0;
-    for (size_t p = 0; (p = row.find("<span class=\"", p)) != std::string::npos; ++p)
-      cols += row.compare(p + 13, 1, "w") == 0 ? 2 : 1;
-    EXPECT_EQ(cols, 80) << "row " << rows + 1;
-    at = end;
-    ++rows;
+  EXPECT_NE(html.find("default-src 'none'; img-src data:; style-src 'sha256-"), std::string::npos);
+  expectPolicyNames(html, "style");
+  expectPolicyNames(html, "script");
+  const auto rows = pageRows(html);
+  ASSERT_EQ(rows.size(), 24u);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    size_t cells = 0;
+    for (const PageRun& run : rows[r]) cells += codePoints(run.text) * (run.tag == 'i' ? 1 : 2);
+    EXPECT_EQ(cells, 80u) << "row " << r + 1;
   }
-  EXPECT_EQ(rows, 24);
-  // 中 twice: left half green on blue, right half red on white; blink as an animation.
-  EXPECT_NE(html.find("<span class=\"c b1\"><i class=\"f2 h\">中</i></span><span class=\"c b7\"><i class=\"f4 h H\">中</i>"),
-            std::string::npos);
-  EXPECT_NE(html.find("<span class=\"c b0 k\"><i class=\"f4\">A</i>"), std::string::npos);
-  EXPECT_NE(html.find("@keyframes"), std::string::npos);
+  // The row's text is its characters: box lines as Unicode, each wide character once.
+  EXPECT_EQ(rowText(rows[2]).find("  │中文│" + std::string(9, ' ') + "║AB║ "), 0u);
+  EXPECT_EQ(rowText(rows[1]).find("┌──┐"), 2u);
+  EXPECT_EQ(rowText(rows[5]), "REV 中 end" + std::string(70, ' '));
+  // 中文 is one run; the two-colour 中 one element of its own with both halves' colours.
+  const auto& r3 = rows[2];
+  EXPECT_TRUE(std::any_of(r3.begin(), r3.end(), [](const PageRun& p) { return p.tag == 'b' && p.text == "中文"; }));
+  const auto& r6 = rows[5];
+  const auto two = std::find_if(r6.begin(), r6.end(), [](const PageRun& p) { return p.text == "中"; });
+  ASSERT_NE(two, r6.end());
+  const std::string rule = html.substr(html.find(".r ." + two->cls + "{"), 200);
+  EXPECT_NE(rule.find("linear-gradient(90deg,#00aa00 50%,#aa0000 50%),linear-gradient(90deg,#0000aa 50%,#aaaaaa 50%)"),
+            std::string::npos)
+      << rule;
+  // Box lines are masks over text that is not painted; blink an animation of the text.
+  const auto box = std::find_if(r3.begin(), r3.end(), [](const PageRun& p) { return p.text == "║"; });
+  ASSERT_NE(box, r3.end());
+  EXPECT_EQ(box->tag, 's');
+  EXPECT_NE(html.find("@keyframes k"), std::string::npos);
+}
+
+TEST(ExportHtml, ThePlayersFramesRebuildTheTimelinesPictures) {
+  TempFolder dir;
+  // Records of a position, a colour and a pair, then the picture of the still test.
+  std::string art;
+  for (int i = 0; i < 60; ++i) {
+    char rec[32];
+    std::snprintf(rec, sizeof rec, "\x1b[%02d;%02dH\x1b[3%dm\xa4\xa4", 8 + i % 16, 1 + (i * 7) % 78, i % 8);
+    art += rec;
+  }
+  art += kFixture;
+  writeFile(dir / "p.ans", art);
+  kob::ArtFile f;
+  std::string err, page;
+  ASSERT_TRUE(kob::openArtFile(dir / "p.ans", f, err));
+  ASSERT_TRUE(kob::writeHtmlPlayer(f, 24, 9600, "p", page, err)) << err;
+  expectPolicyNames(page, "style");
+  expectPolicyNames(page, "script");
+  // The frames: [bytes due, then for each changed cell: cells skipped, character, code].
+  const size_t at = page.find("const F=[") + 9;
+  const std::string data = page.substr(at, page.find("];", at) - at);
+  std::vector<std::vector<int64_t>> frames;
+  for (size_t p = 0; (p = data.find('[', p)) != std::string::npos;) {
+    const size_t e = data.find(']', p);
+    std::vector<int64_t> fr;
+    std::istringstream in(data.substr(p + 1, e - p - 1));
+    for (std::string v; std::getline(in, v, ',');) fr.push_back(std::stoll(v));
+    frames.push_back(fr);
+    p = e;
+  }
+  ASSERT_GT(frames.size(), 20u);
+  const std::string text = art.substr(0, art.size() - 2);  // without the line end, as played
+  EXPECT_EQ(frames.back()[0], static_cast<int64_t>(text.size()));
+  for (int64_t t = 0; t <= 1000000; t += 5 * kob::Pacer::FrameMicros) {
+    SCOPED_TRACE(t);
+    std::vector<uint32_t> cp(24 * 80, ' ');
+    for (const auto& fr : frames) {
+      if (fr[0] > t * 9600 / 10000000) break;
+      int64_t cell = -1;
+      for (size_t i = 1; i + 2 < fr.size() + 1; i += 3) {
+        cell += fr[i] + 1;
+        cp[static_cast<size_t>(cell)] = static_cast<uint32_t>(fr[i + 1]);
+      }
+    }
+    kob::ArtPicture want;
+    want.screen = kob::Timeline::frameAt(text, 9600, t);
+    std::string still;
+    kob::writeHtml(want, "w", still);
+    const auto rows = pageRows(still);
+    for (int r = 0; r < 24; ++r) {
+      std::string got;
+      for (int c = 0; c < 80; ++c)
+        if (cp[static_cast<size_t>(r * 80 + c)]) kob::appendUtf8(got, cp[static_cast<size_t>(r * 80 + c)]);
+      ASSERT_EQ(got, rowText(rows[static_cast<size_t>(r)])) << "row " << r + 1;
+    }
+  }
+}
+
+TEST(ExportHtml, Sha256OfKnownTexts) {
+  EXPECT_EQ(kob::sha256Base64(""), "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
+  EXPECT_EQ(kob::sha256Base64("abc"), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+  EXPECT_EQ(kob::sha256Base64(std::string(1000, 'a')), "Qe3s5C1j6Nm/UVqbppMuHCDLyfWl0TRkWttdsblzfqM=");
 }
 
 // Decodes a PNG into colour numbers.
