@@ -119,7 +119,20 @@ void colourDialog(Recorder rec) {
   bool set = false;
   for (;;) {
     drawChoice(rec, c);
-    const Key k = con.waitKey();
+    const Key k = con.waitInput();
+    if (k.isMouse() || k.isPasteMarker()) {
+      // A click on a swatch chooses it; on the chosen one it sets it, as Enter.
+      if (!k.isMouse(MouseAction::Press, MouseButton::Left)) continue;
+      const int b = k.row - kSwatchTop, f = (k.col - kSwatchLeft) / 3;
+      if (b < 0 || b > 7 || k.col < kSwatchLeft || f > 15) continue;
+      if (f == c.fg && b == c.bg) {
+        set = true;
+        break;
+      }
+      c.fg = f;
+      c.bg = b;
+      continue;
+    }
     if (k == keys::Esc) break;
     if (k == keys::Enter) {
       set = true;

@@ -53,8 +53,11 @@ void traceModeDialog(Editor& ed) {
                  B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"), B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"),
                  B5("Ｋ－輸入, 輸入什麼就存什麼"), B5("Ｎ－取消追縱功能"), B5("選擇:--=>")});
 
+  // A click on a mode's line chooses it.
+  static constexpr ClickChoice kModes[] = {{3, 2, 59, 'O'}, {4, 2, 59, 'P'}, {5, 2, 59, 'G'},
+                                           {6, 2, 59, 'M'}, {7, 2, 59, 'K'}, {8, 2, 59, 'N'}};
   std::string choice;
-  fieldEditor(ed, 1, "OPGMKNopgmkn", choice);
+  fieldEditor(ed, 1, "OPGMKNopgmkn", choice, "[]", kModes);
   choice = upperCase(choice);
   const char mode = choice.empty() ? '\0' : choice[0];
 

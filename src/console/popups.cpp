@@ -174,8 +174,15 @@ void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys) 
   restoreSlot(ed, 1);
 }
 
+const ClickChoice* clickedChoice(const Key& k, ClickChoices choices) {
+  if (!k.isMouse(MouseAction::Press, MouseButton::Left)) return nullptr;
+  for (const ClickChoice& c : choices)
+    if (k.row == c.row && k.col >= c.fromCol && k.col <= c.toCol) return &c;
+  return nullptr;
+}
+
 std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::string& text,
-                         std::string_view brackets) {
+                         std::string_view brackets, ClickChoices choices) {
   const int row0 = ed.con.screenCursorRow();
   const int col0 = ed.con.screenCursorCol();
   ed.insertMode = 0;
@@ -207,8 +214,20 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
     putClipped(ed, row0, textCol + static_cast<int>(w), rightBracket);
     ed.con.setCursor(row0, textCol + static_cast<int>(pos));
 
-    const Key k = ed.con.waitKey();
+    const Key k = ed.con.waitInput();
     if (k.empty()) continue;
+    if (k.isMouse() || k.isPasteMarker()) {
+      if (const ClickChoice* c = clickedChoice(k, choices)) {
+        if (c->key == 27) {  // the choice that leaves, as Esc
+          field = initial;
+        } else {
+          field.assign(1, c->key);
+          field.resize(w, ' ');
+        }
+        break;
+      }
+      continue;
+    }
     if (k == keys::Right) {
       if (pos + 1 < w) {
         ++pos;
@@ -266,9 +285,14 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
   return text;
 }
 
-uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys) {
+uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys, ClickChoices choices) {
   for (;;) {
-    const uint8_t b = ed.con.waitKeyByte();
+    const Key k = ed.con.waitInput();
+    if (k.isMouse() || k.isPasteMarker()) {  // only a click on a choice is an answer
+      if (const ClickChoice* c = clickedChoice(k, choices)) return static_cast<uint8_t>(c->key);
+      continue;
+    }
+    const uint8_t b = k.len == 1 ? k.b0 : 0;
     if (allowedKeys.find(static_cast<char>(b)) != std::string_view::npos) return b;
     ed.con.soundCue(3);
   }

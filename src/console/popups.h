@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,10 +69,22 @@ void showMessage(Prompt ed, std::string_view text);
 // The same message in slot 1; waits for one of allowedKeys, stores it upper-cased in
 // lastKey, then closes the pop-up.
 void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys);
-// The one-line entry field. text supplies the initial text and receives the result.
+// A choice of a dialog that a click makes: a left button pressed on row, columns fromCol to
+// toCol, stands for the one-byte key.
+struct ClickChoice {
+  int row, fromCol, toCol;
+  char key;
+};
+using ClickChoices = std::span<const ClickChoice>;
+// The choice under a mouse report when it is a left press on one; nullptr otherwise.
+const ClickChoice* clickedChoice(const Key& k, ClickChoices choices);
+
+// The one-line entry field. text supplies the initial text and receives the result. A click on
+// one of the choices enters its key and ends the field, as the key and Enter would.
 std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::string& text,
-                         std::string_view brackets = "[]");
-uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys);
+                         std::string_view brackets = "[]", ClickChoices choices = {});
+// Waits for one of allowedKeys, or a click on one of the choices (its key).
+uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys, ClickChoices choices = {});
 void pressAnyKey(Prompt ed);
 // A short pause that keeps a message up that the next screen would cover at once (a key ends
 // it and is kept).

@@ -115,8 +115,11 @@ void clearMenu(Editor& ed) {
                  B5("Ｔ: .. 游標右上半畫面"), B5("Ｓ: .. 整個畫面"), B5("ESC:返回前畫面"), B5("選擇:-=> ")});
 
   st.lastKey = Key{};
+  // A click on an item's line chooses it; on the last one it leaves.
+  static constexpr ClickChoice kItems[] = {{3, 2, 26, 'R'}, {4, 2, 26, 'L'}, {5, 2, 26, 'W'}, {6, 2, 26, 'B'},
+                                           {7, 2, 26, 'T'}, {8, 2, 26, 'S'}, {9, 2, 26, 27}};
   std::string choice;
-  fieldEditor(ed, 1, "rlwbtsRLWBTS", choice);
+  fieldEditor(ed, 1, "rlwbtsRLWBTS", choice, "[]", kItems);
   choice = upperCase(choice);
   // The dispatcher sees the choice as the last key (its later tests read lastKey); the choice
   // itself is carried out from the local text below.

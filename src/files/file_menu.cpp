@@ -180,7 +180,12 @@ void fileMenu(Editor& ed) {
   PausedTrace paused(ed);
   for (;;) {
     drawMenu(ed);
-    const char b = static_cast<char>(waitKeyIn(ed, "123456789ABCDEabcde\x1b"));
+    // A click on an item's line chooses it.
+    static constexpr ClickChoice kItems[] = {
+        {4, 3, 26, '1'},  {5, 3, 26, '2'},  {6, 3, 26, '3'},  {7, 3, 26, '4'},  {8, 3, 26, '5'},
+        {9, 3, 26, '6'},  {10, 3, 26, '7'}, {11, 3, 26, '8'}, {12, 3, 26, '9'}, {14, 3, 26, 27},
+        {4, 31, 54, 'A'}, {5, 31, 54, 'B'}, {6, 31, 54, 'C'}, {7, 31, 54, 'D'}};
+    const char b = static_cast<char>(waitKeyIn(ed, "123456789ABCDEabcde\x1b", kItems));
     if (b == 27) break;
     const char key = upperCase(std::string_view(&b, 1))[0];
     con.writeText(std::string_view(&key, 1));

@@ -45,6 +45,17 @@ std::string symbolAt(const Console& con, int row, int col) {
   return s;
 }
 
+// The column where the symbol covering (row, col) begins: a click on the second half of a
+// Chinese character takes the character.
+int symbolStart(const Console& con, int row, int col) {
+  for (int c = 1; c < col;) {
+    const int width = con.readChar(row, c) > 128 && c < 80 ? 2 : 1;
+    if (c + width > col) return c;
+    c += width;
+  }
+  return col;
+}
+
 void showPrompt(Console& con, const MacroState& pick, const std::string& symbol) {
   con.writeAt(25, 1, B5("移動游標鍵選擇所需的符號; 按[Enter]選取; 按[Esc]放棄選取. 目前符號:["));
   con.writeText(symbol);
@@ -65,7 +76,14 @@ std::string symbolPicker(Prompt p, MacroState& st) {
     symbol = symbolAt(con, st.pickRow, st.pickCol);
     showPrompt(con, st, symbol);
     for (;;) {
-      Key k = con.waitKey();
+      Key k = con.waitInput();
+      if (k.isMouse() || k.isPasteMarker()) {
+        // A click on a symbol of the table chooses it, as moving there and Enter.
+        if (!k.isMouse(MouseAction::Press, MouseButton::Left) || k.row > 24) continue;
+        st.pickRow = k.row;
+        st.pickCol = static_cast<int16_t>(symbolStart(con, k.row, k.col));
+        k = keys::Enter;
+      }
       if (k == keys::Up) --st.pickRow;
       if (k == keys::Down) ++st.pickRow;
       if (k == keys::Left) --st.pickCol;

@@ -1,6 +1,8 @@
 // The mouse and pastes in the editor: clicks place the cursor, drags are the arrow steps they
 // stand for (the same picture and the same records), a drag or a paste is one undo step, the
-// eyedropper takes a cell's colours.
+// eyedropper takes a cell's colours. In the dialogs a click on a choice is that choice's key,
+// where a dialog shows its choices; on the help page and at "press any key" a click is any key;
+// the wheel does nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +21,7 @@ namespace {
 Key press(int r, int c, int button = 0) { return Key::mouse(MouseAction::Press, static_cast<uint8_t>(button), r, c); }
 Key drag(int r, int c) { return Key::mouse(MouseAction::Drag, 0, r, c); }
 Key release(int r, int c) { return Key::mouse(MouseAction::Release, 0, r, c); }
+Key wheel(int r, int c) { return Key::mouse(MouseAction::Wheel, 1, r, c); }
 
 struct Cell {
   int r, c;
@@ -153,7 +156,7 @@ TEST(Mouse, ClicksPlaceTheCursorAndRecordNothing) {
       {"a drag without grid moves as clicks do", {press(2, 2), drag(2, 3), drag(9, 50), release(9, 50)}, 9, 50, false, 0},
       {"a drag past the bottom follows row 24", {press(20, 5), drag(25, 7), release(25, 7)}, 24, 7, false, 0},
       {"a drag whose press was not seen", {drag(9, 9), release(9, 9)}, 3, 4, true, 0},
-      {"the wheel and the middle button", {Key::mouse(MouseAction::Wheel, 1, 9, 9), press(9, 9, 1), release(9, 9)},
+      {"the wheel and the middle button", {wheel(9, 9), press(9, 9, 1), release(9, 9)},
        3, 4, true, 0},
       {"a right click without colour mode", {press(9, 9, 2)}, 3, 4, false, 1},
   };
@@ -287,4 +290,132 @@ TEST(Eyedropper, TakesTheColoursOfTheCell) {
   plain.feedKeys({keys::AltA});
   plain.loop();
   EXPECT_EQ(plain.cue1Count(), 1);
+}
+
+// Alt-T: a mode's line; what lies beside the lines, the wheel and the right button choose nothing.
+TEST(DialogClicks, TraceModes) {
+  struct Case {
+    int row, col;
+    char mode;
+  };
+  const Case cases[] = {{4, 3, 'P'}, {5, 59, 'G'}, {6, 30, 'M'}, {7, 10, 'K'}};
+  for (const Case& c : cases) {
+    StartedRig rig;
+    rig.feedKeys({keys::AltT, press(2, 10), press(6, 60), wheel(4, 5), press(5, 5, 2), press(c.row, c.col),
+                  release(c.row, c.col)});
+    rig.plat.feedText("1\r\r");
+    rig.loop();
+    EXPECT_EQ(rig.st().traceMode, c.mode) << c.row;
+    EXPECT_EQ(rig.st().traceFileName, "Logo1.Buf") << c.row;
+  }
+  StartedRig off;
+  off.trace('K');
+  off.feedKeys({keys::AltT, press(8, 2)});
+  off.loop();
+  EXPECT_EQ(off.st().traceMode, kob::TraceMode::Off);
+}
+
+// Alt-E: an item's line clears as its letter does; the ESC line leaves.
+TEST(DialogClicks, ClearMenu) {
+  struct Case {
+    int row;
+    std::string row5;  // columns 1 to 12 of row 5 after it, the cursor at 5,10
+    std::string row1;
+  };
+  const std::string full(12, 'x');
+  const Case cases[] = {
+      {3, "xxxxxxxxx   ", full},                  // R: right of the cursor
+      {4, "          xx", full},                  // L: left of it
+      {8, std::string(12, ' '), std::string(12, ' ')},  // S: the whole screen
+      {9, full, full},                          // ESC: nothing
+  };
+  for (const Case& c : cases) {
+    StartedRig rig;
+    for (int r = 1; r <= 24; ++r) rig.ed.con.writeAt(r, 1, std::string(80, 'x'));
+    rig.st().cursorRow = 5;
+    rig.st().cursorCol = 10;
+    rig.feedKeys({keys::AltE, press(12, 5), press(c.row, 15)});
+    rig.loop();
+    EXPECT_EQ(rig.rowText(5, 1, 12), c.row5) << c.row;
+    EXPECT_EQ(rig.rowText(1, 1, 12), c.row1) << c.row;
+  }
+}
+
+// Alt-S: any cell of a style's part of the table.
+TEST(DialogClicks, LineStyles) {
+  struct Case {
+    int row, col, style;
+  };
+  const Case cases[] = {{2, 3, 1}, {4, 14, 1}, {3, 20, 2}, {2, 48, 3}, {6, 5, 4}, {7, 17, 5}, {8, 40, 6}};
+  for (const Case& c : cases) {
+    StartedRig rig, want;
+    kob::loadGridStyle(rig.ed, c.style == 1 ? 2 : 1);
+    kob::loadGridStyle(want.ed, c.style);
+    rig.feedKeys({keys::AltS, press(5, 10), press(2, 15), press(c.row, c.col)});
+    rig.loop();
+    EXPECT_EQ(rig.st().gridItemsText, want.st().gridItemsText) << c.row << "," << c.col;
+  }
+}
+
+// Alt-F: item 1 lists the buffers and its "press any key" takes a click; the ESC line leaves.
+TEST(DialogClicks, FileMenuAndPressAnyKey) {
+  StartedRig rig;
+  rig.watch();
+  rig.feedKeys({keys::AltF, press(16, 40), press(4, 10), release(4, 10), wheel(3, 3), press(20, 20), press(14, 8)});
+  rig.plat.feedText("z");
+  rig.loop();
+  bool paused = false;  // the listing waited at "press any key"
+  for (const auto& s : rig.seen)
+    for (int r = 1; r <= 25; ++r) paused = paused || kobtest::cells(s, r).find(kob::toBig5("按任意鍵繼續")) != std::string::npos;
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(rig.rowText(1, 1, 2), "z ");  // back in the editor, the picture as it was
+  EXPECT_EQ(rig.st().cursorCol, 2);
+}
+
+// Alt-L: a click chooses a swatch, a second click on it sets it; Esc after a click leaves the
+// colours as they were.
+TEST(DialogClicks, ColourSwatches) {
+  // The swatch of foreground f on background b stands at row 5 + b, columns 6 + 3f to 8 + 3f.
+  StartedRig rig{kobtest::ColourMode{}};
+  const uint8_t was = rig.st().drawingAttribute();
+  rig.feedKeys({keys::AltL, press(7, 18), keys::Esc});
+  rig.loop();
+  EXPECT_EQ(rig.st().drawingAttribute(), was);
+  rig.feedKeys({keys::AltL, press(7, 18), press(3, 3), press(7, 20)});  // 4 on 2, then set
+  rig.loop();
+  EXPECT_EQ(rig.st().drawingAttribute(), 0x24);
+  rig.feedKeys({keys::AltL, press(12, 51), keys::Enter});  // 15 on 7, set by Enter
+  rig.loop();
+  EXPECT_EQ(rig.st().drawingAttribute(), 0x7F);
+}
+
+// Alt-Z: a click on a symbol, on either half of a Chinese one, puts it at the cursor.
+TEST(DialogClicks, Symbols) {
+  const std::string zhong = kob::toBig5("中");
+  struct Case {
+    int col;
+    std::string want;
+  };
+  const Case cases[] = {{1, "A"}, {3, zhong}, {4, zhong}, {5, "C"}};
+  for (const Case& c : cases) {
+    StartedRig rig;
+    kobtest::writeFile(rig.dir / "Special.Tab", "\r\nAB" + zhong + "C\r\n");
+    rig.st().cursorRow = 10;
+    rig.st().cursorCol = 1;
+    rig.feedKeys({keys::AltZ, press(25, 3), wheel(2, 1), press(2, c.col)});
+    rig.loop();
+    EXPECT_EQ(rig.rowText(10, 1, static_cast<int>(c.want.size())), c.want) << c.col;
+  }
+}
+
+// Alt-H: a click goes back to the picture; the wheel and the release that follows do nothing.
+TEST(DialogClicks, HelpPage) {
+  StartedRig rig;
+  rig.st().cursorRow = 4;
+  rig.st().cursorCol = 4;
+  rig.feedKeys({keys::AltH, wheel(5, 5), press(12, 40), release(12, 40)});
+  rig.plat.feedText("q");
+  rig.loop();
+  EXPECT_EQ(rig.rowText(4, 4, 4), "q");
+  EXPECT_EQ(rig.rowText(12, 1, 80), std::string(80, ' '));
 }

@@ -424,7 +424,8 @@ TEST(PacedPlayback, TheSpeedShowsOverRow25AtTheStartAndAfterPlusAndMinus) {
 }
 
 TEST(PacedPlayback, AnyOtherKeyDrawsTheRestAtOnceAndIsThrownAway) {
-  for (Key finishing : {Key::byte('q'), Key::byte('2'), keys::F(1), keys::Untypable}) {
+  for (Key finishing : {Key::byte('q'), Key::byte('2'), keys::F(1), keys::Untypable,
+                        Key::mouse(kob::MouseAction::Press, 2, 5, 5)}) {
     PacedRig rig;
     rig.ed.lineSpeed = 4800;
     rig.put("Logo1.Buf", std::string(1900, 'x'));
@@ -445,6 +446,21 @@ TEST(PacedPlayback, AnyOtherKeyDrawsTheRestAtOnceAndIsThrownAway) {
     EXPECT_EQ(cells(rig.seen[2], 3, 3, 5), "Three");
     EXPECT_EQ(rig.ed.lineSpeed, 4800);
   }
+}
+
+// The wheel, a release and paste markers are no keys here: the buffer plays at its pace.
+TEST(PacedPlayback, TheWheelAndReleasesDoNotFinish) {
+  PacedRig rig;
+  rig.ed.lineSpeed = 4800;
+  rig.put("Logo1.Buf", std::string(1900, 'x'));
+  rig.plat.feedText("1");
+  rig.plat.feedAt(500000, Key::mouse(kob::MouseAction::Wheel, 0, 5, 5));
+  rig.plat.feedAt(600000, Key::mouse(kob::MouseAction::Release, 0, 5, 5));
+  rig.plat.feedAt(700000, keys::PasteEnd);
+  rig.plat.feedText("x");
+  kob::playbackView(rig.ed);
+  const auto& f = rig.frameAt(1000000);
+  EXPECT_EQ(drawn(f.screen), f.at * 4800 / 10000000);
 }
 
 TEST(PacedPlayback, EveryPassStartsAtAttribute07AndStampsKeepTheCarriedOne) {
