@@ -1,6 +1,6 @@
 // The animated and web exports of a 10,000-record trace buffer at the default line speed: GIF
 // size and time (and, where gifsicle is installed, what `gifsicle -O3` makes of ours), the cast,
-// and a one-screen picture as HTML and PNG.
+// the player page against both, and the buffer's final screen as an HTML page and a PNG.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "console/pacer.h"
 #include "files/art_file.h"
 #include "files/export_formats.h"
+#include "files/html_page.h"
 #include "files/unifont.h"
 
 namespace {
@@ -81,8 +82,41 @@ int main() {
     castBytes = out.str().size();
     std::printf("cast: %ju bytes\n", castBytes);
   }
-  (void)gifBytes;
-  (void)castBytes;
+  {
+    const auto t0 = bench::Clock::now();
+    std::string page;
+    kob::writeHtmlPlayer(art, 24, bps, "bench", page, err);
+    const double s = bench::secondsSince(t0);
+    std::printf("player page: %zu bytes in %.3f s\n", page.size(), s);
+    if (gifBytes) {
+      const double r = static_cast<double>(page.size()) / static_cast<double>(gifBytes);
+      bench::printGoal("page at most 1/10 of the gif", r, r <= 0.1, "%.3f");
+    }
+    const double rc = static_cast<double>(page.size()) / static_cast<double>(castBytes);
+    bench::printGoal("page at most 2x the cast", rc, rc <= 2.0, "%.3f");
+  }
+  // One screen: the final picture of the buffer.
+  {
+    kob::ArtPicture pic;
+    kob::drawArt(art, pic, err);
+    std::string html;
+    kob::writeHtml(pic, "bench", html);
+    std::printf("one-screen html: %zu bytes\n", html.size());
+    bench::printGoal("one screen at most 1.5 x 26.6 KB", static_cast<double>(html.size()) / 1024,
+                     html.size() <= 1.5 * 26.6 * 1024, "%.1f");
+    if (haveFont) {
+      bench::Figures t;
+      for (int r = 0; r < bench::rounds(5); ++r) {
+        const auto t0 = bench::Clock::now();
+        kob::Unifont f;
+        f.load(kob::Unifont::findInstalled(), err);
+        std::string png;
+        kob::writePng(pic, 1, f, png, err);
+        t.add(bench::secondsSince(t0) * 1000);
+      }
+      bench::printFigures("one-screen png, font read included", t, "ms");
+    }
+  }
   fs::remove_all(dir);
   return 0;
 }

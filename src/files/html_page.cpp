@@ -77,6 +77,8 @@ class Looks {
     if (it != ids_.end()) return it->second;
     const int id = static_cast<int>(classes_.size());
     ids_.emplace(k, id);
+    lookTable_ += "," + std::to_string(fgL) + "," + std::to_string(bgL) + "," + std::to_string(blink ? 1 : 0) + "," +
+                  std::to_string(fgR) + "," + std::to_string(bgR) + "," + std::to_string(mask);
     // The rule of the colours, shared by every mask drawn in them.
     const uint64_t rk = key(fgL, bgL, blink, fgR, bgR, mask < 0 ? -1 : 0);
     auto rule = rules_.find(rk);
@@ -97,9 +99,18 @@ class Looks {
     const int id = static_cast<int>(masks_.size());
     masks_.emplace(k, id);
     css_ += ".m" + std::to_string(id) + "{--m:" + svgMask(g) + "}\n";
+    maskTable_ += id ? ",\"" : "\"";
+    for (uint16_t row : g.rows)
+      for (int shift = 12; shift >= 0; shift -= 4) maskTable_.push_back("0123456789abcdef"[(row >> shift) & 15]);
+    maskTable_ += "\"";
     return id;
   }
   const std::string& css() const { return css_; }
+  // For the player's script, which makes the rules of the looks as it meets them: each look's
+  // six numbers (left colours, blink, right colours, mask) after the first, and each mask's
+  // sixteen rows in hex.
+  const std::string& lookTable() const { return lookTable_; }
+  const std::string& maskTable() const { return maskTable_; }
   const std::vector<std::string>& classes() const { return classes_; }
   bool masked(int id) const { return masked_[static_cast<size_t>(id)]; }
 
@@ -131,7 +142,7 @@ class Looks {
   std::map<uint64_t, int> ids_, rules_, masks_;
   std::vector<std::string> classes_;
   std::vector<bool> masked_;
-  std::string css_;
+  std::string css_, lookTable_, maskTable_;
 };
 
 // The page cells of one row of the screen.
@@ -227,12 +238,26 @@ const CP=new Array(N),CO=new Array(N);
 let shown=-1,pos=0,speed=BAUD,playing=false,last=0;
 const dirty=new Set();
 function blank(){CP.fill(32);CO.fill(1);shown=-1;for(let r=0;r<ROWS.length;r++)dirty.add(r);}
-function applyTo(k){if(k<shown)blank();for(let f=shown+1;f<=k;f++){const a=F[f];let at=-1;for(let i=1;i<a.length;i+=3){at+=a[i]+1;CP[at]=a[i+1];CO[at]=a[i+2];dirty.add(at/80|0);}}shown=Math.max(k,shown);}
+function applyTo(k){if(k<shown)blank();for(let f=shown+1;f<=k;f++){const a=F[f];let at=-1;for(let i=1;i<a.length;i+=3){at+=a[i]+1;CP[at]=a[i+1];CO[at]=a[i+2];if((a[i+2]&2)&&at%80<79)CP[at+1]=0;dirty.add(at/80|0);}}shown=Math.max(k,shown);}
+// The rules of a look, made when it is first shown: as the still page writes them.
+const sheet=document.styleSheets[0],made=new Set(),madeMask=new Set();
+function halves(l,r){return 'linear-gradient(90deg,'+PAL[l]+' 50%,'+PAL[r]+' 50%)';}
+function maskUrl(hex){let d='';for(let y=0;y<16;y++){const bits=parseInt(hex.substr(y*4,4),16);
+for(let x=0;x<16;){if(!(bits&(0x8000>>x))){x++;continue;}let x1=x;while(x1<16&&(bits&(0x8000>>x1)))x1++;d+='M'+x+' '+y+'h'+(x1-x)+'v1h-'+(x1-x)+'z';x=x1;}}
+return 'url("data:image/svg+xml,%3Csvg xmlns=\'http://www.w3.org/2000/svg\' viewBox=\'0 0 16 16\' preserveAspectRatio=\'none\' shape-rendering=\'crispEdges\'%3E%3Cpath d=\''+d+'\'/%3E%3C/svg%3E")';}
+function cls(s){if(!s)return '';const o=(s-1)*6,fl=L[o],bl=L[o+1],k=L[o+2],fr=L[o+3],br=L[o+4],m=L[o+5],sel='.r .s'+s;
+if(!made.has(s)){made.add(s);
+if(m>=0){sheet.insertRule(sel+'{background:'+(bl===br?PAL[bl]:halves(bl,br))+'}',sheet.cssRules.length);
+sheet.insertRule(sel+'::before{background:'+(fl===fr?PAL[fl]:halves(fl,fr))+(k?';animation:kb 1.07s step-end infinite':'')+'}',sheet.cssRules.length);}
+else if(fl===fr&&bl===br)sheet.insertRule(sel+'{color:'+PAL[fl]+';background:'+PAL[bl]+(k?';animation:k 1.07s step-end infinite':'')+'}',sheet.cssRules.length);
+else sheet.insertRule(sel+'{background-image:'+halves(fl,fr)+','+halves(bl,br)+';-webkit-background-clip:text,border-box;background-clip:text,border-box;-webkit-text-fill-color:transparent}',sheet.cssRules.length);}
+if(m>=0&&!madeMask.has(m)){madeMask.add(m);sheet.insertRule('.m'+m+'{--m:'+maskUrl(MK[m])+'}',sheet.cssRules.length);}
+return 's'+s+(m>=0?' m'+m:'');}
 function paint(r){const el=ROWS[r];el.textContent='';let cur=null,txt='',prev=0;
 for(let c=0;c<80;c++){const k=r*80+c,p=CP[k];if(!p)continue;const o=CO[k];
 if(cur&&(o&1)&&(prev&1)&&o===prev){txt+=String.fromCodePoint(p);continue;}
 if(cur){cur.textContent=txt;el.appendChild(cur);}
-const s=o>>2;cur=document.createElement(MASKED[s]?'s':(o&2)?'b':'i');if(C[s])cur.className=C[s];txt=String.fromCodePoint(p);prev=o;}
+const s=o>>2,c0=cls(s);cur=document.createElement(s&&L[(s-1)*6+5]>=0?'s':(o&2)?'b':'i');if(c0)cur.className=c0;txt=String.fromCodePoint(p);prev=o;}
 if(cur){cur.textContent=txt;el.appendChild(cur);}}
 function frameAt(p){let lo=0,hi=F.length-1;while(lo<hi){const m=(lo+hi+1)>>1;if(F[m][0]<=p)lo=m;else hi=m-1;}return lo;}
 const $=id=>document.getElementById(id);
@@ -240,10 +265,13 @@ function clock(us){const s=us/1e6;return Math.floor(s/60)+':'+(s%60).toFixed(1).
 function show(){applyTo(frameAt(Math.floor(pos)));const rows=[...dirty].map(r=>ROWS[r]);dirty.forEach(paint);dirty.clear();fit(rows);
 $('s').value=Math.floor(pos);const sp=speed||BAUD;$('t').textContent=clock(pos*1e7/sp)+' / '+clock(TOTAL*1e7/sp);
 $('v').textContent=speed?speed+' bps':'no limit';$('p').textContent=playing?'\u23f8':'\u25b6';}
-function tick(now){if(!playing)return;const dt=now-last;last=now;times.push(dt);
-pos=speed?Math.min(TOTAL,pos+dt*speed/1e4):TOTAL;if(pos>=TOTAL)playing=false;show();if(playing)requestAnimationFrame(tick);}
+// Frames come with the display's; a timer stands in where the display gives none.
+let raf=0,timer=0;
+function arm(){cancelAnimationFrame(raf);clearTimeout(timer);raf=requestAnimationFrame(()=>{times.push(performance.now()-last);tick();});timer=setTimeout(tick,100);}
+function tick(){if(!playing)return;const now=performance.now(),dt=now-last;last=now;
+pos=speed?Math.min(TOTAL,pos+dt*speed/1e4):TOTAL;if(pos>=TOTAL)playing=false;show();if(playing)arm();}
 const times=[];
-function play(){if(pos>=TOTAL)pos=0;playing=true;last=performance.now();show();requestAnimationFrame(tick);}
+function play(){if(pos>=TOTAL)pos=0;playing=true;last=performance.now();show();arm();}
 function pause(){playing=false;show();}
 function toggle(){playing?pause():play();}
 function step(d){const i=SPEEDS.indexOf(speed);speed=SPEEDS[Math.max(0,Math.min(SPEEDS.length-1,i+d))];show();}
@@ -305,11 +333,12 @@ bool writeHtmlPlayer(const ArtFile& art, int rows, int bitsPerSecond, std::strin
       [&](const TextScreen& screen, int64_t t) {
         for (int r = 0; r < rows; ++r) rowCells(screen.data() + r * 160, looks, now.data() + r * kCols);
         // The bytes due at the frame's time: the page shows the frame once its line has carried them.
-        const int64_t due = t * bitsPerSecond / 10'000'000;
-        std::string f = "[" + std::to_string(due);
+        std::string f = "[" + std::to_string(t * bitsPerSecond / 10'000'000);
         size_t at = static_cast<size_t>(-1);
         for (size_t i = 0; i < n; ++i) {
           if (now[i] == shown[i]) continue;
+          // The second cell of a pair goes with the first (the script covers it).
+          if (now[i].cp == 0 && i % kCols > 0 && (now[i - 1].code & 2)) continue;
           f += "," + std::to_string(i - at - 1) + "," + std::to_string(now[i].cp) + "," + std::to_string(now[i].code);
           at = i;
         }
@@ -322,25 +351,18 @@ bool writeHtmlPlayer(const ArtFile& art, int rows, int bitsPerSecond, std::strin
       error);
   if (!ok) return false;
   frames += "];\n";
-  std::string body;
-  std::array<PageCell, kCols> cells;
-  for (int r = 0; r < rows; ++r) {
-    std::copy(shown.begin() + r * kCols, shown.begin() + (r + 1) * kCols, cells.begin());
-    appendRow(cells.data(), looks, body);
-  }
-  std::string classes = "const C=[", masked = "const MASKED=[";
-  for (size_t i = 0; i < looks.classes().size(); ++i) {
-    classes += (i ? ",\"" : "\"") + looks.classes()[i] + "\"";
-    masked += (i ? "," : "") + std::string(looks.masked(static_cast<int>(i)) ? "1" : "0");
-  }
-  const std::string script = std::string(kFitScript) + "const BAUD=" + std::to_string(bitsPerSecond) + ";\n" + classes +
-                             "];\n" + masked + "];\n" + frames + kPlayerScript;
-  const std::string style = std::string(kBaseCss) + looks.css() +
+  std::string palette = "const PAL=[";
+  for (int i = 0; i < 16; ++i) palette += (i ? ",\"" : "\"") + cssColour(i) + "\"";
+  const std::string script = std::string(kFitScript) + "const BAUD=" + std::to_string(bitsPerSecond) + ";\n" +
+                             palette + "];\nconst L=[" + looks.lookTable().substr(looks.lookTable().empty() ? 0 : 1) +
+                             "];\nconst MK=[" + looks.maskTable() + "];\n" + frames + kPlayerScript;
+  const std::string style = std::string(kBaseCss) +
                             ".c{width:800px;margin-top:12px;display:flex;gap:8px;align-items:center}\n"
                             ".c button{min-width:36px}.c input{flex:1}\n";
   out += pageHead(title, style, script);
-  out += "<div class=\"p\">\n" + body +
-         "</div>\n<div class=\"c\"><button id=\"p\" title=\"play or pause (Space)\">&#x25b6;</button>"
+  out += "<div class=\"p\">\n";
+  for (int r = 0; r < rows; ++r) out += "<div class=\"r\"></div>\n";
+  out += "</div>\n<div class=\"c\"><button id=\"p\" title=\"play or pause (Space)\">&#x25b6;</button>"
          "<button id=\"m\" title=\"slower (-)\">&minus;</button><span id=\"v\"></span>"
          "<button id=\"a\" title=\"faster (+)\">+</button><input id=\"s\" type=\"range\" min=\"0\" value=\"0\" "
          "aria-label=\"moment\"><span id=\"t\"></span></div>\n<script>" +

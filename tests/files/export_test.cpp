@@ -393,7 +393,8 @@ TEST(ExportHtml, ThePlayersFramesRebuildTheTimelinesPictures) {
   ASSERT_TRUE(kob::writeHtmlPlayer(f, 24, 9600, "p", page, err)) << err;
   expectPolicyNames(page, "style");
   expectPolicyNames(page, "script");
-  // The frames: [bytes due, then for each changed cell: cells skipped, character, code].
+  // The frames: [bytes due, then for each changed cell: cells skipped, character, code]; a
+  // character over two cells covers the next.
   const size_t at = page.find("const F=[") + 9;
   const std::string data = page.substr(at, page.find("];", at) - at);
   std::vector<std::vector<int64_t>> frames;
@@ -417,6 +418,7 @@ TEST(ExportHtml, ThePlayersFramesRebuildTheTimelinesPictures) {
       for (size_t i = 1; i + 2 < fr.size() + 1; i += 3) {
         cell += fr[i] + 1;
         cp[static_cast<size_t>(cell)] = static_cast<uint32_t>(fr[i + 1]);
+        if ((fr[i + 2] & 2) && cell % 80 < 79) cp[static_cast<size_t>(cell + 1)] = 0;  // covered by the pair
       }
     }
     kob::ArtPicture want;
