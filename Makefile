@@ -70,8 +70,9 @@ fuzz: deps
 	  echo "$$(basename $$f): $$(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' $$log | tail -n 1)s"; \
 	done
 
-# The benchmarks' peers: libvterm for the interpreter, vim for start-up, gifsicle for the GIF.
-bench: PKGS += libvterm-dev vim gifsicle
+# The benchmarks' peers: libvterm for the interpreter, vim and nano for start-up, gifsicle for
+# the GIF; strace checks what a start writes, perf gives the profiles.
+bench: PKGS += libvterm-dev vim gifsicle nano strace linux-perf
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x $$b ] && $$b; done
 

@@ -101,7 +101,16 @@ double pipeMBs(const std::filesystem::path& file, size_t size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --profile=art or --profile=escapes: the interpreter alone on one stream, once, for a
+  // profiler (perf record, valgrind --tool=callgrind); 4 MiB unless KOB_PROFILE_MIB says more.
+  if (argc > 1 && std::string_view(argv[1]).substr(0, 10) == "--profile=") {
+    const char* mib = std::getenv("KOB_PROFILE_MIB");
+    const size_t bytes = size_t{mib ? static_cast<size_t>(std::atoi(mib)) : 4} << 20;
+    const bool art = std::string_view(argv[1]).substr(10) == "art";
+    std::printf("%.1f MB/s\n", oursMBs(art ? bench::makeArt(bytes) : bench::makeEscapesOnly(bytes)));
+    return 0;
+  }
   const std::string art = bench::makeArt(size_t{64} << 20);
   const std::string escapes = bench::makeEscapesOnly(size_t{16} << 20);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("kobbench-art-" + std::to_string(getpid()));

@@ -103,6 +103,29 @@ constexpr std::array<uint8_t, 256> makeCsiClass() {
 }
 constexpr std::array<uint8_t, 256> CsiClasses = makeCsiClass();
 
+// What a byte after a parameter does: ';' begins the next one, a final byte ends the sequence
+// with its action, any other byte (a digit, a marker, a control) is none of these. Looked up
+// once per parameter, so that the end of a sequence is one jump to its action.
+enum SequenceEnd : uint8_t { NoEnd, NextParam, Sgr, Position, Up, Down, Right, Left, Save, Restore, EraseScreen, EraseLine, OtherFinal };
+constexpr std::array<uint8_t, 256> makeSequenceEnds() {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0x40; b <= 0x7E; ++b) t[static_cast<size_t>(b)] = OtherFinal;
+  t[';'] = NextParam;
+  t['m'] = Sgr;
+  t['H'] = Position;
+  t['f'] = Position;
+  t['A'] = Up;
+  t['B'] = Down;
+  t['C'] = Right;
+  t['D'] = Left;
+  t['s'] = Save;
+  t['u'] = Restore;
+  t['J'] = EraseScreen;
+  t['K'] = EraseLine;
+  return t;
+}
+constexpr std::array<uint8_t, 256> SequenceEnds = makeSequenceEnds();
+
 struct SgrRule {
   uint8_t mask, value;
 };
@@ -121,10 +144,11 @@ constexpr SgrRule SgrFixed[9] = {
 // The ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) in PC bits.
 constexpr uint8_t PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The rule of every parameter 0..47; the others change nothing (rule 2).
-constexpr std::array<SgrRule, 48> makeSgrRules() {
-  std::array<SgrRule, 48> t{};
-  for (int v = 0; v < 48; ++v) t[static_cast<size_t>(v)] = {0xFF, 0x00};
+// The rule of every parameter of up to two digits; those beyond 47 change nothing (rule 2).
+constexpr int SgrRuleCount = 100;
+constexpr std::array<SgrRule, SgrRuleCount> makeSgrRules() {
+  std::array<SgrRule, SgrRuleCount> t{};
+  for (int v = 0; v < SgrRuleCount; ++v) t[static_cast<size_t>(v)] = {0xFF, 0x00};
   for (int v = 0; v <= 8; ++v) t[static_cast<size_t>(v)] = SgrFixed[v];
   for (int v = 0; v < 8; ++v) {
     t[static_cast<size_t>(30 + v)] = {0xF8, PcColour[v]};
@@ -132,12 +156,12 @@ constexpr std::array<SgrRule, 48> makeSgrRules() {
   }
   return t;
 }
-constexpr std::array<SgrRule, 48> SgrRules = makeSgrRules();
+constexpr std::array<SgrRule, SgrRuleCount> SgrRules = makeSgrRules();
 
 }  // namespace
 
 uint8_t applySgrParameter(uint8_t a, int v) {
-  const SgrRule& rule = SgrRules[static_cast<size_t>(v >= 0 && v < 48 ? v : 2)];
+  const SgrRule& rule = SgrRules[static_cast<size_t>(v >= 0 && v < SgrRuleCount ? v : 2)];
   return static_cast<uint8_t>((a & rule.mask) | rule.value);
 }
 
@@ -249,41 +273,43 @@ void AnsiConsole::sgr() {
 
 void AnsiConsole::finishSequence(uint8_t final) {
   state_ = State::Text;
-  if (private_) return;
-  if (final == 'm') {
+  if (!private_) act(SequenceEnds[final]);
+}
+
+void AnsiConsole::act(uint8_t action) {
+  if (action == Sgr) {
     sgr();
     return;
   }
   leadPending_ = false;  // the cursor may move on: no byte completes the pair
   const int row = screen_.cursorRow();
   const int col = column();
-  switch (final) {
-    case 'H':
-    case 'f':
+  switch (action) {
+    case Position:
       moveTo(param(0, 1), param(1, 1));
       break;
     // While the cursor waits after column 80, up, down and right moves start where the next
     // byte would go (column 1 of the next row; row 24 and 25 stay), the cell the editor takes as
     // the reference of relative codes. Left moves count from column 81 of the row, so a block
     // ending in column 80 steps back in place.
-    case 'A':
+    case Up:
       moveTo(waitRow(row) - param(0, 1), waitCol(col));
       break;
-    case 'B':
+    case Down:
       moveTo(waitRow(row) + param(0, 1), waitCol(col));
       break;
-    case 'C':
+    case Right:
       moveTo(waitRow(row), waitCol(col) + param(0, 1));
       break;
-    case 'D':
+    case Left:
       moveTo(row, col - param(0, 1));
       break;
-    case 's':
+    case Save:
       savedRow_ = row;
       savedCol_ = col;
       hasSaved_ = true;
       break;
-    case 'u':
+    case Restore:
       if (savedCol_ > TextScreen::Cols) {
         // Saved while waiting after column 80: rewriting that cell in place waits again.
         moveTo(savedRow_, TextScreen::Cols);
@@ -293,12 +319,12 @@ void AnsiConsole::finishSequence(uint8_t final) {
         moveTo(savedRow_, savedCol_);
       }
       break;
-    case 'J':
+    case EraseScreen:
       // Whatever the parameter, the driver cleared the whole screen and went home.
       for (int r = 1; r <= TextScreen::Rows; ++r) eraseRow(r, 1);
       moveTo(1, 1);
       break;
-    case 'K': {
+    case EraseLine: {
       // After a full row the DOS cursor had already gone on to column 1 of the next row, the
       // cell relative traces take as the reference, so that row is erased; on rows 24 and 25
       // a waiting cursor stands past the end of the picture and nothing is erased.
@@ -381,45 +407,43 @@ out:
 
 // A whole sequence of one- and two-digit parameters, read with no checks for the end of the
 // input (the caller leaves QuickRoom bytes) and no branch on the digit count; nullptr, with
-// nothing done, for any other sequence, which the general parser takes from the start.
+// nothing done, for any other sequence, which the general parser takes from the start. Every
+// parameter is stored, an empty one as 0, which reads as missing: the same as not begun.
 const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
-  int n = 0;
   // The attribute as the parameters read so far would set it, so that an SGR sequence needs no
   // second pass over its parameters.
   uint8_t a = attr_;
+  int i = 0;  // the parameter being read
   for (;;) {
     int v = 0;
     const unsigned d0 = static_cast<unsigned>(p[0] - '0');
     if (d0 < 10) {
       const unsigned d1 = static_cast<unsigned>(p[1] - '0');
       const unsigned two = d1 < 10 ? 1u : 0u;
-      const unsigned mask = 0u - two;
+      const unsigned mask = 0u - two;  // no branch on the digit count
       v = static_cast<int>(((d0 * 10 + d1) & mask) | (d0 & ~mask));
       p += 1 + two;
-      if (static_cast<unsigned>(p[0] - '0') < 10) return nullptr;
-      n += n == 0;
     }
-    const SgrRule& rule = SgrRules[static_cast<size_t>(v < 48 ? v : 2)];
+    const SgrRule& rule = SgrRules[static_cast<size_t>(v)];
     a = static_cast<uint8_t>((a & rule.mask) | rule.value);
-    const uint8_t ch = *p;
-    if (ch == ';') {
-      n += n == 0;
-      if (n >= MaxParams) return nullptr;
-      params_[n - 1] = v;
-      ++n;
-      ++p;
-      continue;
+    params_[i] = v;
+    // The byte after the parameter, classed once: the next parameter, the action that ends the
+    // sequence, or anything else (a third digit, a marker, a control) for the general parser.
+    const uint8_t end = SequenceEnds[*p++];
+    switch (end) {
+      case NextParam:
+        if (++i == MaxParams) return nullptr;
+        continue;
+      case Sgr:
+        attr_ = a;
+        return p;
+      case NoEnd:
+        return nullptr;
+      default:
+        nParams_ = i + 1;
+        act(end);
+        return p;
     }
-    if (CsiClasses[ch] != Final) return nullptr;
-    if (ch == 'm') {
-      attr_ = a;
-      return p + 1;
-    }
-    if (n >= 1) params_[n - 1] = v;
-    nParams_ = n;
-    private_ = false;
-    finishSequence(ch);
-    return p + 1;
   }
 }
 

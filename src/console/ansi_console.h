@@ -70,6 +70,8 @@ class AnsiConsole {
   static constexpr int QuickRoom = 64;
   const uint8_t* quickCsi(const uint8_t* p);
   void finishSequence(uint8_t final);
+  // What a final byte does (its SequenceEnd class), with the parameters read.
+  void act(uint8_t action);
   void sgr();
   void putText(uint8_t ch);
   void putRun(const uint8_t* p, size_t n);
