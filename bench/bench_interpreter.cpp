@@ -1,6 +1,7 @@
 // The console-channel interpreter on generated ANSI art and on escape sequences alone, fed in
 // 4 KiB chunks, side by side in each round with libvterm's 80x25 screen layer on the same
-// chunks and with a reader taking the same file from a pipe 4 KiB at a time.
+// chunks and with a reader taking the same file from a pipe 4 KiB at a time and summing every
+// byte. Each ratio is taken within a round; the figures given are the medians of the rounds.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,7 +60,7 @@ double vtermMBs(const std::string& stream) {
 }
 #endif
 
-// cat writes the file into a pipe; this process reads it 4 KiB at a time.
+// cat writes the file into a pipe; this process reads it 4 KiB at a time and sums every byte.
 double pipeMBs(const std::filesystem::path& file, size_t size) {
   int fds[2];
   if (pipe(fds) != 0) {
@@ -86,7 +87,10 @@ double pipeMBs(const std::filesystem::path& file, size_t size) {
     const ssize_t n = read(fds[0], buf, sizeof buf);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
-    gSink += static_cast<unsigned char>(buf[0]);
+    // Every byte read is touched, as an interpreter must: the sum of the bytes.
+    unsigned sum = 0;
+    for (ssize_t i = 0; i < n; ++i) sum += static_cast<unsigned char>(buf[i]);
+    gSink += sum;
   }
   const double s = bench::secondsSince(t0);
   close(fds[0]);

@@ -1,7 +1,9 @@
-// Start-up to the first complete screen in tmux (80x25), beside `vim -u NONE -N` in the same
-// tmux and the same rounds. A tmux control-mode client starts each program in a new window and
-// timestamps the pane's output as tmux passes it on; the screen is complete at the last output
-// before the program falls quiet, waiting for a key.
+// Start-up to the first complete screen in tmux (80x25), beside `vim -u NONE -N`, `nano -I` and
+// a trivial C program that draws one screen, in the same tmux and the same rounds. A tmux
+// control-mode client starts each program in a new window and timestamps the pane's output as
+// tmux passes it on; the screen is complete at the last output before the program falls quiet,
+// waiting for a key. Then one start under `strace -f` from the same folder, whose files are
+// all there: it must rename nothing and write no file.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench_common.h"
@@ -163,43 +166,94 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s --init failed\n", editor.c_str());
     return 1;
   }
-  const bool haveVim = std::system("command -v vim >/dev/null 2>&1") == 0;
+  struct Peer {
+    const char* name;
+    std::string command;
+    bool there;
+    bench::Figures ms, ratio;
+    size_t bytes = 0;
+  };
+  const std::string floorProgram = (self.parent_path() / "peer_one_screen").string();
+  Peer peers[] = {
+      {"vim -u NONE -N", "exec vim -u NONE -N", std::system("command -v vim >/dev/null 2>&1") == 0, {}, {}},
+      {"nano -I", "exec nano -I", std::system("command -v nano >/dev/null 2>&1") == 0, {}, {}},
+      {"a C program drawing one screen", "exec " + shellQuoted(floorProgram), std::filesystem::exists(floorProgram), {}, {}},
+  };
   const std::string socket = "kobbench-" + std::to_string(getpid());
   Control c = startTmux(socket);
   const int n = bench::rounds(9);
-  bench::Figures ours, peer, ratio, floor, aboveFloor;
-  size_t oursBytes = 0, peerBytes = 0, floorBytes = 0;
+  bench::Figures ours, floor;
+  size_t oursBytes = 0, floorBytes = 0;
+  // A first start makes the files a start needs (the nine buffers); the rounds start from a
+  // folder where they are all there.
+  startupMs(c, folder, "exec " + shellQuoted(editor), oursBytes);
   for (int r = 0; r < n; ++r) {
     const double o = startupMs(c, folder, "exec " + shellQuoted(editor), oursBytes);
     ours.add(o);
     // What any program pays here: tmux making the window and the shell starting.
-    const double f = startupMs(c, folder, "printf ready; exec sleep 60", floorBytes);
-    floor.add(f);
-    if (haveVim) {
-      const double v = startupMs(c, folder, "exec vim -u NONE -N", peerBytes);
-      peer.add(v);
-      ratio.add(o / v);
-      if (v > f) aboveFloor.add((o - f) / (v - f));
+    floor.add(startupMs(c, folder, "printf ready; exec sleep 60", floorBytes));
+    for (Peer& p : peers) {
+      if (!p.there) continue;
+      const double v = startupMs(c, folder, p.command, p.bytes);
+      p.ms.add(v);
+      p.ratio.add(o / v);
     }
+  }
+  // One start under strace: the system calls that would change the folder.
+  const std::string traceLog = folder + "/../" + std::filesystem::path(folder).filename().string() + ".strace";
+  const bool haveStrace = std::system("command -v strace >/dev/null 2>&1") == 0;
+  if (haveStrace) {
+    size_t ignored;
+    startupMs(c, folder,
+              "exec strace -f -y -o " + shellQuoted(traceLog) +
+                  " -e trace=write,pwrite64,writev,rename,renameat,renameat2,unlink,unlinkat,ftruncate,truncate " +
+                  shellQuoted(editor),
+              ignored);
   }
   c.send("kill-server");
   close(c.in);
   waitpid(c.pid, nullptr, 0);
   std::printf("start-up to the first complete screen in tmux 80x25, %d rounds (min / median / max)\n", n);
   bench::printFigures("kobaltine", ours, "ms", "%.1f");
-  if (haveVim) {
-    bench::printFigures("vim -u NONE -N (peer)", peer, "ms", "%.1f");
-    bench::printFigures("kobaltine / vim", ratio, "x", "%.2f");
-    bench::printGoal("<= 0.7 x vim:", ratio.median(), ratio.median() <= 0.7);
-    bench::printFigures("window and shell alone (floor)", floor, "ms", "%.1f");
-    bench::printFigures("kobaltine / vim above the floor", aboveFloor, "x", "%.2f");
+  bench::printFigures("window and shell alone (floor)", floor, "ms", "%.1f");
+  for (const Peer& p : peers) {
+    if (!p.there) {
+      std::printf("  %s not installed (make bench installs it)\n", p.name);
+      continue;
+    }
+    bench::printFigures(p.name, p.ms, "ms", "%.1f");
+    bench::printFigures((std::string("kobaltine / ") + p.name).c_str(), p.ratio, "x", "%.2f");
+  }
+  if (peers[0].there) bench::printGoal("<= 0.7 x vim:", peers[0].ratio.median(), peers[0].ratio.median() <= 0.7);
+  if (peers[2].there) bench::printGoal("<= 1.3 x the C program:", peers[2].ratio.median(), peers[2].ratio.median() <= 1.3);
+  if (haveStrace) {
+    // Writes to the terminal are the screen; any other write, and any rename, changed a file.
+    std::ifstream log(traceLog);
+    std::string line;
+    int renames = 0, fileWrites = 0, others = 0;
+    while (std::getline(log, line)) {
+      const size_t call = line.find_first_not_of("0123456789 ");
+      if (call == std::string::npos) continue;
+      const std::string_view rest = std::string_view(line).substr(call);
+      if (rest.starts_with("rename")) {
+        ++renames;
+      } else if (rest.starts_with("write") || rest.starts_with("pwrite") || rest.starts_with("writev")) {
+        if (rest.find("</dev/pts/") == std::string_view::npos && rest.find("<pipe:") == std::string_view::npos) ++fileWrites;
+      } else if (rest.starts_with("unlink") || rest.starts_with("ftruncate") || rest.starts_with("truncate")) {
+        ++others;
+      }
+    }
+    std::remove(traceLog.c_str());
+    std::printf("  strace -f of a start from a folder whose files are all there: %d rename, %d file write, %d unlink or truncate  %s\n",
+                renames, fileWrites, others, renames + fileWrites + others == 0 ? "met" : "NOT met");
   } else {
-    std::printf("  vim not installed (make bench installs it)\n");
+    std::printf("  strace not installed (make bench installs it)\n");
   }
   bench::Figures inside;
   for (int r = 0; r < n; ++r) inside.add(inProcessMs(folder));
   bench::printFigures("kobaltine in-process start-up", inside, "ms", "%.2f");
-  std::printf("  (first screen: kobaltine %zu bytes, vim %zu bytes of pane output)\n", oursBytes, peerBytes);
+  std::printf("  (first screen: kobaltine %zu bytes, vim %zu, nano %zu, the C program %zu bytes of pane output)\n", oursBytes,
+              peers[0].bytes, peers[1].bytes, peers[2].bytes);
   std::filesystem::remove_all(folder);
   return 0;
 }
