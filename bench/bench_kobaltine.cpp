@@ -146,21 +146,65 @@ double bytesPerKey(KeyKind kind, int n) {
   return per;
 }
 
+// The baseline tree's own benchmark, one round: its medians of keys a second with tracing off
+// and in trace mode K, read from its report; false when it did not run.
+bool baselineRound(const std::string& program, double& off, double& k) {
+  const std::string cmd = "KOB_BENCH_ROUNDS=1 '" + program + "' 2>/dev/null";
+  FILE* f = ::popen(cmd.c_str(), "r");
+  if (!f) return false;
+  char line[512];
+  bool gotOff = false, gotK = false;
+  while (std::fgets(line, sizeof line, f)) {
+    double lo = 0, mid = 0;
+    if (std::sscanf(line, " keys/s, tracing off %lf / %lf", &lo, &mid) == 2) {
+      off = mid;
+      gotOff = true;
+    } else if (std::sscanf(line, " keys/s, trace mode K %lf / %lf", &lo, &mid) == 2) {
+      k = mid;
+      gotK = true;
+    }
+  }
+  return ::pclose(f) == 0 && gotOff && gotK;
+}
+
 }  // namespace
 
 int main() {
   const int n = bench::rounds(5);
   constexpr int Keys = 200000;
-  bench::Figures off, k;
+  // The tree before this round of speed work, built by `make bench` from its commit; each round
+  // runs it right after this tree, so that both see the same machine.
+  const char* base = std::getenv("KOB_BASELINE");
+  const std::string baseProgram = base ? std::string(base) + "/bench_kobaltine" : "";
+  const bool haveBase = !baseProgram.empty() && std::filesystem::exists(baseProgram);
+  bench::Figures off, k, baseOff, baseK, ratioOff, ratioK;
   for (int r = 0; r < n; ++r) {
-    off.add(keysPerSecond(Keys, false) / 1e6);
-    k.add(keysPerSecond(Keys / 4, true) / 1e6);
+    const double o = keysPerSecond(Keys, false) / 1e6;
+    const double kk = keysPerSecond(Keys / 4, true) / 1e6;
+    off.add(o);
+    k.add(kk);
+    double bo = 0, bk = 0;
+    if (haveBase && baselineRound(baseProgram, bo, bk)) {
+      baseOff.add(bo);
+      baseK.add(bk);
+      ratioOff.add(o / bo);
+      ratioK.add(kk / bk);
+    }
   }
   std::printf("main loop on the scripted platform, %d rounds (min / median / max)\n", n);
   bench::printFigures("keys/s, tracing off", off, "M", "%.2f");
-  std::printf("  %-34s 1.5 M\n", "  today");
   bench::printFigures("keys/s, trace mode K", k, "M", "%.2f");
-  std::printf("  %-34s 0.52 M (one write-through a record, which stays)\n", "  today");
+  if (!baseOff.v.empty()) {
+    std::printf("  beside the tree before this round (%s), each round run right after this one\n", base);
+    bench::printFigures("  its keys/s, tracing off", baseOff, "M", "%.2f");
+    bench::printFigures("  its keys/s, trace mode K", baseK, "M", "%.2f");
+    bench::printFigures("tracing off / that tree", ratioOff, "x", "%.2f");
+    bench::printGoal(">= 0.95 x that tree:", ratioOff.median(), ratioOff.median() >= 0.95);
+    bench::printFigures("trace mode K / that tree", ratioK, "x", "%.2f");
+    bench::printGoal(">= 0.9 x that tree:", ratioK.median(), ratioK.median() >= 0.9);
+  } else {
+    std::printf("  no baseline tree (make bench builds it; KOB_BASELINE names its build folder)\n");
+  }
   std::printf("terminal bytes a key (goal: no more than today)\n");
   const struct {
     const char* name;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <exception>
 
@@ -21,15 +23,20 @@ namespace {
 FileId idOf(const struct stat& sb) {
   return FileId{static_cast<unsigned long long>(sb.st_dev), static_cast<unsigned long long>(sb.st_ino), true};
 }
-FileId idOfFd(int fd) {
-  struct stat sb {};
-  return fd >= 0 && ::fstat(fd, &sb) == 0 ? idOf(sb) : FileId{};
-}
 }  // namespace
 
 FileId fileIdOf(const std::filesystem::path& path) {
   struct stat sb {};
   return ::stat(path.c_str(), &sb) == 0 ? idOf(sb) : FileId{};
+}
+
+// How often, at most, a write asks whether the file still has a name within one key.
+constexpr long long kNameCheckNs = 100'000'000;
+
+long long monotonicNs() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);  // read without a system call
+  return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
@@ -41,63 +48,91 @@ bool TraceFile::open(const std::filesystem::path& path, bool truncate) {
   noFollow_ = truncate;
   failed_ = false;
   lost_ = fd_ < 0;
-  id_ = idOfFd(fd_);
+  learnFile();
   return fd_ >= 0;
+}
+
+void TraceFile::learnFile() {
+  struct stat sb {};
+  const bool known = fd_ >= 0 && ::fstat(fd_, &sb) == 0;
+  id_ = known ? idOf(sb) : FileId{};
+  length_ = known ? static_cast<long long>(sb.st_size) : -1;
+  nameCheckDue_ = false;  // it has a name: it was just opened by it
+  lastNameCheckNs_ = monotonicNs();
 }
 
 void TraceFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   lost_ = false;
+  length_ = -1;
 }
 
 bool TraceFile::reopenLost() {
   int err = 0;
   fd_ = openRegular(path_, O_WRONLY | O_CREAT | O_APPEND, err, noFollow_);
-  id_ = idOfFd(fd_);
+  learnFile();
   return fd_ >= 0;
+}
+
+bool TraceFile::nameGone() {
+  const long long now = monotonicNs();
+  if (!nameCheckDue_ && now - lastNameCheckNs_ < kNameCheckNs) return false;
+  nameCheckDue_ = false;
+  lastNameCheckNs_ = now;
+  struct stat sb {};
+  return ::fstat(fd_, &sb) == 0 && sb.st_nlink == 0;
 }
 
 bool TraceFile::write(std::string_view bytes) {
   ++writes_;
-  struct stat sb {};
-  if (fd_ >= 0 && ::fstat(fd_, &sb) == 0 && sb.st_nlink == 0) {
+  if (fd_ >= 0 && nameGone()) {
     // The file has no name any more (its folder was removed): what is written is lost.
     ::close(fd_);
     fd_ = -1;
     lost_ = true;
     failed_ = true;
+    length_ = -1;
     return false;
   }
-  if (fd_ < 0 && lost_ && reopenLost()) {
-    lost_ = false;
-    ::fstat(fd_, &sb);
-  }
+  if (fd_ < 0 && lost_ && reopenLost()) lost_ = false;
   if (fd_ < 0) {
     failed_ = true;
     return false;
   }
-  const off_t start = sb.st_size;
-  if (!writeAll(fd_, bytes)) {
-    // Cut back to where the record began: no fragment stays for later records to follow.
-    if (::ftruncate(fd_, start) != 0) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done < bytes.size()) {
+    // Cut back to where the record began (the file's length now less what of it went in): no
+    // fragment stays for later records to follow.
+    struct stat sb {};
+    if (::fstat(fd_, &sb) != 0 || ::ftruncate(fd_, sb.st_size - static_cast<off_t>(done)) != 0) {
       // The cut failed too; the file may end in a fragment, but the editor goes on.
     }
+    length_ = sizeOnDisk();
     failed_ = true;
     return false;
   }
+  if (length_ >= 0) length_ += static_cast<long long>(bytes.size());
   written_ += bytes;
   return true;
 }
 
-long long TraceFile::size() const {
+long long TraceFile::sizeOnDisk() const {
   struct stat sb {};
   if (fd_ < 0 || ::fstat(fd_, &sb) != 0) return -1;
   return static_cast<long long>(sb.st_size);
 }
 
 bool TraceFile::truncateTo(long long length) {
-  return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+  if (fd_ < 0 || length < 0 || ::ftruncate(fd_, static_cast<off_t>(length)) != 0) return false;
+  length_ = length;
+  return true;
 }
 
 std::string_view traceWriteFailedText() { return B5("暫存區寫入失敗!"); }

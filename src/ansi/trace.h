@@ -40,14 +40,19 @@ class TraceFile {
   const std::filesystem::path& path() const { return path_; }
   // Write all bytes as one whole: a write cut short is undone (the file cut back to where it
   // began), so the file only ever holds whole records. A file that has lost its name (its
-  // folder removed) counts as a failed write; once it is lost, each write first tries to
+  // folder removed) counts as a failed write, noticed at the first write of a key (beginKey)
+  // and at most a tenth of a second later within one; once it is lost, each write first tries to
   // create it again. False when the write failed (the editor keeps running).
   bool write(std::string_view bytes);
   // Set by a failed write (or a write with no file open) until cleared or reopened.
   bool failed() const { return failed_; }
   void clearFailure() { failed_ = false; }
-  // The file's length now; -1 when it is not open.
-  long long size() const;
+  // The file's length as the editor's own writes leave it, known without asking the file
+  // system (learnt when the file is opened); -1 when it is not open. Another program's writes
+  // show only in sizeOnDisk.
+  long long size() const { return fd_ >= 0 ? length_ : -1; }
+  // The file's length now, asked of the file system; -1 when it is not open.
+  long long sizeOnDisk() const;
   // Cut the file back to length bytes, in one call. False when that failed.
   bool truncateTo(long long length);
   // How many writes were asked for since the editor started, kept across reopenings: a key
@@ -56,13 +61,23 @@ class TraceFile {
   // The file the descriptor writes to, as it was opened (or created again); not valid when none
   // is open.
   FileId id() const { return fd_ >= 0 ? id_ : FileId{}; }
-  // The bytes written since the last clearWritten: what one key put into the file through it.
+  // The bytes written since the last beginKey: what one key put into the file through it.
   const std::string& written() const { return written_; }
-  void clearWritten() { written_.clear(); }
+  // A key begins: its first write asks once whether the file still has a name (later writes of
+  // the same key ask again only a tenth of a second on), and written() starts empty.
+  void beginKey() {
+    written_.clear();
+    nameCheckDue_ = true;
+  }
 
  private:
   bool reopenLost();
+  void learnFile();  // the id and length of the file just opened
+  bool nameGone();   // the file lost its name, asked when a check is due
   int fd_ = -1;
+  long long length_ = -1;
+  bool nameCheckDue_ = true;
+  long long lastNameCheckNs_ = 0;
   std::filesystem::path path_;
   bool failed_ = false;
   bool lost_ = false;  // the file could not be opened or lost its name: try it again

@@ -31,10 +31,13 @@ std::filesystem::path tracePath(Editor& ed) {
   return ed.platform.resolveName(ed.st.traceFileName);
 }
 
-// The trace buffer's length on disk; -1 when not tracing or the file is not there.
-long long traceSize(Editor& ed) {
+// The trace buffer's length; -1 when not tracing or the file is not there. Between keys it is
+// the length the editor's own writes leave (no system call); onDisk asks the file system, as
+// undo and redo do before they touch the file, which shows another program's writes.
+enum class Length { Known, OnDisk };
+long long traceSize(Editor& ed, Length how = Length::Known) {
   if (!tracing(ed.st)) return -1;
-  if (ed.trace.isOpen()) return ed.trace.size();
+  if (ed.trace.isOpen()) return how == Length::OnDisk ? ed.trace.sizeOnDisk() : ed.trace.size();
   struct stat sb {};
   if (::stat(tracePath(ed).c_str(), &sb) != 0) return -1;
   return static_cast<long long>(sb.st_size);
@@ -133,7 +136,7 @@ void UndoHistory::beforeKey(Editor& ed) {
   leadOpen_ = false;
   writesBefore_ = ed.trace.writes();
   fileBefore_ = ed.trace.id();
-  ed.trace.clearWritten();
+  ed.trace.beginKey();
   capture(ed, candidate_);
 }
 
@@ -255,7 +258,7 @@ void UndoHistory::undo(Editor& ed) {
   const Done& d = done_.back();
   Undone u;
   capture(ed, u.state);
-  const long long now = traceSize(ed);
+  const long long now = traceSize(ed, Length::OnDisk);
   u.size = now;
   bool keepRecords = false;
   if (d.wrote) {
@@ -294,7 +297,7 @@ void UndoHistory::redo(Editor& ed) {
   }
   const Undone& u = undone_.back();
   if (!u.records.empty()) {
-    if (traceSize(ed) != u.size) {
+    if (traceSize(ed, Length::OnDisk) != u.size) {
       refuse(ed, redoChangedText());
       return;
     }
