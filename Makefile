@@ -73,8 +73,18 @@ fuzz: deps
 # The benchmarks' peers: libvterm for the interpreter, vim and nano for start-up, gifsicle for
 # the GIF; strace checks what a start writes, perf gives the profiles.
 bench: PKGS += libvterm-dev vim gifsicle nano strace linux-perf
+# The tree before the second round of speed work, built from its commit beside this one, so that
+# keys a second are compared in the same run (bench_kobaltine runs it each round).
+BASELINE ?= e44e2f4
+BASELINE_DIR := $(BUILD)/baseline-$(BASELINE)
 bench: build
-	@for b in $(BUILD)/bench_*; do [ -x $$b ] && $$b; done
+	@if git rev-parse -q --verify $(BASELINE)^{commit} >/dev/null; then \
+	  [ -d $(BASELINE_DIR)/src ] || { mkdir -p $(BASELINE_DIR)/src && git archive $(BASELINE) | tar -x -C $(BASELINE_DIR)/src; }; \
+	  cmake -S $(BASELINE_DIR)/src -B $(BASELINE_DIR)/build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_TESTS=OFF >/dev/null && \
+	  cmake --build $(BASELINE_DIR)/build -j $(JOBS) --target kobaltine bench_kobaltine >$(BASELINE_DIR)/build.log 2>&1 || \
+	  echo "the baseline tree $(BASELINE) did not build (see $(BASELINE_DIR)/build.log)"; \
+	else echo "no commit $(BASELINE) here: keys a second without the baseline tree"; fi
+	@for b in $(BUILD)/bench_*; do [ -x $$b ] && KOB_BASELINE=$(abspath $(BASELINE_DIR)/build) $$b; done
 
 clean:
 	rm -rf $(BUILD) build-san build-fuzz build-release build-clang-debug
