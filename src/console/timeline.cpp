@@ -104,8 +104,8 @@ void Timeline::finish(int64_t t) {
   finishedAt_ = t;
 }
 
-TextScreen Timeline::frameAt(std::string_view bytes, int bitsPerSecond, int64_t t) {
-  TextScreen screen, shown;
+TextScreen Timeline::frameAt(std::string_view bytes, int bitsPerSecond, int64_t t, const TextScreen& start) {
+  TextScreen screen = start, shown = start;
   AnsiConsole con(screen);
   bool past = false;
   Timeline tl(con, bitsPerSecond, std::max<int64_t>(t, 1), [&](int64_t at, bool) {

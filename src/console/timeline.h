@@ -72,8 +72,9 @@ class Timeline {
   // The next sample time.
   int64_t nextSample() const { return next_; }
 
-  // The picture the frame at time t shows, for bytes played on a blank screen at attribute 07.
-  static TextScreen frameAt(std::string_view bytes, int bitsPerSecond, int64_t t);
+  // The picture the frame at time t shows, for bytes played on start (a blank screen at
+  // attribute 07 unless given).
+  static TextScreen frameAt(std::string_view bytes, int bitsPerSecond, int64_t t, const TextScreen& start = TextScreen());
 
  private:
   void draw(std::string_view& bytes, int64_t n);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "console/cell_glyphs.h"
 #include "console/text_append.h"
 #include "console/pacer.h"
+#include "console/term_render.h"
 #include "console/timeline.h"
 #include "files/art_file.h"
 #include "files/cell_raster.h"
@@ -501,6 +503,25 @@ TEST(ExportPng, SizeAndChosenPixels) {
 
 namespace {
 
+// A string as a JSON string, as the cast writes it.
+void appendJson(std::string& out, const std::string& s) {
+  out.push_back('"');
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (c < 0x20 || c == 0x7F) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+}
+
 // A decoded GIF frame: the whole picture it leaves (transparent pixels showing the picture before)
 // and when it begins and ends, in hundredths of a second.
 struct ShownGif {
@@ -638,6 +659,36 @@ TEST(ExportGif, ALargeFileIsToldWithItsExpectedSize) {
   EXPECT_EQ(calls, 1);
   EXPECT_GT(static_cast<double>(expected), 0.5 * static_cast<double>(out.str().size()));
   EXPECT_LT(static_cast<double>(expected), 2.0 * static_cast<double>(out.str().size()));
+}
+
+TEST(ExportCast, EachEventIsTheTimelinesFrameAtItsTime) {
+  TempFolder dir;
+  std::string art;
+  for (int i = 0; i < 80; ++i)
+    art += "\x1b[" + std::to_string(1 + i % 24) + ";" + std::to_string(1 + (i * 11) % 78) + "H\x1b[3" +
+           std::to_string(i % 8) + "m" + (i % 2 ? "\xa4\xa4" : "y");
+  writeFile(dir / "c.ans", art);
+  kob::ArtFile f;
+  std::string err;
+  ASSERT_TRUE(kob::openArtFile(dir / "c.ans", f, err));
+  std::ostringstream cast;
+  ASSERT_TRUE(kob::writeCast(f, 4800, cast, err)) << err;
+  std::istringstream lines(cast.str());
+  std::string line;
+  std::getline(lines, line);
+  // The renderer, shown the timeline's frame at each event's time, writes what the event holds.
+  kob::TermRenderer renderer;
+  int events = 0;
+  while (std::getline(lines, line)) {
+    const size_t comma = line.find(',');
+    const int64_t us = std::llround(std::stod(line.substr(1, comma - 1)) * 1e6);
+    std::string text, want;
+    renderer.render(kob::Timeline::frameAt(art, 4800, us), text);
+    appendJson(want, text);
+    EXPECT_EQ(line.substr(line.find("\"o\", ") + 5), want + "]") << "event at " << us;
+    ++events;
+  }
+  EXPECT_GT(events, 20);
 }
 
 TEST(ExportCast, TimedOutputWithThePcPaletteAsItsTheme) {

@@ -2,14 +2,18 @@
 // itself), the line copier, the buffer choice, and both views of a buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ansi/trace.h"
 #include "console/pacer.h"
+#include "console/scripted_platform.h"
+#include "console/timeline.h"
 #include "console/file_access.h"
 #include "macros/playback.h"
+#include "macros/play_command.h"
 #include "macros/playback_views.h"
 #include "test_support.h"
 
@@ -541,4 +545,51 @@ TEST(TextView, NoBufferChosenEndsTheViewWithoutAPause) {
   kob::textView(rig.ed);
   EXPECT_EQ(rig.seen.size(), 1u);
   EXPECT_EQ(rig.screenBytes(), before);
+}
+
+// ---- one timeline ----
+
+// A trace buffer of records (a position, a colour, a Big5 pair or a letter, a line end after
+// every tenth): Alt-P and `kobaltine play` each show, in every frame they present, the timeline's
+// frame at its time (rows 1 to 24, cell for cell).
+TEST(OneTimeline, AltPAndPlayShowTheTimelinesFrameAtEveryFrame) {
+  std::string buffer, played;
+  for (int i = 1; i <= 120; ++i) {
+    std::string rec = "\x1b[" + std::to_string(1 + i % 24) + ";" + std::to_string(1 + (i * 13) % 78) + "H\x1b[0;3" +
+                      std::to_string(i % 8) + "m" + (i % 3 ? "\xa4\xa4" : "x");
+    buffer += rec + (i % 10 == 0 ? "\r\n" : "");
+    played += rec;
+  }
+  const int bps = 9600;
+  // Alt-P clears its screen in the dialog colours; play starts from blanks at 07.
+  kob::TextScreen cleared;
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c) cleared.setCell(r, c, ' ', 0x02);
+  auto sameRows = [&](const kob::TextScreen& shown, int64_t at, const char* who) {
+    const kob::TextScreen want = kob::Timeline::frameAt(played, bps, at, who[0] == 'A' ? cleared : kob::TextScreen());
+    EXPECT_EQ(std::memcmp(shown.data(), want.data(), 24 * 160), 0) << who << " at " << at;
+  };
+  {
+    PacedRig rig;
+    rig.ed.lineSpeed = bps;
+    rig.put("Logo1.Buf", buffer);
+    rig.watch();
+    rig.plat.feedText("1x");
+    kob::playbackView(rig.ed);
+    ASSERT_GT(rig.frames.size(), 20u);
+    for (const auto& f : rig.frames) sameRows(f.screen, f.at, "Alt-P");
+  }
+  {
+    kobtest::TempFolder dir;
+    writeFile(dir / "Logo1.Buf", buffer);
+    kob::ScriptedPlatform plat{dir.path()};
+    std::vector<std::pair<int64_t, kob::TextScreen>> shown;
+    plat.onFrame = [&](const kob::TextScreen& s, int64_t t) { shown.emplace_back(t, s); };
+    std::vector<kob::ArtFile> files(1);
+    std::string err;
+    ASSERT_TRUE(kob::openArtFile(dir / "Logo1.Buf", files[0], err));
+    kob::playArtFiles(plat, files, bps, false);
+    ASSERT_GT(shown.size(), 20u);
+    for (const auto& [t, s] : shown) sameRows(s, t, "play");
+  }
 }
