@@ -165,35 +165,46 @@ uint8_t applySgrParameter(uint8_t a, int v) {
   return static_cast<uint8_t>((a & rule.mask) | rule.value);
 }
 
-AnsiConsole::AnsiConsole(TextScreen& screen, std::function<void()> bell)
+template <class Screen>
+BasicAnsiConsole<Screen>::BasicAnsiConsole(Screen& screen, std::function<void()> bell)
     : screen_(screen), bell_(std::move(bell)) {}
 
-void AnsiConsole::open() {
+template <class Screen>
+void BasicAnsiConsole<Screen>::open() {
   state_ = State::Text;
   leadPending_ = false;
 }
 
-void AnsiConsole::close() {}
+template <class Screen>
+void BasicAnsiConsole<Screen>::close() {}
 
-int AnsiConsole::param(int i, int missing) const {
+template <class Screen>
+int BasicAnsiConsole<Screen>::param(int i, int missing) const {
   if (i >= std::min(nParams_, MaxParams)) return missing;
   int v = params_[i];
   return v == 0 ? missing : v;
 }
 
-int AnsiConsole::column() const {
-  return screen_.waiting() ? TextScreen::Cols + 1 : screen_.cursorCol();
+template <class Screen>
+int BasicAnsiConsole<Screen>::column() const {
+  return screen_.waiting() ? Screen::Cols + 1 : screen_.cursorCol();
 }
 
-void AnsiConsole::moveTo(int row, int col) { screen_.setCursor(row, col); }
+template <class Screen>
+void BasicAnsiConsole<Screen>::moveTo(int row, int col) { screen_.setCursor(row, col); }
 
-int AnsiConsole::waitRow(int row) const { return screen_.waiting() ? screen_.screenCursorRow() : row; }
-int AnsiConsole::waitCol(int col) const { return screen_.waiting() ? 1 : col; }
+template <class Screen>
+int BasicAnsiConsole<Screen>::waitRow(int row) const { return screen_.waiting() ? screen_.screenCursorRow() : row; }
+template <class Screen>
+int BasicAnsiConsole<Screen>::waitCol(int col) const { return screen_.waiting() ? 1 : col; }
 
-void AnsiConsole::lineFeed() {
+template <class Screen>
+void BasicAnsiConsole<Screen>::lineFeed() {
   int row = screen_.cursorRow();
   const int col = column();
-  if (row < 24) {
+  if constexpr (kCanvas) {
+    ++row;  // a canvas grows instead
+  } else if (row < 24) {
     ++row;
   } else if (row == 24) {
     screen_.scrollUp(attr_);  // rows 1..24 scroll; row 25 never does
@@ -201,14 +212,16 @@ void AnsiConsole::lineFeed() {
   screen_.setCursor(row, col);
 }
 
-void AnsiConsole::putText(uint8_t ch) {
+template <class Screen>
+void BasicAnsiConsole<Screen>::putText(uint8_t ch) {
   leadPending_ = !leadPending_ && isLeadByte(ch);
   if (screen_.waiting()) screen_.newLine(attr_);
   screen_.putByte(ch, attr_);
 }
 
 // A run of plain bytes: whole row pieces stored directly, the column-80 wait kept by putByte.
-void AnsiConsole::putRun(const uint8_t* p, size_t n) {
+template <class Screen>
+void BasicAnsiConsole<Screen>::putRun(const uint8_t* p, size_t n) {
   // A byte that begins no pair ends any pair, so only the run's tail of possible lead bytes
   // counts: each of them turns the pending state over.
   size_t k = n;
@@ -219,11 +232,11 @@ void AnsiConsole::putRun(const uint8_t* p, size_t n) {
     if (screen_.waiting()) screen_.newLine(attr_);
     const int row = screen_.cursorRow();
     const int col = screen_.cursorCol();
-    const size_t room = static_cast<size_t>(TextScreen::Cols - col + 1);
+    const size_t room = static_cast<size_t>(Screen::Cols - col + 1);
     const size_t m = std::min(n, room);
     const bool reachesEnd = m == room;
     const size_t direct = reachesEnd ? m - 1 : m;
-    uint8_t* cell = screen_.data() + TextScreen::offsetOf(row, col);
+    uint8_t* cell = screen_.cellAt(row, col);
     const uint8_t a = attr_;
     storeCells(cell, p, direct, a);
     screen_.setCursor(row, col + static_cast<int>(direct));
@@ -233,9 +246,11 @@ void AnsiConsole::putRun(const uint8_t* p, size_t n) {
   }
 }
 
-void AnsiConsole::eraseRow(int row, int fromCol) { screen_.blankRow(row, fromCol, attr_); }
+template <class Screen>
+void BasicAnsiConsole<Screen>::eraseRow(int row, int fromCol) { screen_.blankRow(row, fromCol, attr_); }
 
-void AnsiConsole::control(uint8_t ch) {
+template <class Screen>
+void BasicAnsiConsole<Screen>::control(uint8_t ch) {
   // A line feed or tab after a byte in column 80 acts from where the next byte would go, as on
   // the DOS console, whose cursor had already wrapped: a waiting cursor must not fall back onto
   // column 80, where the next byte would overwrite the row's last cell.
@@ -251,7 +266,7 @@ void AnsiConsole::control(uint8_t ch) {
       moveTo(row, std::max(1, col - 1));
       break;
     case 9:
-      moveTo(row, std::min(TextScreen::Cols, ((col - 1) / 8 + 1) * 8 + 1));
+      moveTo(row, std::min(Screen::Cols, ((col - 1) / 8 + 1) * 8 + 1));
       break;
     case 10:
       lineFeed();
@@ -264,19 +279,22 @@ void AnsiConsole::control(uint8_t ch) {
   }
 }
 
-void AnsiConsole::sgr() {
+template <class Screen>
+void BasicAnsiConsole<Screen>::sgr() {
   const int n = std::max(1, std::min(nParams_, MaxParams));  // ESC[m means ESC[0m
   uint8_t a = attr_;
   for (int i = 0; i < n; ++i) a = applySgrParameter(a, i < nParams_ ? params_[i] : 0);
   attr_ = a;
 }
 
-void AnsiConsole::finishSequence(uint8_t final) {
+template <class Screen>
+void BasicAnsiConsole<Screen>::finishSequence(uint8_t final) {
   state_ = State::Text;
   if (!private_) act(SequenceEnds[final]);
 }
 
-void AnsiConsole::act(uint8_t action) {
+template <class Screen>
+void BasicAnsiConsole<Screen>::act(uint8_t action) {
   if (action == Sgr) {
     sgr();
     return;
@@ -310,25 +328,29 @@ void AnsiConsole::act(uint8_t action) {
       hasSaved_ = true;
       break;
     case Restore:
-      if (savedCol_ > TextScreen::Cols) {
+      if (savedCol_ > Screen::Cols) {
         // Saved while waiting after column 80: rewriting that cell in place waits again.
-        moveTo(savedRow_, TextScreen::Cols);
-        screen_.putByte(screen_.readChar(savedRow_, TextScreen::Cols),
-                        screen_.readAttr(savedRow_, TextScreen::Cols));
+        moveTo(savedRow_, Screen::Cols);
+        screen_.putByte(screen_.readChar(savedRow_, Screen::Cols),
+                        screen_.readAttr(savedRow_, Screen::Cols));
       } else {
         moveTo(savedRow_, savedCol_);
       }
       break;
     case EraseScreen:
       // Whatever the parameter, the driver cleared the whole screen and went home.
-      for (int r = 1; r <= TextScreen::Rows; ++r) eraseRow(r, 1);
-      moveTo(1, 1);
+      if constexpr (kCanvas) {
+        screen_.clearAll();
+      } else {
+        for (int r = 1; r <= TextScreen::Rows; ++r) eraseRow(r, 1);
+        moveTo(1, 1);
+      }
       break;
     case EraseLine: {
       // After a full row the DOS cursor had already gone on to column 1 of the next row, the
       // cell relative traces take as the reference, so that row is erased; on rows 24 and 25
       // a waiting cursor stands past the end of the picture and nothing is erased.
-      if (screen_.waiting() && row >= 24) break;
+      if (!kCanvas && screen_.waiting() && row >= 24) break;
       eraseRow(screen_.waiting() ? row + 1 : row, waitCol(col));
       break;
     }
@@ -337,7 +359,8 @@ void AnsiConsole::act(uint8_t action) {
   }
 }
 
-void AnsiConsole::beginCsi() {
+template <class Screen>
+void BasicAnsiConsole<Screen>::beginCsi() {
   state_ = State::Csi;
   nParams_ = 0;
   value_ = 0;
@@ -346,7 +369,8 @@ void AnsiConsole::beginCsi() {
 
 // The parameter being read stays in a register; it is stored when a ';' or the final byte ends
 // it. Digits saturate at MaxParamValue: from 1000 on, one more digit passes 9999.
-const uint8_t* AnsiConsole::csi(const uint8_t* p, const uint8_t* end) {
+template <class Screen>
+const uint8_t* BasicAnsiConsole<Screen>::csi(const uint8_t* p, const uint8_t* end) {
   int v = value_;
   int n = nParams_;
   bool marked = private_;
@@ -409,7 +433,8 @@ out:
 // input (the caller leaves QuickRoom bytes) and no branch on the digit count; nullptr, with
 // nothing done, for any other sequence, which the general parser takes from the start. Every
 // parameter is stored, an empty one as 0, which reads as missing: the same as not begun.
-const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
+template <class Screen>
+const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
   // The attribute as the parameters read so far would set it, so that an SGR sequence needs no
   // second pass over its parameters.
   uint8_t a = attr_;
@@ -447,7 +472,8 @@ const uint8_t* AnsiConsole::quickCsi(const uint8_t* p) {
   }
 }
 
-void AnsiConsole::write(std::string_view bytes) {
+template <class Screen>
+void BasicAnsiConsole<Screen>::write(std::string_view bytes) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint8_t* const end = p + bytes.size();
   while (p < end) {
@@ -513,5 +539,8 @@ void AnsiConsole::write(std::string_view bytes) {
     }
   }
 }
+
+template class BasicAnsiConsole<TextScreen>;
+template class BasicAnsiConsole<CanvasScreen>;
 
 }  // namespace kob

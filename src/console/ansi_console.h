@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
+#include "console/canvas_screen.h"
 #include "console/text_screen.h"
 
 namespace kob {
@@ -14,9 +16,12 @@ namespace kob {
 // does it: attr = (attr AND mask) OR value. Parameters it does not know leave attr as it is.
 uint8_t applySgrParameter(uint8_t attr, int parameter);
 
-class AnsiConsole {
+// The interpreter draws on the editor's 80x25 TextScreen or on a CanvasScreen, where line feeds
+// go down without scrolling and the picture grows.
+template <class Screen>
+class BasicAnsiConsole {
  public:
-  explicit AnsiConsole(TextScreen& screen, std::function<void()> bell = {});
+  explicit BasicAnsiConsole(Screen& screen, std::function<void()> bell = {});
 
   // Start a use of the channel: the cursor starts where the screen cursor stands, and a
   // sequence left unfinished by an earlier use is dropped.
@@ -86,7 +91,9 @@ class AnsiConsole {
   void lineFeed();
   int param(int i, int missing) const;
 
-  TextScreen& screen_;
+  static constexpr bool kCanvas = !std::is_same_v<Screen, TextScreen>;
+
+  Screen& screen_;
   std::function<void()> bell_;
   uint8_t attr_ = 0x07;
   int savedRow_ = 1, savedCol_ = 1;  // savedCol_ 81: saved while waiting
@@ -101,5 +108,10 @@ class AnsiConsole {
   bool private_ = false;  // a private marker, an intermediate byte or a string: ignore the sequence
   bool leadPending_ = false;
 };
+
+using AnsiConsole = BasicAnsiConsole<TextScreen>;
+using CanvasConsole = BasicAnsiConsole<CanvasScreen>;
+extern template class BasicAnsiConsole<TextScreen>;
+extern template class BasicAnsiConsole<CanvasScreen>;
 
 }  // namespace kob

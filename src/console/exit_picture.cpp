@@ -1,5 +1,6 @@
 #include "console/exit_picture.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kob {
@@ -9,10 +10,11 @@ namespace {
 struct LineWriter {
   std::string& out;
   int look = -1;
+  bool ice = false;
 
   void setLook(int l, bool mono) {
     if (l == look) return;
-    appendSgr(out, l, mono);
+    appendSgr(out, l, mono, ice);
     look = l;
   }
   // After a glyph whose width is not sure, the cursor is put where the next cell begins.
@@ -25,11 +27,15 @@ struct LineWriter {
 }  // namespace
 
 void appendPictureLines(const TextScreen& screen, int rows, const CellOptions& opt, std::string& out) {
+  appendCellLines(screen.data(), std::min(rows, TextScreen::Rows), opt, out);
+}
+
+void appendCellLines(const uint8_t* cells, int rows, const CellOptions& opt, std::string& out) {
   std::array<uint8_t, TextScreen::Cols> kinds{};
-  LineWriter w{out};
-  for (int r = 1; r <= rows && r <= TextScreen::Rows; ++r) {
-    const uint8_t* row = screen.data() + (r - 1) * 160;
-    pairRow(row, TextScreen::Cols, kinds.data());
+  LineWriter w{out, -1, opt.iceColours};
+  for (int r = 1; r <= rows; ++r) {
+    const uint8_t* row = cells + (r - 1) * 160;
+    pairRow(row, TextScreen::Cols, kinds.data(), opt.cp437);
     for (int c = 1; c <= TextScreen::Cols; ++c) {
       const uint8_t* cell = row + (c - 1) * 2;
       if (kinds[static_cast<size_t>(c - 1)] != kLeadCell) {

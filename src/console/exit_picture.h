@@ -11,5 +11,7 @@ namespace kob {
 
 // Rows 1..rows of screen appended to out.
 void appendPictureLines(const TextScreen& screen, int rows, const CellOptions& opt, std::string& out);
+// The same for rows 1..rows of cells laid out as on the screen (160 bytes a row), any number.
+void appendCellLines(const uint8_t* cells, int rows, const CellOptions& opt, std::string& out);
 
 }  // namespace kob

@@ -71,6 +71,8 @@ class Platform {
 
   // The program is ending: the picture stays visible after the editor's own screen is gone.
   virtual void showAtExit(const TextScreen& /*screen*/) {}
+  // How the cells of played art show from now on: CP437 glyphs, iCE colours.
+  virtual void setArtLook(bool /*cp437*/, bool /*iceColours*/) {}
 };
 
 }  // namespace kob

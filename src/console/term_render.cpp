@@ -7,9 +7,9 @@
 namespace kob {
 
 TermRenderer::TermRenderer(RenderOptions options)
-    : opt_(options), cells_{options.wideAmbiguous, options.mono} {
+    : opt_(options), cells_{options.wideAmbiguous, options.mono, options.cp437, options.iceColours} {
   for (int look = 0; look <= kPlaceholderLook; ++look)
-    appendSgr(sgr_[static_cast<size_t>(look)], look, opt_.mono);
+    appendSgr(sgr_[static_cast<size_t>(look)], look, opt_.mono, opt_.iceColours);
   body_.reserve(64 * 1024);
 }
 
@@ -96,7 +96,7 @@ void TermRenderer::render(const TextScreen& screen, std::string& out) {
     // Pairing runs within a row, so a row whose bytes did not change needs nothing.
     if (valid_ && std::memcmp(row, prevRow, 160) == 0) continue;
     uint8_t* prevKind = prevKind_.data() + (r - 1) * TextScreen::Cols;
-    pairRow(row, TextScreen::Cols, kind_.data() + 1);
+    pairRow(row, TextScreen::Cols, kind_.data() + 1, cells_.cp437);
     for (int c = 1; c <= TextScreen::Cols; ++c) {
       uint8_t k = kind_[static_cast<size_t>(c)];
       int w = k == kLeadCell ? 2 : 1;

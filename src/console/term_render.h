@@ -18,6 +18,8 @@ struct RenderOptions {
   bool wideAmbiguous = false;  // the terminal draws ambiguous characters two columns wide
   bool mono = false;
   bool linuxConsole = false;  // cursor shapes by the Linux console's own CSI ? n c
+  bool cp437 = false;         // the cells hold CP437 art
+  bool iceColours = false;    // bright backgrounds in place of blink
 };
 
 class TermRenderer {

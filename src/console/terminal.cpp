@@ -182,6 +182,13 @@ class TerminalPlatform final : public Platform {
     gHavePicture = 1;
   }
   void showAtExit(const TextScreen& screen) override { exitPicture_ = screen; }
+  void setArtLook(bool cp437, bool iceColours) override {
+    if (cp437 == cp437_ && iceColours == ice_) return;
+    cp437_ = cp437;
+    ice_ = iceColours;
+    renderer_ = TermRenderer(RenderOptions{renderer_.options().wideAmbiguous, opt_.mono, linux_, cp437_, ice_});
+    renderer_.invalidate();
+  }
   void presentNow(const TextScreen& screen, const RowCells* overlay) override;
   int64_t nowMicros() override { return nowUs(); }
   bool waitInputUntil(int64_t deadline) override;
@@ -237,6 +244,7 @@ class TerminalPlatform final : public Platform {
   bool rendererSet_ = false;
   bool inputGone_ = false;
   bool linux_ = false;
+  bool cp437_ = false, ice_ = false;  // the look of played art
   int wakeRead_ = -1;
   int64_t lastToneMs_ = -1000000;
   int64_t lateReplyUntilMs_ = 0;
@@ -293,7 +301,7 @@ TerminalPlatform::~TerminalPlatform() {
     // The picture stays on the normal screen, as the console kept it after the program ended.
     std::string lines;
     appendPictureLines(*exitPicture_, TextScreen::Rows - 1,
-                       CellOptions{renderer_.options().wideAmbiguous, renderer_.options().mono}, lines);
+                       CellOptions{renderer_.options().wideAmbiguous, renderer_.options().mono, cp437_, ice_}, lines);
     write(lines);
   }
   for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
@@ -359,7 +367,7 @@ bool TerminalPlatform::detectWideAmbiguous() {
 // A renderer for the width found; a change of mind repaints everything.
 void TerminalPlatform::useAmbiguousWidth(bool wide) {
   if (rendererSet_ && renderer_.options().wideAmbiguous == wide) return;
-  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_});
+  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_, cp437_, ice_});
   rendererSet_ = true;
 }
 

@@ -37,6 +37,8 @@ class TextScreen {
     mem_[static_cast<size_t>(offsetOf(r, c) + 1)] = attr;
   }
   const uint8_t* data() const { return mem_.data(); }
+  // The cell (r, c) of a position on the screen.
+  uint8_t* cellAt(int r, int c) { return mem_.data() + offsetOf(r, c); }
   uint8_t* data() { return mem_.data(); }
 
   // Colours: foreground 0..31 (16 and up blink), background 0..7.

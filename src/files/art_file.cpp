@@ -51,6 +51,7 @@ bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& 
   std::string out;
   out.reserve(kChunk);
   LineEndDropper drop;
+  const bool keep = art.kind.layout == ArtLayout::Canvas;
   uint64_t left = art.pictureBytes;
   while (left > 0) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
@@ -58,6 +59,10 @@ bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& 
     const size_t got = static_cast<size_t>(in.gcount());
     if (got == 0) break;
     left -= got;
+    if (keep) {
+      sink(std::string_view(buf.data(), got));
+      continue;
+    }
     out.clear();
     drop.feed(std::string_view(buf.data(), got), out);
     if (!out.empty()) sink(out);
@@ -184,7 +189,9 @@ bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& e
     left -= got;
     scan.feed(std::string_view(buf.data(), got));
   }
-  art.kind = decideArtKind(scan.evidence(), art.snapshot);
+  ArtEvidence ev = scan.evidence();
+  ev.bufferName = isBufferName(path.filename().string());
+  art.kind = decideArtKind(ev, art.snapshot);
   return true;
 }
 
@@ -202,6 +209,13 @@ bool rowUsed(const TextScreen& screen, int row) {
   for (int c = 1; c <= TextScreen::Cols; ++c)
     if (screen.readChar(row, c) != ' ' || screen.readAttr(row, c) != 0x07) return true;
   return false;
+}
+
+CellOptions artCellOptions(const ArtFile& art) {
+  CellOptions o;
+  o.cp437 = art.kind.encoding == ArtEncoding::Cp437;
+  o.iceColours = art.sauce.iceColours();
+  return o;
 }
 
 namespace {
@@ -223,8 +237,18 @@ bool pagerMovieFrames(const ArtFile& art, const FrameSink& frame, bool& movie, s
 
 bool drawArt(const ArtFile& art, ArtPicture& picture, std::string& error) {
   picture = ArtPicture{};
+  picture.look = artCellOptions(art);
   bool movie = false;
   if (!pagerMovieFrames(art, [&](const TextScreen& s, int64_t) { picture.screen = s; }, movie, error)) return false;
+  if (!movie && !art.snapshot && art.kind.layout == ArtLayout::Canvas) {
+    picture.onCanvas = true;
+    CanvasConsole con(picture.canvas);
+    con.open();
+    if (!streamArt(art, [&](std::string_view b) { con.write(b); }, error)) return false;
+    con.close();
+    picture.rows = picture.canvas.rows();
+    return true;
+  }
   if (!movie && art.snapshot) {
     if (!loadSnapshot(art, picture.screen, error)) return false;
   } else if (!movie) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/canvas_screen.h"
+#include "console/cell_glyphs.h"
 #include "console/text_screen.h"
 #include "files/art_kind.h"
 
@@ -47,6 +49,9 @@ bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& e
 // them take. 0 when there is none.
 uint64_t sauceLength(std::string_view tail, SauceInfo* info);
 
+// How the cells of the file's art show: its glyphs (CP437 or Big5) and its colours (iCE).
+CellOptions artCellOptions(const ArtFile& art);
+
 // Drops line ends as playback does: CR LF and a lone LF go, a CR not followed by LF stays.
 class LineEndDropper {
  public:
@@ -58,13 +63,20 @@ class LineEndDropper {
   bool heldCr_ = false;
 };
 
-// A still picture: the screen and how many rows of it count (24, or 25 when row 25 was drawn on).
+// A still picture: the screen and how many rows of it count (24, or 25 when row 25 was drawn on),
+// or for the canvas layout the canvas and all its rows; how its cells show.
 struct ArtPicture {
   TextScreen screen;
+  CanvasScreen canvas;
+  bool onCanvas = false;
   int rows = 24;
+  CellOptions look;
+  // Rows 1..rows, 160 bytes a row.
+  const uint8_t* cells() const { return onCanvas ? canvas.data() : screen.data(); }
 };
 
-// Hands the picture's bytes on in chunks, without their line ends.
+// Hands the picture's bytes on in chunks: in the screen layout without their line ends, in the
+// canvas layout as they are.
 bool streamArt(const ArtFile& art, const std::function<void(std::string_view)>& sink, std::string& error);
 
 // Plays the whole file and gives the picture it leaves (of a movie for the BBS pager: the page

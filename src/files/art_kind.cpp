@@ -126,10 +126,19 @@ void ArtScanner::feed(std::string_view bytes) {
   }
 }
 
+bool isBufferName(std::string_view n) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (n.size() != 9 || n[4] < '1' || n[4] > '9') return false;
+  const char* want = "logo?.buf";
+  for (size_t i = 0; i < 9; ++i)
+    if (i != 4 && lower(n[i]) != want[i]) return false;
+  return true;
+}
+
 ArtKind decideArtKind(const ArtEvidence& ev, bool snapshot) {
   ArtKind k;
   k.evidence = ev;
-  if (snapshot) {
+  if (snapshot || ev.bufferName) {
     k.certain = true;
     return k;
   }

@@ -26,7 +26,11 @@ struct ArtEvidence {
   uint64_t movedLines = 0;    // lines (after a LF) whose first code moves the cursor before any text
   uint64_t tenRecordLines = 0;  // lines of exactly ten records: the absolute trace's cadence
   bool opensWithClear = false;  // the first bytes are ESC[2J, as a screen export begins
+  bool bufferName = false;      // named as the editor names its buffers, Logo1.Buf to Logo9.Buf
 };
+
+// Whether a file name (without its folder) is one of the editor's buffer names, in any case.
+bool isBufferName(std::string_view fileName);
 
 struct ArtKind {
   ArtEncoding encoding = ArtEncoding::Big5;

@@ -1,5 +1,7 @@
 #include "files/cell_raster.h"
 
+#include <algorithm>
+
 #include "console/cell_glyphs.h"
 
 namespace kob {
@@ -62,6 +64,17 @@ void drawArms(Glyph16& g, int l, int r, int u, int d) {
   axisArms(g, vline, u, d, l, r);
 }
 
+// Shades: a quarter, half or three quarters of the pixels, width pixels wide.
+void shadeGlyph(uint32_t cp, int width, Glyph16& g) {
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool on = cp == 0x2591   ? (x % 2 == 0 && y % 2 == 0)
+                      : cp == 0x2592 ? ((x + y) % 2 == 0)
+                                     : !(x % 2 == 0 && y % 2 == 0);
+      if (on) hline(g, y, x, x);
+    }
+}
+
 bool blockGlyph(uint32_t cp, Glyph16& g) {
   auto fill = [&](int x0, int y0, int x1, int y1) {
     for (int y = y0; y <= y1; ++y) hline(g, y, x0, x1);
@@ -74,14 +87,8 @@ bool blockGlyph(uint32_t cp, Glyph16& g) {
     fill(0, 0, 16 - 2 * static_cast<int>(cp - 0x2588) - 1, 15);
   } else if (cp == 0x2590) {
     fill(8, 0, 15, 15);
-  } else if (cp >= 0x2591 && cp <= 0x2593) {  // shades: a quarter, half, three quarters
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const bool on = cp == 0x2591   ? (x % 2 == 0 && y % 2 == 0)
-                        : cp == 0x2592 ? ((x + y) % 2 == 0)
-                                       : !(x % 2 == 0 && y % 2 == 0);
-        if (on) hline(g, y, x, x);
-      }
+  } else if (cp >= 0x2591 && cp <= 0x2593) {
+    shadeGlyph(cp, 16, g);
   } else if (cp == 0x2594) {
     fill(0, 0, 15, 1);
   } else if (cp == 0x2595) {
@@ -155,6 +162,20 @@ bool lineGlyph(uint32_t cp, uint8_t lead, uint8_t trail, Glyph16& g) {
   return blockGlyph(cp, g) || diagonalGlyph(cp, g);
 }
 
+bool cellLineGlyph(uint32_t cp, Glyph16& g) {
+  g = Glyph16{};
+  g.width = 8;
+  if (cp >= 0x2591 && cp <= 0x2593) {  // the pattern kept, not squeezed
+    shadeGlyph(cp, 8, g);
+    return true;
+  }
+  Glyph16 wide;
+  if (!lineGlyph(cp, 0, 0, wide)) return false;
+  // Squeezed to one cell: a single line keeps the middle, double lines two pixels apart.
+  g = fitted(wide, 8);
+  return true;
+}
+
 bool hasBlink(const TextScreen& screen, int rows) {
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= TextScreen::Cols; ++c)
@@ -162,20 +183,25 @@ bool hasBlink(const TextScreen& screen, int rows) {
   return false;
 }
 
-void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out, bool blinkHidden) {
-  auto colours = [blinkHidden](int look) {
-    CellColours c = lookColours(look);
+void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out, bool blinkHidden,
+               const CellOptions& look) {
+  rasterizeCells(screen.data(), std::min(rows, TextScreen::Rows), font, out, blinkHidden, look);
+}
+
+void rasterizeCells(const uint8_t* cells, int rows, const Unifont& font, Raster& out, bool blinkHidden,
+                    const CellOptions& opt) {
+  auto colours = [blinkHidden, &opt](int look) {
+    CellColours c = lookColours(look, opt.iceColours);
     if (blinkHidden && c.blink) c.fg = c.bg;
     return c;
   };
   out.width = TextScreen::Cols * kCellWidth;
   out.height = rows * kCellHeight;
   out.px.assign(static_cast<size_t>(out.width * out.height), 0);
-  const CellOptions opt{};
   uint8_t kinds[TextScreen::Cols];
   for (int r = 1; r <= rows; ++r) {
-    const uint8_t* row = screen.data() + (r - 1) * 160;
-    pairRow(row, TextScreen::Cols, kinds);
+    const uint8_t* row = cells + (r - 1) * 160;
+    pairRow(row, TextScreen::Cols, kinds, opt.cp437);
     const int y0 = (r - 1) * kCellHeight;
     for (int c = 0; c < TextScreen::Cols; ++c) {
       const int x0 = c * kCellWidth;
@@ -192,7 +218,8 @@ void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& 
       } else {
         const CellGlyph s = singleGlyph(cell[0], cell[1], opt);
         const CellColours a = colours(s.look);
-        const Glyph16 g = fitted(font.glyph(s.cp), 8);
+        Glyph16 g;
+        if (!(s.cp >= 0x2500 && cellLineGlyph(s.cp, g))) g = fitted(font.glyph(s.cp), 8);
         drawGlyph(out, x0, y0, g, 8, a.fg, a.bg, a.fg, a.bg);
       }
     }

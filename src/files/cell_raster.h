@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/cell_glyphs.h"
 #include "console/text_screen.h"
 #include "files/unifont.h"
 
@@ -22,9 +23,15 @@ constexpr int kCellWidth = 8, kCellHeight = 16;
 // The 16x16 bitmap of a box-drawing or block character spread over two cells; false for any
 // other character. The Big5 code tells the double curved corners from the single ones.
 bool lineGlyph(uint32_t cp, uint8_t lead, uint8_t trail, Glyph16& g);
+// The same for a character of one cell (CP437 art), in the left 8 columns of g.
+bool cellLineGlyph(uint32_t cp, Glyph16& g);
 
 // Draws rows 1..rows of the screen; blinkHidden: blinking text in its off phase (background only).
-void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out, bool blinkHidden = false);
+void rasterize(const TextScreen& screen, int rows, const Unifont& font, Raster& out, bool blinkHidden = false,
+               const CellOptions& look = {});
+// The same for rows 1..rows of cells laid out as on the screen (160 bytes a row), any number.
+void rasterizeCells(const uint8_t* cells, int rows, const Unifont& font, Raster& out, bool blinkHidden,
+                    const CellOptions& look);
 // Whether any of rows 1..rows holds a blinking cell.
 bool hasBlink(const TextScreen& screen, int rows);
 

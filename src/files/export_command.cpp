@@ -132,6 +132,12 @@ std::string shownText(const std::string& bytes, ArtEncoding enc) {
   return out;
 }
 
+void noteCut(const ArtFile& art, const ArtPicture& pic) {
+  if (pic.onCanvas && pic.canvas.cut())
+    std::fprintf(stderr, "kobaltine: '%s' reaches past row %d: the rows after it are cut\n",
+                 shownText(art.path.string(), ArtEncoding::Big5).c_str(), CanvasScreen::MaxRows);
+}
+
 void printInfo(const ArtFile& art, const ArtPicture& pic) {
   const ArtKind& k = art.kind;
   std::printf("File: %s\nEncoding: %s\nLayout: %s\nSize: %d rows, %d columns\n", shownText(art.path.string(), ArtEncoding::Big5).c_str(),
@@ -361,6 +367,7 @@ int runExportCommand(int argc, char** argv) {
     printArtNote(note);
     ArtPicture pic;
     if (!drawArt(art, pic, error)) return fileError(error);
+    noteCut(art, pic);
     printInfo(art, pic);
     printMovie(art);
     return 0;
@@ -390,15 +397,18 @@ int runExportCommand(int argc, char** argv) {
       std::fprintf(stderr, "kobaltine: the GIF passes %llu MB; about %llu MB expected in all (a lower --fps or a higher --baud makes it smaller)\n",
                    static_cast<unsigned long long>(written / 1'000'000), static_cast<unsigned long long>(expected / 1'000'000));
     };
-    if (ok) ok = name == "gif" ? writeGif(art, pic.rows, baud, font, os, error, gif) : writeCast(art, baud, os, error);
+    // A canvas plays on the 80x25 screen, scrolling as a terminal does.
+    const int screenRows = pic.onCanvas ? 24 : pic.rows;
+    if (ok) ok = name == "gif" ? writeGif(art, screenRows, baud, font, os, error, gif) : writeCast(art, baud, os, error);
   } else if (animate) {
     ArtPicture pic;
     std::string bytes;
-    ok = drawArt(art, pic, error) && writeHtmlPlayer(art, pic.rows, baud, pageTitle(art), bytes, error);
+    ok = drawArt(art, pic, error) && writeHtmlPlayer(art, pic.onCanvas ? 24 : pic.rows, baud, pageTitle(art), bytes, error);
     if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   } else {
     ArtPicture pic;
     ok = drawArt(art, pic, error);
+    if (ok) noteCut(art, pic);
     std::string bytes;
     if (ok) {
       if (name == "utf8") writeUtf8(pic, wideAmb, bytes);

@@ -55,13 +55,19 @@ void appendJsonString(std::string& out, std::string_view s) {
 
 void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out) {
   // The same lines the editor leaves on the terminal at its end.
-  appendPictureLines(picture.screen, picture.rows, CellOptions{wideAmbiguous, false}, out);
+  CellOptions opt = picture.look;
+  opt.wideAmbiguous = wideAmbiguous;
+  const size_t start = out.size();
+  appendCellLines(picture.cells(), picture.rows, opt, out);
+  // No line end after the last row of a picture that fits the screen: under cat in an 80x25
+  // terminal the 25th row would scroll row 1 away. Taller canvases scroll anyway.
+  if (picture.rows <= TextScreen::Rows && out.size() >= start + 2) out.resize(out.size() - 2);
 }
 
 bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::string& out,
               std::string& error) {
   Raster ras;
-  rasterize(picture.screen, picture.rows, font, ras);
+  rasterizeCells(picture.cells(), picture.rows, font, ras, false, picture.look);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -300,6 +306,7 @@ class GifFrames {
 bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& font,
               std::ostream& out, std::string& error, const GifOptions& options) {
   const int64_t frameMicros = 1'000'000 / std::clamp(options.fps, 1, 100);
+  const CellOptions look = artCellOptions(art);
   const int w = TextScreen::Cols * kCellWidth, h = rows * kCellHeight;
   auto gif = std::make_unique<GifStream>(out, w, h);
   GifStream& sink = *gif;
@@ -310,7 +317,7 @@ bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& fo
   constexpr int64_t kHold = 2'000'000;
   auto hiddenAt = [](int64_t t) { return (t / kBlinkHalf) % 2 == 1; };
   auto add = [&](const TextScreen& screen, int64_t t, bool hidden) {
-    rasterize(screen, rows, font, ras, hidden);
+    rasterize(screen, rows, font, ras, hidden, look);
     frames.add(ras, t);
   };
   TextScreen last;
@@ -328,7 +335,7 @@ bool writeGif(const ArtFile& art, int rows, int bitsPerSecond, const Unifont& fo
         if (t > 0 && std::memcmp(last.data(), screen.data(), TextScreen::Bytes) == 0) return;
         blinkUntil(t);
         last = screen;
-        lastBlinks = hasBlink(screen, rows);
+        lastBlinks = !look.iceColours && hasBlink(screen, rows);
         lastTime = t;
         nextBlink = (t / kBlinkHalf + 1) * kBlinkHalf;
         add(screen, t, hiddenAt(t));
@@ -370,7 +377,8 @@ bool writeCast(const ArtFile& art, int bitsPerSecond, std::ostream& out, std::st
   out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}, "
          "\"theme\": {\"fg\": \"" << cssColour(7) << "\", \"bg\": \"" << cssColour(0) << "\", \"palette\": \""
       << palette << "\"}}\n";
-  TermRenderer renderer;
+  const CellOptions look = artCellOptions(art);
+  TermRenderer renderer(RenderOptions{false, false, false, look.cp437, look.iceColours});
   std::string text, line;
   const bool ok = animateArt(
       art, bitsPerSecond, kFrameMicros,

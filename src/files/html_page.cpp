@@ -88,19 +88,31 @@ class Looks {
     }
     std::string cls = "s" + std::to_string(rule->second);
     if (mask >= 0) cls += " m" + std::to_string(mask);
+    if (mask >= 0 && narrow_[static_cast<size_t>(mask)]) cls += " n";
     classes_.push_back(cls);
     masked_.push_back(mask >= 0);
     return id;
   }
-  int mask(uint32_t cp, uint8_t lead, uint8_t trail, const Glyph16& g) {
+  // narrow: a character of one cell (CP437 art), its glyph in the left 8 columns of g.
+  int mask(uint32_t cp, uint8_t lead, uint8_t trail, const Glyph16& g, bool narrow = false) {
     const uint64_t k = static_cast<uint64_t>(cp) << 16 | lead << 8 | trail;
     auto it = masks_.find(k);
     if (it != masks_.end()) return it->second;
     const int id = static_cast<int>(masks_.size());
     masks_.emplace(k, id);
-    css_ += ".m" + std::to_string(id) + "{--m:" + svgMask(g) + "}\n";
+    narrow_.push_back(narrow);
+    Glyph16 wide = g;
+    if (narrow) {  // each column twice: the mask's square is stretched over the one cell
+      for (auto& bits : wide.rows) {
+        uint16_t w = 0;
+        for (int x = 0; x < 8; ++x)
+          if (bits & (0x8000u >> x)) w = static_cast<uint16_t>(w | (0xC000u >> (2 * x)));
+        bits = w;
+      }
+    }
+    css_ += ".m" + std::to_string(id) + "{--m:" + svgMask(wide) + "}\n";
     maskTable_ += id ? ",\"" : "\"";
-    for (uint16_t row : g.rows)
+    for (uint16_t row : wide.rows)
       for (int shift = 12; shift >= 0; shift -= 4) maskTable_.push_back("0123456789abcdef"[(row >> shift) & 15]);
     maskTable_ += "\"";
     return id;
@@ -141,20 +153,26 @@ class Looks {
 
   std::map<uint64_t, int> ids_, rules_, masks_;
   std::vector<std::string> classes_;
-  std::vector<bool> masked_;
+  std::vector<bool> masked_, narrow_;
   std::string css_, lookTable_, maskTable_;
 };
 
 // The page cells of one row of the screen.
-void rowCells(const uint8_t* row, Looks& looks, PageCell* out) {
-  const CellOptions opt{};
+void rowCells(const uint8_t* row, Looks& looks, PageCell* out, const CellOptions& opt) {
+  const auto lookColours = [&opt](int look) { return kob::lookColours(look, opt.iceColours); };
   uint8_t kinds[kCols];
-  pairRow(row, kCols, kinds);
+  pairRow(row, kCols, kinds, opt.cp437);
   for (int c = 0; c < kCols; ++c) {
     const uint8_t* p = row + c * 2;
     if (kinds[c] != kLeadCell) {
       const CellGlyph g = singleGlyph(p[0], p[1], opt);
       const CellColours a = lookColours(g.look);
+      Glyph16 lines;
+      if (g.cp >= 0x2500 && cellLineGlyph(g.cp, lines)) {  // a CP437 block or line, drawn as a mask
+        const int mask = looks.mask(g.cp, 0, 0, lines, true);
+        out[c] = {g.cp, static_cast<uint32_t>(looks.look(a.fg, a.bg, a.blink, a.fg, a.bg, mask)) << 2};
+        continue;
+      }
       const bool joins = g.cp >= 0x20 && g.cp < 0x7F;
       out[c] = {g.cp == 0 ? ' ' : g.cp, static_cast<uint32_t>(looks.look(a.fg, a.bg, a.blink, a.fg, a.bg, -1)) << 2 | (joins ? 1u : 0u)};
       continue;
@@ -217,6 +235,7 @@ constexpr const char* kBaseCss =
     "-webkit-text-fill-color:transparent}\n"
     ".r s::before{content:\"\";position:absolute;left:0;top:0;width:20px;height:20px;background:#aaaaaa;"
     "-webkit-mask:var(--m) 0 0/20px 20px no-repeat;mask:var(--m) 0 0/20px 20px no-repeat}\n"
+    ".r s.n,.r s.n::before{width:10px;-webkit-mask-size:10px 20px;mask-size:10px 20px}\n"
     "@keyframes k{50%{-webkit-text-fill-color:transparent}}\n@keyframes kb{50%{opacity:0}}\n";
 
 // Spaces each run's letters so that its cells stand at their columns: the font's own width of
@@ -312,7 +331,7 @@ void writeHtml(const ArtPicture& picture, std::string_view title, std::string& o
   std::string rows;
   std::array<PageCell, kCols> cells;
   for (int r = 1; r <= picture.rows; ++r) {
-    rowCells(picture.screen.data() + (r - 1) * 160, looks, cells.data());
+    rowCells(picture.cells() + (r - 1) * 160, looks, cells.data(), picture.look);
     appendRow(cells.data(), looks, rows);
   }
   const std::string style = std::string(kBaseCss) + looks.css();
@@ -324,6 +343,7 @@ void writeHtml(const ArtPicture& picture, std::string_view title, std::string& o
 bool writeHtmlPlayer(const ArtFile& art, int rows, int bitsPerSecond, std::string_view title, std::string& out,
                      std::string& error) {
   Looks looks;
+  const CellOptions look = artCellOptions(art);
   const size_t n = static_cast<size_t>(rows) * kCols;
   std::vector<PageCell> shown(n), now(n);
   std::string frames = "const F=[";
@@ -331,7 +351,7 @@ bool writeHtmlPlayer(const ArtFile& art, int rows, int bitsPerSecond, std::strin
   const bool ok = animateArt(
       art, bitsPerSecond, Pacer::FrameMicros,
       [&](const TextScreen& screen, int64_t t) {
-        for (int r = 0; r < rows; ++r) rowCells(screen.data() + r * 160, looks, now.data() + r * kCols);
+        for (int r = 0; r < rows; ++r) rowCells(screen.data() + r * 160, looks, now.data() + r * kCols, look);
         // The bytes due at the frame's time: the page shows the frame once its line has carried them.
         std::string f = "[" + std::to_string(t * bitsPerSecond / 10'000'000);
         size_t at = static_cast<size_t>(-1);

@@ -128,6 +128,8 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
       screen = TextScreen();
       screen.setCursorShape(false, 13, 15);  // a picture, no editing cursor
       std::string error;
+      const CellOptions look = artCellOptions(files[i]);
+      plat.setArtLook(look.cp437, look.iceColours);
       MappedFile mapped;
       const bool movie = !files[i].snapshot && mapped.open(files[i].path, files[i].pictureBytes, error) &&
                          isPagerMovie(mapped.bytes());

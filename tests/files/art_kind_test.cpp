@@ -210,6 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"plain_ascii_lines", [] { return std::string("one\r\ntwo\r\n"); }, false, B5, CAN, false}),
     [](const ::testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
 
+TEST(ArtKind, ABufferNameIsTheEditorsWhateverTheBytes) {
+  for (const char* n : {"Logo1.Buf", "logo9.buf", "LOGO5.BUF"}) EXPECT_TRUE(kob::isBufferName(n)) << n;
+  for (const char* n : {"Logo0.Buf", "Logo10.Buf", "Logo1.Bux", "xLogo1.Buf", "Logo1.Buf.ans"})
+    EXPECT_FALSE(kob::isBufferName(n)) << n;
+  kob::ArtScanner s;
+  s.feed(big5Article(30, true));
+  kob::ArtEvidence ev = s.evidence();
+  ev.bufferName = true;
+  const kob::ArtKind k = kob::decideArtKind(ev, false);
+  EXPECT_EQ(k.layout, ArtLayout::Screen);
+  EXPECT_TRUE(k.certain);
+}
+
 TEST(ChooseArtKind, OptionsOverrideAndTheNoteNamesTheOtherReading) {
   const kob::ArtKind guessed = kob::decideArtKind(big5Article(10, true));
   const kob::ArtKind plain = kob::decideArtKind(screenExport('1'));

@@ -65,6 +65,8 @@ kob::ArtPicture picture(const TempFolder& dir, const std::string& bytes, const c
   kob::ArtFile art;
   std::string err;
   EXPECT_TRUE(kob::openArtFile(dir / name, art, err)) << err;
+  // The formats on the editor's screen (the fixture's last line end would make it a canvas).
+  kob::applyArtChoice(art, {"", "screen"});
   kob::ArtPicture pic;
   EXPECT_TRUE(kob::drawArt(art, pic, err)) << err;
   return pic;
@@ -109,6 +111,7 @@ TEST(ArtFile, SauceCtrlZAndLineEnds) {
     kob::ArtFile art;
     std::string err;
     ASSERT_TRUE(kob::openArtFile(dir / "s.ans", art, err)) << err;
+    kob::applyArtChoice(art, {"", "screen"});
     kob::ArtPicture pic;
     ASSERT_TRUE(kob::drawArt(art, pic, err)) << err;
     EXPECT_EQ(kobtest::cells(pic.screen, 1, 1, 6), c.row1) << c.what;
@@ -223,8 +226,10 @@ ShownRow show(const std::string& line, bool wideAmb) {
 TEST(ExportUtf8, RowsShowTheCellsWithJoinedBoxesAndColours) {
   TempFolder dir;
   const std::string all = utf8Rows(picture(dir, kFixture));
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 24);
-  EXPECT_EQ(utf8Row(all, 24).substr(utf8Row(all, 24).size() - 5), "\x1b[0m\r");  // reset, CR LF
+  // Every row ends in a reset, all but the last in CR LF: the cursor stays on row 24.
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 23);
+  EXPECT_EQ(utf8Row(all, 23).substr(utf8Row(all, 23).size() - 5), "\x1b[0m\r");
+  EXPECT_EQ(all.substr(all.size() - 4), "\x1b[0m");
   const std::string pad(55, ' ');
   struct Case {
     int row;
