@@ -8,6 +8,7 @@
 #include "files/art_file.h"
 #include "files/cell_raster.h"
 #include "files/export_formats.h"
+#include "files/html_page.h"
 #include "export_rig.h"
 #include "test_support.h"
 

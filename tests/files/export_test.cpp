@@ -397,6 +397,7 @@ TEST(ExportHtml, ThePlayersFramesRebuildTheTimelinesPictures) {
   kob::ArtFile f;
   std::string err, page;
   ASSERT_TRUE(kob::openArtFile(dir / "p.ans", f, err));
+  kob::applyArtChoice(f, {"", "screen"});  // the records' layout, whatever the last line end says
   ASSERT_TRUE(kob::writeHtmlPlayer(f, 24, 9600, "p", page, err)) << err;
   expectPolicyNames(page, "style");
   expectPolicyNames(page, "script");
