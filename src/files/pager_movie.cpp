@@ -52,7 +52,13 @@ bool isPagerMovie(std::string_view bytes) {
   return false;
 }
 
-PagerMovie::PagerMovie(std::string_view bytes, uint32_t seed) : bytes_(bytes), rng_(seed ? seed : 1) {}
+PagerMovie::PagerMovie(std::string_view bytes, uint32_t seed) : bytes_(bytes), rng_(seed ? seed : 1) {
+  // The last line: the one the final LF ends, or the bytes after it.
+  size_t end = bytes_.size();
+  if (end > 0 && bytes_[end - 1] == '\n') --end;
+  const size_t lf = end == 0 ? std::string_view::npos : bytes_.rfind('\n', end - 1);
+  last_ = lf == std::string_view::npos ? 0 : lf + 1;
+}
 
 size_t PagerMovie::lineEnd(size_t at) const {
   const size_t lf = bytes_.find('\n', at);
@@ -61,7 +67,7 @@ size_t PagerMovie::lineEnd(size_t at) const {
 
 size_t PagerMovie::nextLine(size_t at) const {
   // The pager never moves past the start of the last line.
-  if (at >= lineStart(-1)) return at;
+  if (at >= last_) return at;
   return bytes_.find('\n', at) + 1;
 }
 
@@ -71,12 +77,7 @@ int PagerMovie::lineNoOf(size_t at) const {
 
 // lineNo from the top (0 the first), or with -n the n-th line from the end; clamped to the file.
 size_t PagerMovie::lineStart(int lineNo) const {
-  if (bytes_.empty()) return 0;
-  // The last line: the one the final LF ends, or the bytes after it.
-  size_t end = bytes_.size();
-  if (bytes_[end - 1] == '\n') --end;
-  size_t last = end == 0 ? 0 : bytes_.rfind('\n', end - 1);
-  last = last == std::string_view::npos ? 0 : last + 1;
+  const size_t last = last_;
   if (lineNo < 0) {
     size_t at = last;
     for (int i = -1; i > lineNo && at > 0; --i) {
@@ -290,12 +291,10 @@ MovieRun runPagerMovie(std::string_view bytes, const std::function<void(const Te
   size_t lastAt = 0;
   for (;;) {
     const PagerMovie::Page p = movie.next(screen);
-    const bool loops = p.kind != PagerMovie::Kind::End && run.frames > 0 && p.at <= lastAt;
+    // A goto, or the last line's header again: from here the pager would play on as it likes.
+    const bool loops = p.kind != PagerMovie::Kind::End && run.frames > 0 && (p.waitMicros > 0 || p.at <= lastAt);
     if (p.kind == PagerMovie::Kind::End || loops) {
-      if (p.kind == PagerMovie::Kind::End) {
-        run.micros += p.waitMicros;
-        last = screen;
-      }
+      if (p.kind == PagerMovie::Kind::End && p.waitMicros == 0) last = screen;
       frame(last, run.micros);
       return run;
     }

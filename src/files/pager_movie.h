@@ -55,6 +55,7 @@ class PagerMovie {
   Page endAt(size_t from, TextScreen& screen);
 
   std::string_view bytes_;
+  size_t last_ = 0;              // where the last line starts: the pager goes no further
   size_t pos_ = 0;               // the line the pager stands on
   int64_t clock_ = 1'000'000;    // the frame time kept from the header before
   uint32_t rng_;
@@ -63,8 +64,8 @@ class PagerMovie {
 
 // A movie played once without keys, for the exports and --info: frame(screen, at) for each page
 // at the time it begins (a pause shows for the time kept from the frame before), then the final
-// picture at the time the movie ends. The run ends at E, at the end of the frames, or before a
-// goto back or a header shown twice in a row (where the pager would play on forever).
+// picture at the time the movie ends. The run ends at E, at the end of the frames, or before the
+// first goto or a header shown twice in a row (where the pager would loop or play on forever).
 struct MovieRun {
   int frames = 0;       // pages shown, the final one not counted
   int64_t micros = 0;   // the time they take, the gotos' waits included
