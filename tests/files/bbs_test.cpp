@@ -237,7 +237,11 @@ TEST(BbsMovie, TracedBufferFramesAreWhatPlaybackShowsAtTheirTimes) {
         EXPECT_EQ(f.micros % frame, 0) << what << ", frame " << i << " lasts " << f.micros;
         kob::TextScreen back;
         ASSERT_TRUE(bbstest::renderLines(f.rows, back, err)) << err;
-        expectRows(kob::Timeline::frameAt(played, bps, at), back, 1, 23, what + ", frame " + std::to_string(i));
+        // Every sample the frame spans shows its picture (the last one: from the final on).
+        const int64_t until = i + 2 == frames.size() ? at + 1 : at + f.micros;
+        for (int64_t t = at; t < until; t += frame)
+          expectRows(kob::Timeline::frameAt(played, bps, t), back, 1, 23,
+                     what + ", frame " + std::to_string(i) + " at " + std::to_string(t) + " us");
         if (i > 0) {
           EXPECT_NE(f.rows, frames[i - 1].rows) << what << ": unchanged frames are merged";
         }
