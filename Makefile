@@ -71,8 +71,9 @@ fuzz: deps
 	done
 
 # The benchmarks' peers: libvterm for the interpreter, vim and nano for start-up, gifsicle for
-# the GIF; strace checks what a start writes, perf gives the profiles.
-bench: PKGS += libvterm-dev vim gifsicle nano strace linux-perf
+# the GIF; strace checks what a start writes, perf gives the profiles; chromium and node time the
+# player page's frames.
+bench: PKGS += libvterm-dev vim gifsicle nano strace linux-perf chromium nodejs
 # The tree before the second round of speed work, built from its commit beside this one, so that
 # keys a second are compared in the same run (bench_kobaltine runs it each round).
 BASELINE ?= e44e2f4
@@ -84,7 +85,12 @@ bench: build
 	  cmake --build $(BASELINE_DIR)/build -j $(JOBS) --target kobaltine bench_kobaltine >$(BASELINE_DIR)/build.log 2>&1 || \
 	  echo "the baseline tree $(BASELINE) did not build (see $(BASELINE_DIR)/build.log)"; \
 	else echo "no commit $(BASELINE) here: keys a second without the baseline tree"; fi
-	@for b in $(BUILD)/bench_*; do [ -x $$b ] && KOB_BASELINE=$(abspath $(BASELINE_DIR)/build) $$b; done
+	@for b in $(BUILD)/bench_*; do [ -x $$b ] && KOB_BASELINE=$(abspath $(BASELINE_DIR)/build) \
+	  KOB_PLAYER_PAGE=$(abspath $(BUILD))/bench-player.html $$b; done
+	@# The player page's frame times in headless Chromium (bench_animation wrote the page).
+	@if command -v node >/dev/null && command -v chromium >/dev/null && [ -s $(BUILD)/bench-player.html ]; then \
+	  echo "player page in chromium:"; node --experimental-websocket --no-warnings bench/player_frames.mjs \
+	    "$$(command -v chromium)" $(abspath $(BUILD))/bench-player.html 6; fi
 
 clean:
 	rm -rf $(BUILD) build-san build-fuzz build-release build-clang-debug

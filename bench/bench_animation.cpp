@@ -88,6 +88,8 @@ int main() {
     kob::writeHtmlPlayer(art, 24, bps, "bench", page, err);
     const double s = bench::secondsSince(t0);
     std::printf("player page: %zu bytes in %.3f s\n", page.size(), s);
+    // Kept for the frame-time measure in a browser (make bench).
+    if (const char* keep = std::getenv("KOB_PLAYER_PAGE")) write(keep, page);
     if (gifBytes) {
       const double r = static_cast<double>(page.size()) / static_cast<double>(gifBytes);
       bench::printGoal("page at most 1/10 of the gif", r, r <= 0.1, "%.3f");

@@ -258,7 +258,7 @@ let shown=-1,pos=0,speed=BAUD,playing=false,last=0;
 const dirty=new Set();
 function blank(){CP.fill(32);CO.fill(1);shown=-1;for(let r=0;r<ROWS.length;r++)dirty.add(r);}
 function applyTo(k){if(k<shown)blank();for(let f=shown+1;f<=k;f++){const a=F[f];let at=-1;for(let i=1;i<a.length;i+=3){at+=a[i]+1;CP[at]=a[i+1];CO[at]=a[i+2];if((a[i+2]&2)&&at%80<79)CP[at+1]=0;dirty.add(at/80|0);}}shown=Math.max(k,shown);}
-// The rules of a look, made when it is first shown: as the still page writes them.
+// The rules of a look, as the still page writes them.
 const sheet=document.styleSheets[0],made=new Set(),madeMask=new Set();
 function halves(l,r){return 'linear-gradient(90deg,'+PAL[l]+' 50%,'+PAL[r]+' 50%)';}
 function maskUrl(hex){let d='';for(let y=0;y<16;y++){const bits=parseInt(hex.substr(y*4,4),16);
@@ -281,9 +281,10 @@ if(cur){cur.textContent=txt;el.appendChild(cur);}}
 function frameAt(p){let lo=0,hi=F.length-1;while(lo<hi){const m=(lo+hi+1)>>1;if(F[m][0]<=p)lo=m;else hi=m-1;}return lo;}
 const $=id=>document.getElementById(id);
 function clock(us){const s=us/1e6;return Math.floor(s/60)+':'+(s%60).toFixed(1).padStart(4,'0');}
-function show(){applyTo(frameAt(Math.floor(pos)));const rows=[...dirty].map(r=>ROWS[r]);dirty.forEach(paint);dirty.clear();fit(rows);
+const work=[];
+function show(){const w0=performance.now();applyTo(frameAt(Math.floor(pos)));const rows=[...dirty].map(r=>ROWS[r]);dirty.forEach(paint);dirty.clear();fit(rows);
 $('s').value=Math.floor(pos);const sp=speed||BAUD;$('t').textContent=clock(pos*1e7/sp)+' / '+clock(TOTAL*1e7/sp);
-$('v').textContent=speed?speed+' bps':'no limit';$('p').textContent=playing?'\u23f8':'\u25b6';}
+$('v').textContent=speed?speed+' bps':'no limit';$('p').textContent=playing?'\u23f8':'\u25b6';work.push(performance.now()-w0);}
 // Frames come with the display's; a timer stands in where the display gives none.
 let raf=0,timer=0;
 function arm(){cancelAnimationFrame(raf);clearTimeout(timer);raf=requestAnimationFrame(()=>{times.push(performance.now()-last);tick();});timer=setTimeout(tick,100);}
@@ -302,8 +303,11 @@ if(k===' '||k==='k'){toggle();}else if(k==='+'||k==='='){step(1);}else if(k==='-
 else if(k==='ArrowLeft'||k==='ArrowRight'){seekBytes(pos+(k==='ArrowLeft'?-1:1)*(speed||BAUD)/10);}
 else if(k==='Home'){seekBytes(0);}else if(k==='End'){seekBytes(TOTAL);}else return;e.preventDefault();});
 // For checks from outside: the moment shown, as the time at the page's line speed.
-window.kob={seek(us){pause();seekBytes(Math.floor(us*BAUD/1e7));},play,pause,step,frameTimes:times,
+// frameTimes: between frames shown while playing; workTimes: the time each frame's changes took.
+window.kob={seek(us){pause();seekBytes(Math.floor(us*BAUD/1e7));},play,pause,step,frameTimes:times,workTimes:work,
 state:()=>({pos,total:TOTAL,playing,speed})};
+// Every look's rules made before the first frame, so that no frame pays for a new rule.
+for(let s=1;s<=L.length/6;s++)cls(s);
 blank();play();
 )JS";
 
