@@ -238,7 +238,8 @@ void exportUsage(FILE* out) {
       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
       "  --fps=N              gif: at most N frames a second (1 to 100, default 20)\n"
       "  --scale=2            png at twice the size\n"
-      "  --info               print how FILE is taken, its size and its SAUCE fields\n",
+      "  --info               print how FILE is taken, its size and its SAUCE fields;\n"
+      "                       of a movie for the BBS pager its frames and their time\n",
       out);
 }
 
