@@ -10,6 +10,7 @@
 #include "console/ansi_console.h"
 #include "files/art_file.h"
 #include "files/export_formats.h"
+#include "files/html_page.h"
 
 namespace {
 
