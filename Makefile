@@ -38,8 +38,9 @@ install: deps
 	cmake --build $(BUILD) -j $(JOBS) --target kobaltine
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The end-to-end checks of the exports: a browser for the html page, asciinema for the cast.
-test test-release: PKGS += chromium asciinema
+# The end-to-end checks of the exports: a browser for the html page, asciinema for the cast; and
+# of the mouse: a real xterm under Xvfb driven by xdotool, xsel for its selection, xwd for shots.
+test test-release: PKGS += chromium asciinema xvfb xterm xdotool xsel x11-apps xfonts-base
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
