@@ -1,5 +1,6 @@
-// Seeded random key runs over every binding: the editor never stops on its own, keeps the cursor
-// on the drawing area, never holds a buffer file open twice and touches no file outside its folder.
+// Seeded random key runs over every binding, mouse reports and paste markers among the keys: the
+// editor never stops on its own, keeps the cursor on the drawing area, never holds a buffer file
+// open twice and touches no file outside its folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,11 @@ Key randomKey(std::mt19937& g) {
   if (r < 84) return r < 80 ? keys::Enter : keys::Esc;
   if (r < 94) return Key::byte(static_cast<uint8_t>(0x81 + g() % 0x7e));  // Big5 lead or stray high byte
   if (r < 96) return keys::AltX;
+  if (r < 98) {  // a mouse report of any kind, anywhere on the screen
+    const auto action = static_cast<kob::MouseAction>(1 + g() % 4);
+    return Key::mouse(action, static_cast<uint8_t>(g() % 3), static_cast<int>(1 + g() % 25), static_cast<int>(1 + g() % 80));
+  }
+  if (r < 99) return g() % 2 ? keys::PasteBegin : keys::PasteEnd;
   return Key::byte(static_cast<uint8_t>(32 + g() % 95));
 }
 

@@ -80,6 +80,8 @@ TEST(PlayCommand, KeysChangeTheSpeedFinishAFileOrStop) {
       {"slower", Key::byte('-'), false, 9'000'000 + 2'000'000 + 100'000, 1200},
       {"Space finishes the file", Key::byte(' '), false, 1'000'000 + 2'000'000 + 50'000, 2400},
       {"Enter finishes the file", kob::keys::Enter, false, 1'000'000 + 2'000'000 + 50'000, 2400},
+      {"a click finishes the file", Key::mouse(kob::MouseAction::Press, 0, 5, 5), false, 1'000'000 + 2'000'000 + 50'000, 2400},
+      {"the wheel does nothing", Key::mouse(kob::MouseAction::Wheel, 1, 5, 5), false, 5'000'000 + 2'000'000 + 50'000, 2400},
       {"q stops", Key::byte('q'), false, -1, 2400},
       {"Esc stops a loop too", kob::keys::Esc, true, -1, 2400},
       {"Ctrl-C stops", Key::byte(3), false, -1, 2400},
