@@ -129,6 +129,13 @@ std::string_view historyStopText(HistoryStop why) {
   return {};
 }
 
+UndoHistory::Done& UndoHistory::Ring::next() {
+  if (slots_.capacity() < kSlots) slots_.reserve(kSlots);  // never moved once made
+  const size_t i = at(count_);
+  while (slots_.size() <= i) slots_.emplace_back();
+  return slots_[i];
+}
+
 void UndoHistory::beforeKey(Editor& ed) {
   key_ = ed.st.lastKey;
   endedThisKey_ = false;
@@ -137,11 +144,17 @@ void UndoHistory::beforeKey(Editor& ed) {
   writesBefore_ = ed.trace.writes();
   fileBefore_ = ed.trace.id();
   ed.trace.beginKey();
-  capture(ed, candidate_);
+  Done& c = done_.next();
+  c.sizeAfter = -1;
+  c.wrote = false;
+  c.start = -1;
+  c.own.clear();
+  c.file = FileId{};
+  capture(ed, c.before);
 }
 
-void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) const {
-  const long long from = candidate_.traceSize;
+void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) {
+  const long long from = candidate().traceSize;
   if (size <= from || size < 0) return;
   const bool first = !d.wrote;
   d.wrote = true;
@@ -179,7 +192,8 @@ void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) const {
 void UndoHistory::afterKey(Editor& ed) {
   if (key_ == keys::AltU || key_ == keys::AltN || endedThisKey_) return;
   const auto& st = ed.st;
-  const EditorState& was = candidate_.st;
+  const StepState& before = candidate();
+  const EditorState& was = before.st;
   if (key_ == keys::AltO) {
     end(HistoryStop::Shell);
     return;
@@ -190,14 +204,14 @@ void UndoHistory::afterKey(Editor& ed) {
   }
   const bool recorded = ed.trace.writes() != writesBefore_;
   const long long size = traceSize(ed);
-  if (!recorded && size != candidate_.traceSize) {
+  if (!recorded && size != before.traceSize) {
     // Emptied by the trace dialog, or written over by a copy: the kept lengths mean nothing now.
     end(HistoryStop::BufferRewritten);
     return;
   }
-  const bool drew = std::memcmp(candidate_.screen.data(), ed.con.screen().data(), 24 * 160) != 0;
+  const bool drew = std::memcmp(before.screen.data(), ed.con.screen().data(), 24 * 160) != 0;
   const bool colours = st.fgBase != was.fgBase || st.fgFlags != was.fgFlags || st.bgColour != was.bgColour;
-  const bool channel = !(ed.con.ansi().kept() == candidate_.channel);
+  const bool channel = !(ed.con.ansi().kept() == before.channel);
   const bool pending = st.pendingText != was.pendingText;  // a first byte waiting to be recorded
   if (!drew && !colours && !recorded && !channel && !pending) return;
 
@@ -211,11 +225,11 @@ void UndoHistory::afterKey(Editor& ed) {
     done_.pop_front();
     stop_ = HistoryStop::Oldest;
   }
-  Done d;
-  d.before = candidate_;
+  // The slot that holds the state from before the key becomes the step.
+  Done& d = done_.next();
   d.sizeAfter = size;
   if (recorded) noteWrites(ed, d, size);
-  done_.push_back(std::move(d));
+  done_.pushNext();
   leadOpen_ = isTypedByte(key_) && key_.b0 >= 128;
   groupHasStep_ = grouping_;
 }
@@ -241,8 +255,8 @@ size_t UndoHistory::memoryUsed() const {
     for (const auto& s : st.gridItems) add(s);
     return n;
   };
-  size_t n = sizeof(*this);
-  for (const auto& d : done_) n += sizeof(d) + heap(d.before.st);
+  size_t n = sizeof(*this) + done_.capacityBytes();
+  done_.each([&](const Done& d) { n += heap(d.before.st) + d.own.capacity(); });
   for (const auto& u : undone_) n += sizeof(u) + heap(u.state.st) + u.records.capacity();
   n += (undone_.capacity() - undone_.size()) * sizeof(Undone);
   return n;
@@ -306,18 +320,16 @@ void UndoHistory::redo(Editor& ed) {
       return;
     }
   }
-  Done d;
+  Done& d = done_.next();
   capture(ed, d.before);
   d.before.traceSize = u.size;
   d.sizeAfter = traceSize(ed);
-  if (!u.records.empty()) {
-    d.wrote = true;
-    d.start = u.size;
-    d.own = u.records;
-    d.file = ed.trace.id();
-  }
+  d.wrote = !u.records.empty();
+  d.start = d.wrote ? u.size : -1;
+  d.own = u.records;
+  d.file = d.wrote ? ed.trace.id() : FileId{};
   apply(ed, u.state, false);
-  done_.push_back(std::move(d));
+  done_.pushNext();
   undone_.pop_back();
 }
 

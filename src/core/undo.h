@@ -4,7 +4,6 @@
 // so that the animation never shows it. Redo appends the same records again.
 #pragma once
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,15 +82,50 @@ class UndoHistory {
     std::string records;       // what the undo cut off, appended again by redo
   };
 
-  // What this key put into the trace buffer, added to d; size is the buffer's length now.
-  void noteWrites(Editor& ed, Done& d, long long size) const;
+  // The steps kept, oldest first, in slots that are used again. The slot after the newest holds
+  // the key being handled, captured before it; a key that makes a step keeps it where it is, so
+  // a step costs no copy and no allocation beyond the one capture every key takes.
+  class Ring {
+   public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Done& back() { return slots_[at(count_ - 1)]; }
+    void pop_back() { --count_; }
+    void pop_front() {
+      first_ = at(1);
+      --count_;
+    }
+    void clear() {  // the slot after the newest stays where it is
+      first_ = at(count_);
+      count_ = 0;
+    }
+    // The slot after the newest, made when first needed.
+    Done& next();
+    // The slot after the newest becomes the newest step.
+    void pushNext() { ++count_; }
+    template <typename F>
+    void each(F f) const {
+      for (size_t i = 0; i < count_; ++i) f(slots_[at(i)]);
+    }
+    size_t capacityBytes() const { return slots_.capacity() * sizeof(Done); }
 
-  std::deque<Done> done_;
+   private:
+    static constexpr size_t kSlots = Steps + 1;
+    size_t at(size_t i) const { return (first_ + i) % kSlots; }
+    std::vector<Done> slots_;
+    size_t first_ = 0, count_ = 0;
+  };
+
+  // What this key put into the trace buffer, added to d; size is the buffer's length now.
+  void noteWrites(Editor& ed, Done& d, long long size);
+  // The state from before the key being handled.
+  StepState& candidate() { return done_.next().before; }
+
+  Ring done_;
   std::vector<Undone> undone_;
   HistoryStop stop_ = HistoryStop::Start;
 
   // The key being handled.
-  StepState candidate_;
   Key key_{};
   unsigned long writesBefore_ = 0;
   FileId fileBefore_{};
