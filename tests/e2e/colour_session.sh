@@ -89,7 +89,7 @@ expect_exit 0
 expect_bytes "$DIR/Logo1.Buf" '\033[0m\033[1;1Hg\033[1;2Hr\033[1;3He\033[1;4Hy\033[0;1;31m\033[1;5Hr\033[1;6He\033[1;7Hd\033[1;8H\xa4\xa4\033[1;10H\xa4\xe5\r\n\033[0;1;31;44m\033[1;9H\033[0;1;31;44m\xa4\033[0;32m\033[1;12Hg\033[1;13Hr\033[1;14He\033[1;15He\033[1;16Hn\033[0;1m\033[2;1Hw\r\n\033[2;2Hh\033[2;3Hi\033[2;4Ht\033[2;5He'
 echo "ok: a colour picture with a two-colour character replays in its colours"
 
-BROWSER=$(command -v chromium || command -v chromium-browser || true)
+source "$(dirname "${BASH_SOURCE[0]}")/lib/browser.bash"
 if [[ -z $BROWSER ]]; then
   echo "SKIP: chromium is not installed, no check of the html export"
   exit 0
@@ -113,12 +113,8 @@ function measure() {
 }
 </script></body></html>
 HTML
-flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
-  --disable-sync --user-data-dir="$WORK/profile" --host-resolver-rules="MAP * ~NOTFOUND")
-[[ $(id -u) == 0 ]] && flags+=(--no-sandbox)
-timeout 60 "$BROWSER" "${flags[@]}" --allow-file-access-from-files --dump-dom "file://$WORK/measure.html" \
-  >"$WORK/dom.html" 2>/dev/null || fail "chromium failed"
-result=$(tr '\n' '|' <"$WORK/dom.html" | grep -o '<pre id="out">[^<]*</pre>' | sed 's/<[^>]*>//g' | tr '|' '\n')
+browser_flags "$WORK/profile"
+result=$(measured "$WORK/measure.html" 60) || fail "chromium failed"
 get() { sed -n "s/^$1=//p" <<<"$result"; }
 red=$(get red)
 [[ $red == 'rgb(255, 85, 85)' ]] || fail "row 1 of the html export: $result"

@@ -7,7 +7,7 @@
 # Usage: bash export_html.sh /path/to/kobaltine
 set -euo pipefail
 BIN=$(readlink -f "$1")
-BROWSER=$(command -v chromium || command -v chromium-browser || true)
+source "$(dirname "${BASH_SOURCE[0]}")/lib/browser.bash"
 if [[ -z $BROWSER ]]; then
   echo "SKIP: chromium is not installed"
   exit 0
@@ -75,12 +75,8 @@ function measure() {
 </script></body></html>
 HTML
 
-flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
-  --disable-sync --user-data-dir="$WORK/profile" --host-resolver-rules="MAP * ~NOTFOUND")
-[[ $(id -u) == 0 ]] && flags+=(--no-sandbox)
-timeout 60 "$BROWSER" "${flags[@]}" --allow-file-access-from-files --dump-dom "file://$WORK/measure.html" \
-  >"$WORK/dom.html" 2>/dev/null || fail "chromium failed"
-result=$(tr '\n' '|' <"$WORK/dom.html" | grep -o '<pre id="out">[^<]*</pre>' | sed 's/<[^>]*>//g' | tr '|' '\n')
+browser_flags "$WORK/profile"
+result=$(measured "$WORK/measure.html" 60) || fail "chromium failed"
 echo "$result"
 grep -qx 'requests=0' <<<"$result" || fail "the page fetched something: $result"
 grep -qx 'rows=24 widths=800 cell=10 bad=0' <<<"$result" || fail "layout: $result"

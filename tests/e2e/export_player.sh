@@ -8,7 +8,7 @@
 # Usage: bash export_player.sh /path/to/kobaltine
 set -euo pipefail
 BIN=$(readlink -f "$1")
-BROWSER=$(command -v chromium || command -v chromium-browser || true)
+source "$(dirname "${BASH_SOURCE[0]}")/lib/browser.bash"
 if [[ -z $BROWSER ]]; then
   echo "SKIP: chromium is not installed"
   exit 0
@@ -116,12 +116,8 @@ window.onload = () => {
 </script></body></html>
 HTML
 
-flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
-  --disable-sync --user-data-dir="$WORK/profile" --host-resolver-rules="MAP * ~NOTFOUND")
-[[ $(id -u) == 0 ]] && flags+=(--no-sandbox)
-timeout 90 "$BROWSER" "${flags[@]}" --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom \
-  "file://$WORK/measure.html" >"$WORK/dom.html" 2>/dev/null || fail "chromium failed"
-result=$(tr '\n' '\f' <"$WORK/dom.html" | grep -o '<pre id="out">[^<]*</pre>' | sed 's/<[^>]*>//g' | tr '\f' '\n')
+browser_flags "$WORK/profile"
+result=$(measured "$WORK/measure.html" 90 --virtual-time-budget=30000) || fail "chromium failed"
 echo "$result"
 for jt in "${TIMES[@]}"; do
   grep -qx "seek ${jt##*:}: same" <<<"$result" || fail "the frame at ${jt##*:} us"
