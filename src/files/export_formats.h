@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/art_file.h"
+#include "files/html_page.h"  // the web pages
 #include "files/unifont.h"
 
 namespace kob {
@@ -18,7 +19,6 @@ namespace kob {
 // terminals that draw ambiguous characters two columns wide.
 void writeUtf8(const ArtPicture& picture, bool wideAmbiguous, std::string& out);
 
-// The web pages: files/html_page.h.
 
 // PNG at 8x16 pixels a cell (times scale).
 bool writePng(const ArtPicture& picture, int scale, const Unifont& font, std::string& out,
