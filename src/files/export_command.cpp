@@ -64,30 +64,6 @@ bool parseSeconds(const std::string& s, int64_t& micros) {
   return true;
 }
 
-// A BBS article of the picture, or with movie its drawing as a movie for the pager.
-bool exportBbs(const ArtFile& art, bool movie, int baud, int64_t frameMicros, LineEnd end, MovieEnd ending,
-               std::ostream& os, std::string& error) {
-  if (art.pictureBytes == 0 && !art.snapshot) {
-    error = inQuotes(art.path.string()) + ": the picture has no rows; there is nothing to post";
-    return false;
-  }
-  if (movie) {
-    BbsMovieWriter writer(os, end, ending);
-    if (!sampleBbsMovie(art, baud, frameMicros, writer, error)) return false;
-    std::fprintf(stderr, "kobaltine: %d frames, %s seconds\n", writer.frames(), bbsSeconds(writer.totalMicros()).c_str());
-    if (writer.row24Used())
-      std::fputs("kobaltine: row 24 has content; the pager shows rows 1 to 23 (its status line covers row 24)\n", stderr);
-    return true;
-  }
-  ArtPicture pic;
-  if (!drawArt(art, pic, error)) return false;
-  std::string bytes;
-  writeBbsArticle(pic.screen, 1, pic.rows, end, bytes);
-  os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return true;
-}
-
-
 std::string defaultOutput(const std::string& input, const Format& f) {
   const size_t slash = input.rfind('/');
   const size_t dot = input.rfind('.');
@@ -136,6 +112,32 @@ void noteCut(const ArtFile& art, const ArtPicture& pic) {
   if (pic.onCanvas && pic.canvas.cut())
     std::fprintf(stderr, "kobaltine: '%s' reaches past row %d: the rows after it are cut\n",
                  shownText(art.path.string(), ArtEncoding::Big5).c_str(), CanvasScreen::MaxRows);
+}
+
+// A BBS article of the picture, or with movie its drawing as a movie for the pager.
+bool exportBbs(const ArtFile& art, bool movie, int baud, int64_t frameMicros, LineEnd end, MovieEnd ending,
+               std::ostream& os, std::string& error) {
+  if (art.pictureBytes == 0 && !art.snapshot) {
+    error = inQuotes(art.path.string()) + ": the picture has no rows; there is nothing to post";
+    return false;
+  }
+  if (movie) {
+    BbsMovieWriter writer(os, end, ending);
+    if (!sampleBbsMovie(art, baud, frameMicros, writer, error)) return false;
+    std::fprintf(stderr, "kobaltine: %d frames, %s seconds\n", writer.frames(), bbsSeconds(writer.totalMicros()).c_str());
+    if (writer.row24Used())
+      std::fputs("kobaltine: row 24 has content; the pager shows rows 1 to 23 (its status line covers row 24)\n", stderr);
+    return true;
+  }
+  ArtPicture pic;
+  if (!drawArt(art, pic, error)) return false;
+  noteCut(art, pic);
+  // Every row of the picture: of a canvas all it reaches.
+  std::string bytes;
+  for (int r = 0; r < pic.rows; ++r)
+    appendBbsLine(pic.cells() + static_cast<size_t>(r) * TextScreen::Cols * 2, TextScreen::Cols, end, bytes);
+  os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
 }
 
 void printInfo(const ArtFile& art, const ArtPicture& pic) {

@@ -331,6 +331,14 @@ TEST(BbsExport, CommandLine) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 1 ? 1 : 2) << c.what << ": " << r.err;
   }
+  // An article of a canvas holds all its rows.
+  std::string tall;
+  for (int r = 1; r <= 30; ++r) tall += "\x1b[1;3" + std::to_string(r % 8) + "mline " + std::to_string(r) + "\x1b[m\r\n";
+  writeFile(dir / "tall.txt", tall);
+  ASSERT_EQ(exportBbs({"--to=bbs", "--layout=canvas", "-o", (dir / "tall.bbs").string(), (dir / "tall.txt").string()}).status, 0);
+  const std::vector<std::string> lines = bbstest::splitLines(readFile(dir / "tall.bbs"));
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[29], "\x1b[1;36mline 30\x1b[m");
   // An article next to the file, and a movie where -o says.
   ASSERT_EQ(exportBbs({"--to=bbs", "--line-end=lf", a}).status, 0);
   EXPECT_EQ(readFile(dir / "a.bbs"), article(drawn(kFixture), 24, kob::LineEnd::Lf));
