@@ -144,6 +144,14 @@ int main() {
         t.add(bench::secondsSince(t0) * 1000);
       }
       bench::printFigures("one-screen png, font read included", t, "ms");
+      bench::Figures load;
+      for (int r = 0; r < bench::rounds(5); ++r) {
+        const auto t0 = bench::Clock::now();
+        kob::Unifont f;
+        f.load(kob::Unifont::findInstalled(), err);
+        load.add(bench::secondsSince(t0) * 1000);
+      }
+      bench::printFigures("reading the font (its index)", load, "ms");
     }
   }
   fs::remove_all(dir);
