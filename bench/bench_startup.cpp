@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
       {"vim -u NONE -N", "exec vim -u NONE -N", std::system("command -v vim >/dev/null 2>&1") == 0, {}, {}},
       {"nano -I", "exec nano -I", std::system("command -v nano >/dev/null 2>&1") == 0, {}, {}},
       {"a C program drawing one screen", "exec " + shellQuoted(floorProgram), std::filesystem::exists(floorProgram), {}, {}},
+      // Where the editor's own time goes: without the terminal's answer to the width question,
+      // and the program loaded and ended with no screen at all.
+      {"kobaltine --ambiwidth=single", "exec " + shellQuoted(editor) + " --ambiwidth=single", true, {}, {}},
+      {"kobaltine --version (load only)", shellQuoted(editor) + " --version; exec sleep 60", true, {}, {}},
   };
   const std::string socket = "kobbench-" + std::to_string(getpid());
   Control c = startTmux(socket);
