@@ -64,7 +64,7 @@ struct Scene {
   char trace = 'G';
   bool relative = false;
   int style = 1;
-  std::string text;  // typed at row 3, column 20, before tracing starts
+  const char* text = "";  // typed at row 3, column 20, before tracing starts
 };
 
 struct Result {
@@ -120,7 +120,7 @@ TEST(Mouse, ADragIsTheArrowStepsItStandsFor) {
        repeat(Right, 10) + repeat(Down, 5) + repeat(Left, 10) + repeat(Up, 5)},
       {"box, relative, style 5", {true, 'G', true, 5, ""}, box({2, 41}, {20, 49}),
        repeat(Right, 4) + repeat(Down, 18) + repeat(Left, 4) + repeat(Up, 18)},
-      {"across a Chinese character", {true, 'G', false, 1, chinese}, {{3, 16}, {3, 30}}, repeat(Right, 7)},
+      {"across a Chinese character", {true, 'G', false, 1, chinese.c_str()}, {{3, 16}, {3, 30}}, repeat(Right, 7)},
       {"a diagonal jump: the longer axis first", {}, {{4, 4}, {6, 14}}, repeat(Right, 5) + repeat(Down, 2)},
       {"a tall jump: down first", {}, {{4, 4}, {12, 8}}, repeat(Down, 8) + repeat(Right, 2)},
       {"to the right edge and back", {}, {{8, 70}, {8, 80}, {8, 75}}, repeat(Right, 5) + repeat(Left, 1)},
