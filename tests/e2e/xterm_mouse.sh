@@ -107,11 +107,11 @@ key Enter
 wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 "${TM[@]}" send-keys -t kob -H $(printf '\033[<0;10;5M\033[<0;10;5m' | od -An -tx1 -v)
 wait_for "the corner" at 5 10
-for _ in $(seq 10); do key Right; done
-for _ in $(seq 4); do key Down; done
-for _ in $(seq 10); do key Left; done
-for _ in $(seq 4); do key Up; done
-wait_for "the arrows' box" at 5 10
+# One arrow at a time: a repeat already waiting would be dropped, as a held key's are.
+for c in $(seq 12 2 30); do key Right; wait_for "the arrow to 5,$c" at 5 "$c"; done
+for r in $(seq 6 9); do key Down; wait_for "the arrow to $r,30" at "$r" 30; done
+for c in $(seq 28 -2 10); do key Left; wait_for "the arrow to 9,$c" at 9 "$c"; done
+for r in $(seq 8 -1 5); do key Up; wait_for "the arrow to $r,10" at "$r" 10; done
 quit_editor
 expect_exit 0
 cmp -s "$WORK/xterm.buf" "$REF/Logo1.Buf" ||
