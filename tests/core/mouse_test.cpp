@@ -11,12 +11,6 @@
 #include "ansi/builders.h"
 #include "test_support.h"
 
-// GCC 12 at -O2 and above takes the std::string inside the case tables' Scene aggregates for
-// uninitialised (a false positive of its inliner); every field has its initialiser.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 using kob::Key;
 using kob::MouseAction;
 namespace keys = kob::keys;
