@@ -527,6 +527,13 @@ void Utf8ToBig5::flushHeld(std::string& out) {
   heldAll_.clear();
 }
 
+// Codes between a glyph and its filler are held only so far: a glyph followed by endless codes
+// is written without its filler, and memory stays bounded whatever the input.
+void Utf8ToBig5::holdNoMore(std::string& out) {
+  constexpr size_t kMaxHeld = 4096;
+  if (heldAll_.size() > kMaxHeld) flushHeld(out);
+}
+
 void Utf8ToBig5::character(uint32_t cp, std::string& out) {
   const ReverseTables& t = reverseTables();
   if (cp == '\r') {  // a return within the row, before a move to the next cell
@@ -614,6 +621,7 @@ void Utf8ToBig5::sequence(std::string& out) {
     // A move to the next cell may stand between a glyph and its filler.
     if (held_ != 0 && forward) {
       heldAll_ += seq_;
+      holdNoMore(out);
       return;
     }
     const uint32_t left = lastCp_;
@@ -677,6 +685,7 @@ void Utf8ToBig5::sequence(std::string& out) {
   if (held_ != 0) {
     heldSgr_ += s;
     heldAll_ += s;
+    holdNoMore(out);
   } else {
     out += s;
   }

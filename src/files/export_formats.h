@@ -50,6 +50,7 @@ class Utf8ToBig5 {
  private:
   void character(uint32_t cp, std::string& out);
   void flushHeld(std::string& out);
+  void holdNoMore(std::string& out);
   void sequence(std::string& out);
   void passSequence(std::string& out);  // a sequence other than colours, as it came
   void startRow(std::string& out);

@@ -18,6 +18,7 @@
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "core/editor.h"
+#include "files/art_file.h"
 #include "files/text_lines.h"
 #include "files/buffer_files.h"
 #include "console/dos_names.h"
@@ -215,7 +216,13 @@ void importScreenAnsi(Editor& ed) {
     // whenever a trace buffer is chosen.
     PausedTrace paused(ed);
     if (ed.st.traceMode != TraceMode::Off) paused.resume();
-    playFile(ed);
+    // A SAUCE record at the end describes the picture and is no part of it.
+    Player player = ed;
+    ArtFile art;
+    std::string ignored;
+    if (openArtFile(ed.platform.resolveName(source), art, ignored) && art.sauce.present)
+      player.drawnBytes = art.pictureBytes;
+    playFile(player);
   }
   con.saveScreen(kMenuSnapshot, Console::SnapshotStore::AlsoFile);
 }

@@ -6,8 +6,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <istream>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -62,12 +64,34 @@ bool copyStream(std::istream& in, OutFile& out) {
   return read && out.close();
 }
 
-// The lines of an open file sent through the console channel, their line ends dropped. With
-// traced set they went into the TraceFile too, and the replay follows them.
-void sendLines(Recorder rec, InFile& in, bool traced = false) {
+// A stream's first bytes only, read through in pieces.
+class FirstBytes : public std::streambuf {
+ public:
+  FirstBytes(std::istream& in, uint64_t limit) : in_(in), left_(limit) {}
+
+ private:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    in_.read(buf_, static_cast<std::streamsize>(std::min<uint64_t>(left_, sizeof buf_)));
+    const auto got = static_cast<size_t>(in_.gcount());
+    if (got == 0) return traits_type::eof();
+    left_ -= got;
+    setg(buf_, buf_, buf_ + got);
+    return traits_type::to_int_type(buf_[0]);
+  }
+  std::istream& in_;
+  uint64_t left_;
+  char buf_[4096];
+};
+
+// The lines of an open file (its first limit bytes) sent through the console channel, their line
+// ends dropped. With traced set they went into the TraceFile too, and the replay follows them.
+void sendLines(Recorder rec, InFile& in, bool traced = false, uint64_t limit = UINT64_MAX) {
   rec.con.openConsole();
+  FirstBytes first(in.stream(), limit);
+  std::istream limited(&first);
   readLinePieces(
-      in.stream(),
+      limit == UINT64_MAX ? in.stream() : limited,
       [&](std::string_view piece) {
         rec.con.consoleWrite(piece);
         if (traced) followPlayedText(rec, piece);
@@ -218,7 +242,7 @@ void playFile(Player p) {
     InFile in;
     ok = !isConsoleName(name) && openForReading(in, rec.platform.resolveName(name));
     if (ok) {
-      sendLines(rec, in, copied);
+      sendLines(rec, in, copied, p.drawnBytes);
       ok = !in.readFailed();
       rec.con.presentNow();  // drawn at once, shown as one frame
     }

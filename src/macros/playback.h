@@ -15,6 +15,9 @@ class InFile;
 struct Player {
   Recorder rec;
   std::string& playFileName;
+  // How many of the file's bytes are drawn: the file menu's import leaves out a SAUCE record
+  // and the Ctrl-Z before it.
+  uint64_t drawnBytes = UINT64_MAX;
 };
 // Plays the file named by playFileName through the console channel at the screen cursor;
 // while tracing, the file's lines are also appended to the TraceFile. Afterwards the TraceFile

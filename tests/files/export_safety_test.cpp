@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "export_rig.h"
+#include "files/export_formats.h"
 #include "test_support.h"
 
 namespace {
@@ -173,6 +174,30 @@ TEST(ExportSafety, InfoSendsNoControlByteOfASauceField) {
     EXPECT_NE(r.out.find("Author: ^[]0;owned^G"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(iCE colours)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;  // no C1 control either
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A box character waiting for its joining filler, then endless cursor or colour codes: what is
+// held back stays small, so the conversion's memory is bounded whatever the input.
+TEST(ExportSafety, Big5ConversionHoldsBackNoMoreThanAFewKilobytes) {
+  for (const std::string code : {"\x1b[C", "\x1b[31m\x1b[32m"}) {
+    kob::Utf8ToBig5 conv;
+    std::string out;
+    conv.feed("\xe2\x94\x80", out);  // U+2500, the left half of a pair
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) chunk += code;
+    size_t fed = 3, written = out.size();
+    for (int i = 0; i < 64; ++i) {  // 4 MiB
+      out.clear();
+      conv.feed(chunk, out);
+      fed += chunk.size();
+      written += out.size();
+      EXPECT_LT(static_cast<long long>(fed) - static_cast<long long>(written), 8 * 1024) << "chunk " << i;
+    }
   }
 }
 

@@ -419,3 +419,32 @@ TEST(ScreenIo, DialogueRows) {
     EXPECT_EQ(rig.lastDialogue(15 + static_cast<int>(c.rows.size())), c.rows);
   }
 }
+
+// A SAUCE record (and the Ctrl-Z before it) describes the picture and is not drawn; without a
+// record the Ctrl-Z and what follows it are drawn as they are.
+TEST(ImportAnsi, StopsAtTheCtrlZBeforeASauceRecord) {
+  std::string rec = "SAUCE00Title";
+  rec += std::string(128 - rec.size(), ' ');
+  rec[104] = 1;  // one comment line before the record
+  const std::string comment = "COMNT" + std::string(64, 'c');
+  struct Case {
+    const char* what;
+    std::string tail;
+    std::string row5;  // from column 5
+  };
+  const Case cases[] = {
+      {"a record with its comment", "\x1a" + comment + rec, "hi  "},
+      {"no record", "\x1a" "Z", "hi\x1aZ"},
+  };
+  for (const Case& c : cases) {
+    MenuRig rig;
+    blankPicture(rig);
+    kobtest::writeFile(rig.dir / "Pic.Ans", ESC + "[5;5Hhi" + c.tail);
+    rig.menu("dPic.Ans\r\x1b");
+    EXPECT_EQ(rig.rowText(5, 5, 8), c.row5) << c.what;
+    for (int r = 1; r <= 24; ++r) {
+      if (r == 5) continue;
+      EXPECT_EQ(rig.rowText(r), std::string(80, ' ')) << c.what << " row " << r;
+    }
+  }
+}
