@@ -1,6 +1,9 @@
 // Export times: a 64 MiB buffer to utf8, html, png and big5 (from UTF-8 art of the same size),
 // and a 64 KiB buffer to gif and cast at the default line speed. Files in a temporary folder,
-// read and written as the command does.
+// read and written as the command does. Then `kobaltine export --to=png` of a 10,000-line
+// article (a canvas) and of the 64 MiB buffer, each in a process of its own, with its peak memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench_common.h"
 #include "console/pacer.h"
@@ -21,6 +25,24 @@ namespace {
 
 void write(const std::filesystem::path& p, const std::string& s) {
   std::ofstream(p, std::ios::binary) << s;
+}
+
+// The command run in a child: its time and the child's peak resident memory.
+void timedCommand(const char* what, std::vector<std::string> args) {
+  const auto t0 = bench::Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    _exit(kob::runExportCommand(static_cast<int>(argv.size()), argv.data()));
+  }
+  int status = 0;
+  struct rusage ru {};
+  wait4(pid, &status, 0, &ru);
+  const double s = bench::secondsSince(t0);
+  std::printf("%-30s %6.2f s  peak %6.1f MiB%s\n", what, s, static_cast<double>(ru.ru_maxrss) / 1024,
+              WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (failed)");
 }
 
 }  // namespace
@@ -100,6 +122,14 @@ int main() {
     const double s = bench::secondsSince(t0);
     std::printf("export 64 KiB to cast  %6.2f s  (%.1f s of playback at %d bit/s, %zu bytes out)\n", s, playSeconds,
                 bps, out.str().size());
+  }
+  if (haveFont) {
+    std::string article;
+    for (int i = 1; i <= 10000; ++i)
+      article += "\x1b[1;3" + std::to_string(i % 8) + "m\xb2\xc4" + std::to_string(i) + " \xa4\xe5\xa6\x72\x1b[m\r\n";
+    write(dir / "article.ans", article);
+    timedCommand("--to=png 10,000-line article", {"export", "--to=png", "-f", (dir / "article.ans").string()});
+    timedCommand("--to=png 64 MiB buffer", {"export", "--to=png", "-f", (dir / "big.ans").string()});
   }
   fs::remove_all(dir);
   return 0;
