@@ -32,14 +32,22 @@ extern "C" void removeTmpAndStop(int sig) {
   ::raise(sig);
 }
 
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kStopSignals) sigaddset(&set, s);
+  return set;
+}
+
+// Called with the stop signals blocked, so that none comes between the file's making and its
+// name being known to the handler.
 void watchSignals(const std::string& tmp) {
   if (tmp.size() > PATH_MAX) return;
   std::memcpy(gPendingTmp, tmp.c_str(), tmp.size() + 1);
   if (gHandlersSet) return;
   struct sigaction sa {};
   sa.sa_handler = removeTmpAndStop;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kStopSignals) sigaddset(&sa.sa_mask, s);
+  sa.sa_mask = stopSignals();
   for (size_t i = 0; i < 3; ++i) ::sigaction(kStopSignals[i], &sa, &gOldActions[i]);
   gHandlersSet = true;
 }
@@ -120,14 +128,21 @@ bool OutputFile::open(const OutputRequest& req, std::string& error) {
   tmpl.append(".XXXXXX");
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
+  const sigset_t stop = stopSignals();
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &stop, &old);
   const int fd = ::mkstemp(buf.data());
+  const int made = errno;
+  if (fd >= 0) {
+    tmp_ = buf.data();
+    watchSignals(tmp_);
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);  // a signal that came meanwhile acts now
   if (fd < 0) {
-    error = inQuotes(req.path) + ": " + std::strerror(errno);
+    error = inQuotes(req.path) + ": " + std::strerror(made);
     return false;
   }
   ::close(fd);
-  tmp_ = buf.data();
-  watchSignals(tmp_);
   // A replaced file keeps its permissions; a new one gets the usual ones (mkstemp made it private).
   mode_t mode = 0;
   if (exists) {
