@@ -169,7 +169,7 @@ void paintHalf(Recorder rec) {
   const uint8_t ch = con.readChar(draw.cursorRow, draw.cursorCol);
   const bool tracing = rec.st.traceMode != TraceMode::Off;
   // A byte the console acts on instead of drawing cannot be replayed as the cell's content.
-  if (tracing && (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27)) {
+  if (tracing && consoleActsOn(ch)) {
     con.soundCue(1);
     return;
   }

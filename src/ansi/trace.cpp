@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
@@ -156,6 +157,13 @@ void syncReplay(Recorder rec) {
     rec.replay.anchor(st.refRow, st.refCol);
 }
 
+// The part of text that fits from (row, col) to the last cell of row 24: what runs past it would
+// scroll the picture, on the screen and in playback.
+std::string_view fittedText(std::string_view text, int row, int col) {
+  const size_t room = static_cast<size_t>((24 - row) * 80 + (81 - col));
+  return text.substr(0, std::min(text.size(), room));
+}
+
 // Whether a record opens with an absolute position code, ESC [ digits ; digits H.
 bool opensWithPosition(std::string_view r) {
   if (r.size() < 6 || r[0] != '\x1b' || r[1] != '[') return false;
@@ -176,41 +184,59 @@ std::string positionedRecord(Recorder rec, int row, int col, std::string_view pa
   return record;
 }
 
-// Whether the record writes text or blanks before it sets colours of its own: control codes
-// that only move the cursor write nothing; the erase codes J and K fill with the attribute.
-bool writesTextFirst(std::string_view rec) {
+// What a record does first that depends on the attribute: writes text or blanks (the erase
+// codes J and K fill with it), sets the attribute, or neither (control codes that only move the
+// cursor).
+// With sgr, the parameters of the attribute code found first.
+enum class FirstEffect { None, Text, Attribute };
+FirstEffect firstEffect(std::string_view rec, std::string_view* sgr = nullptr) {
   size_t i = 0;
   while (i < rec.size()) {
     const uint8_t b = static_cast<uint8_t>(rec[i]);
     if (b == 27 && i + 1 < rec.size() && rec[i + 1] == '[') {
       size_t j = i + 2;
       while (j < rec.size() && (rec[j] < 0x40 || rec[j] > 0x7E)) ++j;
-      if (j >= rec.size()) return false;
-      if (rec[j] == 'm') return false;
-      if (rec[j] == 'J' || rec[j] == 'K') return true;
+      if (j >= rec.size()) return FirstEffect::None;
+      if (rec[j] == 'm') {
+        if (sgr != nullptr) *sgr = rec.substr(i + 2, j - i - 2);
+        return FirstEffect::Attribute;
+      }
+      if (rec[j] == 'J' || rec[j] == 'K') return FirstEffect::Text;
       i = j + 1;
-    } else if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
+    } else if (b != 27 && consoleActsOn(b)) {
       ++i;
     } else {
-      return true;
+      return FirstEffect::Text;
     }
   }
-  return false;
+  return FirstEffect::None;
 }
 
-// Colour mode: a record that writes text while playback's attribute is not (or not surely)
-// the drawing colours starts with the code of the drawing colours, as part of that record.
-void keepDrawingColours(Recorder rec, std::string& record) {
-  const uint8_t want = rec.draw.drawingAttribute();
+// A record that writes text while playback's attribute is not (or not surely) want starts with
+// the code of want, as part of that record.
+void startWithAttribute(Recorder rec, std::string& record, uint8_t want) {
   if (rec.replay.attributeKnown() && rec.replay.attribute() == want) return;
-  if (!writesTextFirst(record)) return;
   record.insert(0, colourAttributeCode(want));
+}
+
+// Colour mode: text is drawn in the drawing colours. Otherwise a played file's attribute does
+// not carry on into the trace's own text: the first text after it gets back the attribute the
+// trace's own records left. True when the record, once written, settles that.
+bool keepAttribute(Recorder rec, std::string& record) {
+  const FirstEffect first = firstEffect(record);
+  if (rec.colourMode) {
+    if (first == FirstEffect::Text) startWithAttribute(rec, record, rec.draw.drawingAttribute());
+    return false;
+  }
+  if (!rec.replay.played() || first == FirstEffect::None) return false;
+  if (first == FirstEffect::Text) startWithAttribute(rec, record, rec.replay.attributeBeforePlayed());
+  return true;
 }
 
 // appendRecord, the record counted as the one after countBefore.
 bool appendCounted(Recorder rec, std::string record, int16_t countBefore) {
   auto& st = rec.st;
-  if (rec.colourMode) keepDrawingColours(rec, record);
+  const bool settles = keepAttribute(rec, record);
   const auto count = static_cast<int16_t>(static_cast<uint16_t>(countBefore) + 1u);
   const bool streak = rec.file.failed();
   bool ok;
@@ -222,6 +248,7 @@ bool appendCounted(Recorder rec, std::string record, int16_t countBefore) {
   if (ok) {
     st.recordCount = count;
     rec.file.clearFailure();
+    if (settles) rec.replay.settled();
     // The one place where the replay and, in relative mode, the reference follow the records,
     // once they are in the file (line ends are no bytes to playback).
     syncReplay(rec);
@@ -256,10 +283,27 @@ void takeRelativeReference(Recorder rec) {
   st.refCol = static_cast<int16_t>(fromReplay ? rec.replay.col() : rec.draw.cursorCol);
 }
 
+void carryChannelAttribute(Recorder rec, std::string_view fileStart) {
+  const uint8_t channel = rec.con.ansi().attribute();
+  if (fileStart.empty() || (rec.replay.attributeKnown() && rec.replay.attribute() == channel)) return;
+  // A file that sets its attribute from scratch (a first parameter 0 or none) before any text
+  // needs nothing in front of it.
+  std::string_view sgr;
+  if (firstEffect(fileStart, &sgr) == FirstEffect::Attribute &&
+      sgr.substr(0, sgr.find(';')).find_first_not_of('0') == std::string_view::npos)
+    return;
+  const std::string code = colourAttributeCode(channel);
+  if (rec.file.write(code)) {
+    rec.replay.feedPlayed(code);
+  } else {
+    rec.replay.forgetAttribute();
+  }
+}
+
 void followPlayedText(Recorder rec, std::string_view text) {
   // The Alt-W record before the played text brought the replay to the reference already; the
   // reference itself follows only at the end (refFromReplay).
-  rec.replay.feed(text);
+  rec.replay.feedPlayed(text);
 }
 
 std::string tracePositionCode(Recorder rec, int row, int col) {
@@ -294,6 +338,21 @@ void recordTypedByte(Recorder rec, uint8_t b) {
   }
   // A Big5 lead byte waits for the next typed byte, whatever it is.
   if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
+    const auto& cur = rec.draw;
+    const bool next = st.pendingCol < 80 ? cur.cursorRow == st.pendingRow && cur.cursorCol == st.pendingCol + 1
+                                         : st.pendingRow < 24 && cur.cursorRow == st.pendingRow + 1 && cur.cursorCol == 1;
+    if (st.pendingText.size() == 2 && !next) {
+      // The partner was typed somewhere else (the cursor moved, or an undo left the first byte
+      // waiting): each byte is recorded in its own cell (the first one only while its cell still
+      // shows it), and a partner of 128 or more waits in its turn.
+      const std::string lead = st.pendingText.substr(0, 1);
+      st.pendingText.clear();
+      if (rec.con.readChar(st.pendingRow, st.pendingCol) == static_cast<uint8_t>(lead[0]) &&
+          appendRecord(rec, positionedRecord(rec, st.pendingRow, st.pendingCol, lead)))
+        refAfterText(rec);
+      recordTypedByte(rec, b);
+      return;
+    }
     std::string record = positionedRecord(rec, st.pendingRow, st.pendingCol, st.pendingText);
     st.pendingText.clear();
     if (appendRecord(rec, std::move(record))) refAfterText(rec);
@@ -317,9 +376,10 @@ void pageDownTrace(Recorder rec) {
     return;
   }
   const int16_t r = cur.cursorRow, c = cur.cursorCol;
-  const bool recorded = appendRecord(rec, positionedRecord(rec, r, c, st.objectText));
+  const std::string_view object = fittedText(st.objectText, r, c);
+  const bool recorded = appendRecord(rec, positionedRecord(rec, r, c, object));
   selectDrawingColours(rec.prompt());
-  con.writeAt(r, c, st.objectText);
+  con.writeAt(r, c, object);
   if (recorded) refAfterText(rec);
   cur.cursorRow = static_cast<int16_t>(con.screenCursorRow());
   cur.cursorCol = static_cast<int16_t>(con.screenCursorCol());
@@ -330,7 +390,7 @@ void pageDownTrace(Recorder rec) {
 
   // The oldest stamp goes: blanks over it on the screen and in the trace.
   const auto [oldRow, oldCol] = st.objectTrail[1];
-  const std::string blanks(st.objectText.size(), ' ');
+  const std::string blanks(fittedText(st.objectText, oldRow, oldCol).size(), ' ');
   con.writeAt(oldRow, oldCol, blanks);
   if (appendRecord(rec, positionedRecord(rec, oldRow, oldCol, blanks))) refAfterText(rec);
   con.setCursor(cur.cursorRow, cur.cursorCol);

@@ -130,9 +130,16 @@ void refAfterText(Recorder rec);
 // puts the reference (relative mode) where playback's cursor stands after it.
 void followPlayedText(Recorder rec, std::string_view text);
 void refFromReplay(Recorder rec);
+// Before a played file's text (fileStart its first bytes): the file starts in the attribute
+// the editor's console channel holds, so where playback may hold another one, the channel's
+// code goes first, unless the file sets its own attribute before any text.
+void carryChannelAttribute(Recorder rec, std::string_view fileStart);
 // The reference of relative codes as a switch to them sets it: where playback's cursor stands
 // after the buffer when that is known while tracing, else the editor's cursor.
 void takeRelativeReference(Recorder rec);
+// A byte that playback's console acts on instead of drawing it (bell, backspace, tab, line feed,
+// carriage return, escape): recorded as a cell's content it would not replay as that cell.
+constexpr bool consoleActsOn(uint8_t b) { return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == 27; }
 void recordTypedByte(Recorder rec, uint8_t b);
 void pageDownTrace(Recorder rec);
 void recordMoveStep(Recorder rec);

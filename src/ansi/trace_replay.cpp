@@ -10,6 +10,7 @@ TraceReplay::TraceReplay() : console_(screen_), other_(otherScreen_) {
 void TraceReplay::forget() {
   known_ = false;
   heldCr_ = false;
+  played_ = false;
   console_.open();
   console_.resetSaved();
   forgetAttribute();
@@ -56,6 +57,14 @@ void TraceReplay::feed(std::string_view bytes) {
   }
 }
 
+void TraceReplay::feedPlayed(std::string_view bytes) {
+  if (!played_) {
+    played_ = true;
+    attributeBeforePlayed_ = attributeKnown_ ? attribute() : 0x07;
+  }
+  feed(bytes);
+}
+
 bool TraceReplay::at(int r, int c) const {
   if (!known_ || row() != r || col() != c) return false;
   return !(screen_.waiting() && screen_.cursorRow() >= 24);
@@ -75,7 +84,7 @@ bool TraceReplay::holdsSaved(int r, int c) const {
 TraceReplay::State TraceReplay::state() const {
   return {screen_.cursorRow(), screen_.cursorCol(), screen_.waiting(), console_.attribute(),
           console_.savedRow(),  console_.savedCol(),  console_.hasSaved(), known_,
-          attributeKnown_,      other_.attribute()};
+          attributeKnown_,      other_.attribute(), played_,           attributeBeforePlayed_};
 }
 
 void TraceReplay::restore(const State& s) {
@@ -85,6 +94,8 @@ void TraceReplay::restore(const State& s) {
   console_.setSaved(s.savedRow, s.savedCol, s.hasSaved);
   known_ = s.known;
   attributeKnown_ = s.attributeKnown;
+  played_ = s.played;
+  attributeBeforePlayed_ = s.attributeBeforePlayed;
   other_.open();
   other_.setAttribute(s.otherStart);
 }

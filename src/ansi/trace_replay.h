@@ -26,6 +26,8 @@ class TraceReplay {
     bool known = false;
     bool attributeKnown = false;
     uint8_t otherStart = 0xF8;
+    bool played = false;
+    uint8_t attributeBeforePlayed = 0x07;
   };
 
   TraceReplay();
@@ -43,6 +45,14 @@ class TraceReplay {
 
   // Bytes as playback reads them from the buffer: LF and the CR of a CR LF are dropped.
   void feed(std::string_view bytes);
+  // The same for a played file's text copied into the buffer: the attribute the trace's own
+  // records left before it is kept (0x07 when it was not known), until settled().
+  void feedPlayed(std::string_view bytes);
+  // A played file came after the trace's own last attribute: its attribute may carry on.
+  bool played() const { return played_; }
+  uint8_t attributeBeforePlayed() const { return attributeBeforePlayed_; }
+  // The trace's own records have set the attribute again.
+  void settled() { played_ = false; }
 
   // Where the next byte would go (column 1 of the next row while waiting after column 80).
   int row() const { return screen_.screenCursorRow(); }
@@ -75,6 +85,8 @@ class TraceReplay {
   bool known_ = false;
   bool attributeKnown_ = false;
   bool heldCr_ = false;  // a CR that a following LF would make a line end
+  bool played_ = false;
+  uint8_t attributeBeforePlayed_ = 0x07;
 };
 
 }  // namespace kob

@@ -12,6 +12,10 @@ struct DrawState {
   int16_t cursorRow = 1;   // 1..24
   int16_t cursorCol = 1;   // 1..80
   int16_t insertMode = 0;  // 1 insert, 0 overwrite
+  // Typing's half of a Big5 pair: the last typed byte began a character, or it was a first byte
+  // refused in the last cell, whose partner (the next typed byte) goes with it.
+  enum class Half : int8_t { None, LeadTyped, LeadRefused };
+  Half half = Half::None;
   Key lastKey{};
   int16_t fgBase = 2;
   int16_t fgFlags = 0;  // 8 bright, 16 blink

@@ -51,13 +51,34 @@ void typeKey(Editor& ed) {
   auto& st = ed.st;
   TextScreen& scr = ed.con.screen();
   const uint8_t b = st.lastKey.b0;
+  const bool tracing = st.traceMode != TraceMode::Off;
+  if (st.half == DrawState::Half::LeadRefused) {
+    st.half = DrawState::Half::None;
+    return;
+  }
+  // While tracing, a byte the console acts on could not replay as the cell it is typed into:
+  // refused, as Alt-M refuses it (a first byte typed before it still waits).
+  if (tracing && consoleActsOn(b)) {
+    ed.con.soundCue(1);
+    return;
+  }
+  // A two-byte character cannot begin in the last cell: its second byte would go over row 1 and
+  // playback would scroll the picture. Refused with its partner, as Alt-Z refuses a symbol there.
+  const bool second = tracing ? !st.pendingText.empty() : st.half == DrawState::Half::LeadTyped;
+  const bool first = !second && b >= 128;
+  if (first && st.cursorRow == 24 && st.cursorCol == 80) {
+    ed.con.soundCue(1);
+    st.half = DrawState::Half::LeadRefused;
+    return;
+  }
+  st.half = first ? DrawState::Half::LeadTyped : DrawState::Half::None;
   if (st.insertMode == 1) {
     for (int c = 79; c >= st.cursorCol; --c) copyCell(scr, st.cursorRow, c, c + 1);
   }
   ed.con.setCursor(st.cursorRow, st.cursorCol);
   const char ch = static_cast<char>(b);
   ed.con.writeText(std::string_view(&ch, 1));
-  if (st.traceMode != TraceMode::Off) recordTypedByte(ed, b);
+  if (tracing) recordTypedByte(ed, b);
   if (++st.cursorCol > 80) {
     st.cursorCol = 1;
     if (++st.cursorRow == 25) st.cursorRow = 1;

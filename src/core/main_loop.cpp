@@ -126,8 +126,10 @@ void dispatchKey(Editor& ed) {
 void handleKey(Editor& ed) {
   const Key k = ed.st.lastKey;
   if (k.isMouse()) {
+    ed.st.half = DrawState::Half::None;  // a partner byte comes right after its first byte
     mouseInput(ed);
   } else if (k == keys::Backspace || k == keys::Enter || k == keys::Tab || k.extended()) {
+    ed.st.half = DrawState::Half::None;
     dispatchKey(ed);
   } else if (k.len == 1 && k.b0 > 15) {
     typeKey(ed);

@@ -101,6 +101,17 @@ void sendLines(Recorder rec, InFile& in, bool traced = false, uint64_t limit = U
   if (traced) refFromReplay(rec);
 }
 
+// The first bytes of a file, as many as an attribute code and the moves before it need; "" when
+// it cannot be read.
+std::string fileStart(const std::filesystem::path& p) {
+  std::string start(256, '\0');
+  InFile in;
+  if (!openForReading(in, p)) return {};
+  in.stream().read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<size_t>(std::max<std::streamsize>(in.stream().gcount(), 0)));
+  return start;
+}
+
 }  // namespace
 
 RowCells speedOverlay(int bitsPerSecond) {
@@ -224,7 +235,10 @@ void playFile(Player p) {
   // While tracing, a line end and the cursor's absolute position go first; with the TraceFile
   // closed (the file menu keeps it so) nothing is recorded or drawn.
   const bool recorded = tracing && rec.file.isOpen() && rec.file.write("\r\n");
-  if (recorded) markPosition(rec);
+  if (recorded) {
+    markPosition(rec);
+    carryChannelAttribute(rec, fileStart(rec.platform.resolveName(name)));
+  }
   // The TraceFile is closed while the file is copied into it and played, and open again at the
   // end (when a trace buffer is chosen), as is one found closed. One that is open and takes no
   // copy stays open as it is.
@@ -248,6 +262,13 @@ void playFile(Player p) {
     }
   }
   if (!ok) rec.con.soundCue(1);
+  if (copied) {
+    // The buffer was closed only while the editor itself appended the copy: what playback holds
+    // after it stays known when the buffer is open again.
+    const TraceReplay::State after = rec.replay.state();
+    paused.reset();
+    rec.replay.restore(after);
+  }
 }
 
 }  // namespace kob

@@ -344,7 +344,7 @@ TEST(ColourTrace, ReplaysThePictureInItsColours) {
 }
 
 // The colour codes are parts of records: the count and the line breaks stay those of the same
-// session without colour mode, and taking the codes out gives that session's buffer.
+// session without colour mode, and taking the codes out of both gives the same buffer.
 TEST(ColourTrace, CodesJoinRecordsAndKeepTheCountAndLineBreaks) {
   const std::vector<Key> session = text("abcdefghijkl") + std::vector<Key>{keys::AltDigit(1)} +
                                    text("mnopqrstuvwxyz") + std::vector<Key>{keys::AltE, Key::byte('S'), keys::Enter} +
@@ -364,12 +364,15 @@ TEST(ColourTrace, CodesJoinRecordsAndKeepTheCountAndLineBreaks) {
     counts[colour] = rig->st().recordCount;
   }
   EXPECT_EQ(counts[0], counts[1]);
-  // In colour mode: the first text record, the first after the macro, and nothing else.
+  // In colour mode: the first text record, the first after the macro, and nothing else; without
+  // it only the first after the macro, whose colours must not carry on.
   const std::string code = "\x1b[0m";
-  std::string stripped = buffers[1];
-  int found = 0;
-  for (size_t p; (p = stripped.find(code)) != std::string::npos; ++found) stripped.erase(p, code.size());
-  EXPECT_EQ(found, 2);
+  std::string stripped[2] = {buffers[0], buffers[1]};
+  int found[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)
+    for (size_t p; (p = stripped[i].find(code)) != std::string::npos; ++found[i]) stripped[i].erase(p, code.size());
+  EXPECT_EQ(found[0], 1);
+  EXPECT_EQ(found[1], 2);
   EXPECT_EQ(buffers[1].substr(0, code.size() + pos(1, 1).size() + 1), code + pos(1, 1) + "a");
-  EXPECT_EQ(stripped, buffers[0]);
+  EXPECT_EQ(stripped[1], stripped[0]);
 }

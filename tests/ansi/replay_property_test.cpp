@@ -22,17 +22,22 @@ namespace {
 // playback drops, with a Big5 character and an attribute code.
 const std::string kStampBlock = "XY\x1b[1B\x1b[2DZW";
 const std::string kStampLines = "\x1b[0;1m" + B5("星") + "\r\n\x1b[1Bq!";
-const std::string kConfig = "1,1,\"STAMP1.ANS\"\r\n1,2,\"STAMP2.ANS\"\r\n";
+const std::string kStampReverse = "\x1b[0;7mAB";
+const std::string kConfig = "1,1,\"STAMP1.ANS\"\r\n1,2,\"STAMP2.ANS\"\r\n1,3,\"STAMP3.ANS\"\r\n";
 
 const std::vector<std::string>& big5Chars() {
   static const std::vector<std::string> chars = {B5("中"), B5("台"), B5("灣"), B5("藝"), B5("術")};
   return chars;
 }
 
+// How attributes are compared: not at all; the same as drawn (colour mode); or as the console
+// holds them without colour mode, where text drawn in the drawing colours replays in the
+// console's own and a stamp's cells in the stamp's.
+enum class Attrs { None, Same, Console };
+
 // The first cell where the buffer, played on a blank screen from (row, col), differs from the
-// picture on the screen, in its character or (with attributes set) its attribute; "" when none
-// does.
-std::string replayDiff(kobtest::StartedRig& rig, int row, int col, bool attributes = false) {
+// picture on the screen, in its character or its attribute; "" when none does.
+std::string replayDiff(kobtest::StartedRig& rig, int row, int col, Attrs attrs = Attrs::None) {
   kob::TextScreen scr;
   kob::AnsiConsole con(scr);
   scr.setCursor(row, col);
@@ -45,9 +50,11 @@ std::string replayDiff(kobtest::StartedRig& rig, int row, int col, bool attribut
         return "cell " + std::to_string(r) + "," + std::to_string(c) + " replays as " +
                std::to_string(scr.readChar(r, c)) + ", drawn " + std::to_string(rig.ed.con.readChar(r, c));
       }
-      if (attributes && scr.readAttr(r, c) != rig.ed.con.readAttr(r, c)) {
+      const uint8_t drawn = rig.ed.con.readAttr(r, c);
+      const uint8_t want = attrs == Attrs::Console && drawn == rig.st().drawingAttribute() ? 0x07 : drawn;
+      if (attrs != Attrs::None && scr.readAttr(r, c) != want) {
         return "cell " + std::to_string(r) + "," + std::to_string(c) + " replays in attribute " +
-               std::to_string(scr.readAttr(r, c)) + ", drawn in " + std::to_string(rig.ed.con.readAttr(r, c));
+               std::to_string(scr.readAttr(r, c)) + ", drawn in " + std::to_string(drawn);
       }
     }
   }
@@ -59,6 +66,7 @@ class TracedRun {
   TracedRun(unsigned seed, bool relative) : rng_(seed), relative_(relative) {
     kobtest::writeFile(rig_.dir / "STAMP1.ANS", kStampBlock);
     kobtest::writeFile(rig_.dir / "STAMP2.ANS", kStampLines);
+    kobtest::writeFile(rig_.dir / "STAMP3.ANS", kStampReverse);
     auto& st = rig_.st();
     startRow_ = pick(1, 24);
     startCol_ = pick(1, 80);
@@ -73,7 +81,7 @@ class TracedRun {
   }
 
   void step() {
-    switch (pick(0, 16)) {
+    switch (pick(0, 21)) {
       case 0:
       case 1: typeAscii(); break;
       case 2: typeBig5(); break;
@@ -88,13 +96,19 @@ class TracedRun {
       case 11: mode('K'), keysDo("stamp 1", {keys::AltDigit(1)}); break;
       case 12: mode('K'), keysDo("stamp 2", {keys::AltDigit(2)}); break;
       case 13: fileMenuItemD(); break;
+      case 14: mode('K'), keysDo("stamp 3", {keys::AltDigit(3)}); break;
+      case 15: keysDo("Alt-R", {keys::AltR}); break;
+      case 16: undos(); break;
+      case 17: typeControl(); break;
+      case 18: lastCell(); break;
       default: unrecordedMove(); break;
     }
   }
 
-  // The picture the buffer replays against the one on the screen; "" when they agree.
+  // The picture the buffer replays against the one on the screen, attributes included; "" when
+  // they agree.
   std::string compare() {
-    const std::string diff = replayDiff(rig_, startRow_, startCol_);
+    const std::string diff = replayDiff(rig_, startRow_, startCol_, Attrs::Console);
     if (diff.empty()) return diff;
     std::ostringstream out;
     out << diff << "; start " << startRow_ << "," << startCol_ << (relative_ ? " relative" : " absolute")
@@ -141,10 +155,36 @@ class TracedRun {
 
   void typeBig5() {
     mode('K');
-    // A pair begun in the last cell of row 24 has its trail byte on row 1 in the editor, while
-    // playback scrolls: left out.
-    if (st().cursorRow == 24 && st().cursorCol == 80) return;
     keysDo("type Big5", text(big5Chars()[static_cast<size_t>(pick(0, 4))]));
+  }
+
+  // A byte the console acts on typed into a cell, with text after it that the console could join
+  // to it; now and then after a first byte of a pair.
+  void typeControl() {
+    mode('K');
+    std::vector<Key> ks;
+    if (pick(0, 2) == 0) ks.push_back(Key::byte(static_cast<uint8_t>(big5Chars()[0][0])));
+    ks.push_back(Key::byte(27));
+    for (Key k : text("[1C5")) ks.push_back(k);
+    keysDo("type Esc [1C5", ks);
+  }
+
+  // The cursor put in the last cell (moves that record nothing), then a pair, a stamp or text.
+  void lastCell() {
+    st().cursorRow = 24;
+    st().cursorCol = static_cast<int16_t>(pick(0, 1) ? 80 : 79);
+    switch (pick(0, 2)) {
+      case 0: typeBig5(); break;
+      case 1: pageDown('O'); break;
+      default: typeAscii(); break;
+    }
+  }
+
+  // One to three undos, and sometimes a redo.
+  void undos() {
+    std::vector<Key> ks(static_cast<size_t>(pick(1, 3)), keys::AltU);
+    if (pick(0, 2) == 0) ks.push_back(keys::AltN);
+    keysDo("undo x" + std::to_string(ks.size()), ks);
   }
 
   void arrows(char m) {
@@ -286,7 +326,10 @@ TEST(ReplayProperty, TheCasesFoundByHandReplayInPlace) {
     std::vector<Key> keys;
     bool absolute = false;  // traced from absolute codes, as after start-up
     bool colour = false;
+    const char* object = nullptr;  // traced in mode O with this object
+    bool topRow = false;           // row 1 begins with "TOP ROW" and keeps it
   };
+  const std::vector<Key> lastCell = {keys::Up, keys::End};
   const Case cases[] = {
       {"W after Alt-W at 4,8", join({down3, typed("\t"), {keys::Left, keys::Left, keys::AltW}, typed("W")})},
       {"S after Alt-J set position 9,30", join({{keys::AltJ}, typed("1\r09\r30\r\r"), typed("S")})},
@@ -301,21 +344,36 @@ TEST(ReplayProperty, TheCasesFoundByHandReplayInPlace) {
        join({typed("a"), {keys::AltL, keys::Enter, keys::AltR, keys::AltU, keys::AltU}, typed("XY")}), true, true},
       {"b after moves without records and Alt-R",
        join({typed("a"), {keys::Down, keys::Down, keys::AltR}, typed("b")}), true},
+      {"5 after a typed Esc", typed("\x1b" "5")},
+      {"xyz after a stamp in reverse", join({{keys::AltDigit(3)}, typed("xyz")})},
+      {"a Big5 character typed in the last cell", join({typed("TOP ROW"), lastCell, typed(B5("力"))}), false, false,
+       nullptr, true},
+      {"an object stamped over the last cell", join({typed("TOP ROW"), lastCell, {keys::Left, keys::PgDn}}), false,
+       false, "obj", true},
   };
   for (const Case& c : cases) {
     std::unique_ptr<kobtest::StartedRig> made = c.colour ? std::make_unique<kobtest::StartedRig>(kobtest::ColourMode{}, kConfig)
                                                          : std::make_unique<kobtest::StartedRig>(kConfig);
     kobtest::StartedRig& rig = *made;
     kobtest::writeFile(rig.dir / "STAMP1.ANS", kStampBlock);
+    kobtest::writeFile(rig.dir / "STAMP3.ANS", kStampReverse);
     if (!c.absolute) {
       rig.st().coordMode = '0';
       rig.st().refRow = 1;
       rig.st().refCol = 1;
     }
     rig.trace('K');
+    if (c.object != nullptr) {
+      rig.st().traceMode = 'O';
+      rig.st().objectText = c.object;
+      rig.st().objectLimit = 2;
+    }
     rig.feedKeys(c.keys);
     rig.loop();
-    EXPECT_EQ(replayDiff(rig, 1, 1, c.colour), "") << c.name;
+    EXPECT_EQ(replayDiff(rig, 1, 1, c.colour ? Attrs::Same : Attrs::Console), "") << c.name;
+    if (c.topRow) {
+      EXPECT_EQ(rig.rowText(1, 1, 7), "TOP ROW") << c.name;
+    }
   }
 }
 

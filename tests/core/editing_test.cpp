@@ -132,6 +132,46 @@ struct ShiftCase {
   int firstMoved;  // columns firstMoved..79 take the cell to their right; 0 when nothing moves
 };
 
+// Refused with cue 1, nothing drawn or recorded: a byte the console acts on while tracing (a
+// first byte typed before it still waits for its partner), and a Big5 character begun in the
+// last cell, whose partner goes with it, tracing or not. A byte that follows types as usual.
+TEST(TypeKey, BytesThatCouldNotReplayWhereTheyAreDrawnAreRefused) {
+  const std::string zhong = B5("中");
+  struct Case {
+    const char* what;
+    bool tracing;
+    int row, col;
+    std::string typed;
+    std::string row1;     // columns 1 to 3 of the cursor row's start afterwards
+    std::string buffer;   // the trace buffer afterwards
+    int cues;
+  };
+  const Case cases[] = {
+      {"Esc while tracing", true, 1, 1, "\x1b" "5", "5  ", pos(1, 1) + "5", 1},
+      {"Esc after a first byte while tracing", true, 1, 1, std::string(1, zhong[0]) + "\x1b" + zhong[1] + "x",
+       zhong + "x", pos(1, 1) + zhong + pos(1, 3) + "x", 1},
+      {"Esc without tracing", false, 1, 1, "\x1b" "5", "\x1b" "5 ", "", 0},
+      {"Big5 in the last cell while tracing", true, 24, 80, zhong + "x", "TOP", pos(24, 80) + "x", 1},
+      {"Big5 in the last cell", false, 24, 80, zhong + "x", "TOP", "", 1},
+  };
+  for (const Case& c : cases) {
+    EditRig rig;
+    rig.ed.con.writeAt(1, 1, "TOP");
+    if (c.row == 1) rig.ed.con.writeAt(1, 1, "   ");
+    if (c.tracing) rig.trace('K');
+    rig.st().cursorRow = static_cast<int16_t>(c.row);
+    rig.st().cursorCol = static_cast<int16_t>(c.col);
+    rig.plat.feedText(c.typed);
+    rig.loop();
+    EXPECT_EQ(rig.rowText(1, 1, 3), c.row1) << c.what;
+    if (c.row == 24) {
+      EXPECT_EQ(rig.ed.con.readChar(24, 80), 'x') << c.what;
+    }
+    EXPECT_EQ(rig.buf(), c.buffer) << c.what;
+    EXPECT_EQ(rig.cue1Count(), c.cues) << c.what;
+  }
+}
+
 TEST(BackspaceAndDel, ShiftTheRowLeftAndBlankColumnEighty) {
   const ShiftCase cases[] = {
       {"backspace at 2", keys::Backspace, 2, 1, 1},

@@ -381,7 +381,9 @@ TEST(ImportAnsi, WhileTracingTheFileIsDrawnAndRecorded) {
   rig.menu("DPic.Ans\r\x1b");
   EXPECT_EQ(rig.cues(1), 0);
   EXPECT_EQ(rig.rowText(5, 5, 11), "hithere");
-  EXPECT_EQ(rig.buffer(1), "old" + CRLF + ESC + "[3;7H" + ESC + "[5;5Hhi" + CRLF + "there" + CRLF);
+  // What "old" left playback holding is not known: the file's text begins in the editor's own
+  // attribute, whose code goes first.
+  EXPECT_EQ(rig.buffer(1), "old" + CRLF + ESC + "[3;7H" + ESC + "[0m" + ESC + "[5;5Hhi" + CRLF + "there" + CRLF);
   EXPECT_TRUE(rig.ed.trace.isOpen());
   EXPECT_EQ(rig.st().cursorRow, 3);
   EXPECT_EQ(rig.st().cursorCol, 7);

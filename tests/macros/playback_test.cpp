@@ -215,10 +215,11 @@ TEST(PlayFile, PlayingTheTraceBufferItselfPlaysItsCopy) {
     rig.st().playFileName = name;
     kob::playFile(rig.ed);
     EXPECT_EQ(rig.st().playFileName, "@temp@.@@@") << name;
-    // The copy is the buffer before the append: its line end and position record included.
-    const std::string copy = "\x1b[2;2HQ\r\n" + pos(9, 9) + "\r\n";
+    // The copy is the buffer before the append: its line end and position record included, and
+    // the attribute code in front of the played text (what "Q" left playback holding is not known).
+    const std::string copy = "\x1b[2;2HQ\r\n" + pos(9, 9) + "\x1b[0m\r\n";
     EXPECT_EQ(rig.get("@temp@.@@@"), copy) << name;
-    EXPECT_EQ(rig.get("Logo1.Buf"), "\x1b[2;2HQ\r\n" + pos(9, 9) + copy) << name;
+    EXPECT_EQ(rig.get("Logo1.Buf"), "\x1b[2;2HQ\r\n" + pos(9, 9) + "\x1b[0m" + copy) << name;
     EXPECT_EQ(rig.ed.con.readChar(2, 2), 'Q') << name;
     EXPECT_TRUE(rig.ed.trace.isOpen()) << name;
     EXPECT_EQ(rig.cue1Count(), 0) << name;
