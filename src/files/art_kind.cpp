@@ -148,10 +148,11 @@ ArtKind decideArtKind(const ArtEvidence& ev, bool snapshot) {
     k.certain = true;
     return k;
   }
-  // CP437: next to no second bytes in the ASCII range (two in five Big5 characters have one,
-  // and most of the Big5 blocks and lines), and the high bytes either fail to pair or nearly all
-  // fall where CP437 keeps its drawing characters.
-  const bool fewLowTrails = ev.lowTrails * 20 < ev.pairs + 1;
+  // CP437: few second bytes in the ASCII range (fewer than 15 in 100 pairs; two in five Big5
+  // characters have one, and most of the Big5 blocks and lines, while in CP437 art a block is
+  // seldom followed by a letter), and the high bytes either fail to pair or nearly all fall
+  // where CP437 keeps its drawing characters.
+  const bool fewLowTrails = ev.lowTrails * 100 < ev.pairs * 15 + 1;
   if (ev.highBytes > 0 && fewLowTrails &&
       (ev.unpaired * 10 >= ev.highBytes || ev.drawing * 10 >= ev.highBytes * 9))
     k.encoding = ArtEncoding::Cp437;
