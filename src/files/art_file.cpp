@@ -182,16 +182,20 @@ bool openArtFile(const std::filesystem::path& path, ArtFile& art, std::string& e
   in.seekg(0);
   std::vector<char> buf(kChunk);
   uint64_t left = std::min<uint64_t>(art.pictureBytes, kKindScanBytes);
-  while (left > 0 && !art.snapshot) {
+  bool movie = false;
+  for (bool first = true; left > 0 && !art.snapshot; first = false) {
     in.read(buf.data(), static_cast<std::streamsize>(std::min<uint64_t>(left, kChunk)));
     const auto got = static_cast<size_t>(in.gcount());
     if (got == 0) break;
     left -= got;
     scan.feed(std::string_view(buf.data(), got));
+    if (first) movie = isPagerMovie(std::string_view(buf.data(), got));
   }
   ArtEvidence ev = scan.evidence();
   ev.bufferName = isBufferName(path.filename().string());
   art.kind = decideArtKind(ev, art.snapshot);
+  // A movie for the BBS pager plays as the pager plays it: nothing to guess.
+  if (movie) art.kind.certain = true;
   return true;
 }
 

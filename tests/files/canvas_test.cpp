@@ -186,3 +186,18 @@ TEST(IceColours, TheSauceFlagGivesBrightBackgroundsInsteadOfBlink) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pager movie's line ends are its own format's: it is taken for what it is, without a note.
+TEST(Canvas, APagerMovieIsNoGuess) {
+  TempFolder dir;
+  writeFile(dir / "m.bbs", "\x1b[30;40m^L1\r\nframe one\r\n\x1b[30;40m^LE\r\nend\r\n");
+  writeFile(dir / "a.ans", article(3));
+  const auto movie = kobtest::exportCmd({"--to=utf8", "-o", "-", (dir / "m.bbs").string()});
+  const auto art = kobtest::exportCmd({"--to=utf8", "-o", "-", (dir / "a.ans").string()});
+  EXPECT_EQ(movie.err, "");
+  EXPECT_NE(art.err.find("took"), std::string::npos);
+}
+
+}  // namespace
