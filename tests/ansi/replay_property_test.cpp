@@ -137,6 +137,12 @@ class TracedRun {
     log_.push_back(where);
     rig_.feedKeys(ks);
     rig_.loop();
+    // While the buffer is empty, a relative trace's first record starts from the reference (as
+    // Alt-R or an undo left it): playback is taken to start there.
+    if (st().coordMode == '0' && rig_.buf().empty()) {
+      startRow_ = st().refRow;
+      startCol_ = st().refCol;
+    }
   }
 
   static std::vector<Key> text(const std::string& t) {
