@@ -132,9 +132,15 @@ bool exportBbs(const ArtFile& art, bool movie, int baud, int64_t frameMicros, Li
   ArtPicture pic;
   if (!drawArt(art, pic, error)) return false;
   noteCut(art, pic);
-  // Every row of the picture: of a canvas all it reaches.
+  // Every row of a canvas; of a screen rows 1 to 24, row 25 being the terminal's status line.
+  int rows = pic.rows;
+  if (!pic.onCanvas) {
+    rows = TextScreen::Rows - 1;
+    if (rowUsed(pic.screen, TextScreen::Rows))
+      std::fputs("kobaltine: row 25 has content; the article holds rows 1 to 24\n", stderr);
+  }
   std::string bytes;
-  for (int r = 0; r < pic.rows; ++r)
+  for (int r = 0; r < rows; ++r)
     appendBbsLine(pic.cells() + static_cast<size_t>(r) * TextScreen::Cols * 2, TextScreen::Cols, end, bytes);
   os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return true;

@@ -4,6 +4,7 @@
 // the command line's checks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -331,14 +332,44 @@ TEST(BbsExport, CommandLine) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 1 ? 1 : 2) << c.what << ": " << r.err;
   }
-  // An article of a canvas holds all its rows.
-  std::string tall;
-  for (int r = 1; r <= 30; ++r) tall += "\x1b[1;3" + std::to_string(r % 8) + "mline " + std::to_string(r) + "\x1b[m\r\n";
-  writeFile(dir / "tall.txt", tall);
-  ASSERT_EQ(exportBbs({"--to=bbs", "--layout=canvas", "-o", (dir / "tall.bbs").string(), (dir / "tall.txt").string()}).status, 0);
-  const std::vector<std::string> lines = bbstest::splitLines(readFile(dir / "tall.bbs"));
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[29], "\x1b[1;36mline 30\x1b[m");
+  // The rows an article holds: every row of a canvas, drawn from its cells; rows 1 to 24 of a
+  // screen, even when row 25 was drawn on.
+  // Lines that are written back as they were read: a bright colour other than white, a reset.
+  std::string tall, rows24, rows24Want;
+  for (int r = 1; r <= 30; ++r) tall += "\x1b[1;3" + std::to_string(r % 7) + "mline " + std::to_string(r) + "\x1b[m\r\n";
+  for (int r = 1; r <= 24; ++r) {
+    rows24 += "Line" + std::to_string(r) + "\r\n";
+    rows24Want += "Line" + std::to_string(r) + "\x1b[m\r\n";
+  }
+  std::string blank23;
+  for (int r = 2; r <= 24; ++r) blank23 += "\x1b[m\r\n";
+  struct ArticleCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string want;  // the article
+    const char* note;  // a part of what stderr says
+  };
+  const ArticleCase articles[] = {
+      {"a canvas taken by its line ends", "AB\r\nCD\r\nEF\r\n", {}, "AB\x1b[m\r\nCD\x1b[m\r\nEF\x1b[m\r\n", "canvas layout"},
+      {"a canvas in colour", "\x1b[1;33m\xa4\x51\x1b[m hi\r\n\x1b[32mline2\r\n", {"--layout=canvas"},
+       "\x1b[1;33m\xa4\x51\x1b[m hi\x1b[m\r\n\x1b[32mline2\x1b[m\r\n", ""},
+      {"a canvas of 24 rows", rows24, {"--layout=canvas"}, rows24Want, ""},
+      {"a canvas taller than the screen", tall, {"--layout=canvas"}, tall, ""},
+      {"a screen drawn on row 25", "\x1b[25;1HROW25\x1b[1;1Htop", {"--layout=screen"}, "top\x1b[m\r\n" + blank23,
+       "row 25 has content"},
+  };
+  for (const ArticleCase& c : articles) {
+    writeFile(dir / "in.ans", c.bytes);
+    std::vector<std::string> args{"--to=bbs", "-o", (dir / "out.bbs").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back((dir / "in.ans").string());
+    std::filesystem::remove(dir / "out.bbs");
+    const CmdResult r = exportBbs(args);
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(readFile(dir / "out.bbs"), c.want) << c.what;
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << c.what << ": " << r.err;
+  }
   // An article next to the file, and a movie where -o says.
   ASSERT_EQ(exportBbs({"--to=bbs", "--line-end=lf", a}).status, 0);
   EXPECT_EQ(readFile(dir / "a.bbs"), article(drawn(kFixture), 24, kob::LineEnd::Lf));
