@@ -180,6 +180,23 @@ bool loadFont(Unifont& font, std::string& error) {
   return font.load(p, error);
 }
 
+// Whether the file's first bytes are well-formed UTF-8 (a character cut at the end allowed).
+bool startsAsUtf8(const ArtFile& art) {
+  std::ifstream in(art.path, std::ios::binary);
+  std::string b(64 * 1024, '\0');
+  in.read(b.data(), static_cast<std::streamsize>(b.size()));
+  b.resize(static_cast<size_t>(in.gcount()));
+  for (size_t i = 0; i < b.size();) {
+    const auto c = static_cast<uint8_t>(b[i]);
+    const size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (i + k < b.size() && (static_cast<uint8_t>(b[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 bool convertToBig5(const ArtFile& art, std::ostream& out, std::string& error) {
   std::ifstream in(art.path, std::ios::binary);
   if (!in) {
@@ -388,6 +405,9 @@ int runExportCommand(int argc, char** argv) {
   if ((name == "png" || name == "gif") && !loadFont(font, error)) return fileError(error);
   if ((name == "bbs") && art.kind.encoding == ArtEncoding::Cp437)
     return fileError("CP437 art has no sound mapping to Big5: --to=bbs takes Big5 art (--from=big5 reads it so)");
+  // --to=big5 reads UTF-8; a file that is no UTF-8 and looks like CP437 art is refused.
+  if (name == "big5" && from.empty() && art.kind.encoding == ArtEncoding::Cp437 && !startsAsUtf8(art))
+    return fileError(inQuotes(input) + " is CP437 art, which has no sound mapping to Big5 (--from=utf8 reads it as UTF-8 all the same)");
   OutputFile out;
   if (!out.open(OutputRequest{outPath, haveOut, force, input}, error)) return fileError(error);
   printArtNote(note);

@@ -201,3 +201,24 @@ TEST(Canvas, APagerMovieIsNoGuess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cp437, ConversionToBig5IsRefusedClearly) {
+  TempFolder dir;
+  writeFile(dir / "c.ans", kCp437);
+  const std::string c = (dir / "c.ans").string(), out = (dir / "out.ans").string();
+  for (const auto& args : {std::vector<std::string>{"--to=big5", "-o", out, c},
+                           std::vector<std::string>{"--to=big5", "--from=cp437", "-o", out, c},
+                           std::vector<std::string>{"--to=bbs", "-o", out, c}}) {
+    const auto r = kobtest::exportCmd(args);
+    EXPECT_EQ(r.status, 1) << args[1];
+    EXPECT_NE(r.err.find("no sound mapping to Big5"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.ans"));
+  // Its utf8 export is UTF-8 art like any other.
+  ASSERT_EQ(kobtest::exportCmd({"--to=utf8", "-o", (dir / "c.utf8").string(), c}).status, 0);
+  EXPECT_EQ(kobtest::exportCmd({"--to=big5", "-o", out, (dir / "c.utf8").string()}).status, 0);
+}
+
+}  // namespace
