@@ -204,10 +204,10 @@ void BasicAnsiConsole<Screen>::lineFeed() {
   const int col = column();
   if constexpr (kCanvas) {
     ++row;  // a canvas grows instead
-  } else if (row < 24) {
+  } else if (row < screen_.scrollRows()) {
     ++row;
-  } else if (row == 24) {
-    screen_.scrollUp(attr_);  // rows 1..24 scroll; row 25 never does
+  } else if (row == screen_.scrollRows()) {
+    screen_.scrollUp(attr_);  // rows 1..24 scroll (1..25 for art from elsewhere)
   }
   screen_.setCursor(row, col);
 }

@@ -70,7 +70,9 @@ class Platform {
   virtual long freeTextMemory() = 0;
 
   // The program is ending: the picture stays visible after the editor's own screen is gone.
-  virtual void showAtExit(const TextScreen& /*screen*/) {}
+  // rows: 24 for the editor's picture; 25 for played art that draws on row 25, printed with no
+  // line end after its last row so that an 80x25 terminal keeps row 1.
+  virtual void showAtExit(const TextScreen& /*screen*/, int /*rows*/) {}
   // How the cells of played art show from now on: CP437 glyphs, iCE colours.
   virtual void setArtLook(bool /*cp437*/, bool /*iceColours*/) {}
 };

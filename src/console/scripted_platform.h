@@ -47,11 +47,15 @@ class ScriptedPlatform : public Platform {
   void holdFolderListing(bool hold) override;
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override { return memoryFigure; }
-  void showAtExit(const TextScreen& screen) override { exitPicture = screen; }
+  void showAtExit(const TextScreen& screen, int rows) override {
+    exitPicture = screen;
+    exitRows = rows;
+  }
 
   std::vector<std::pair<double, double>> tones;
   std::vector<int> pauses;
   std::optional<TextScreen> exitPicture;  // what the program left on the screen at its end
+  int exitRows = 0;                       // how many of its rows
   int presents = 0;
   int shellRuns = 0;
   long memoryFigure = 512000;

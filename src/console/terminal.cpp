@@ -181,7 +181,10 @@ class TerminalPlatform final : public Platform {
     encodeSnapshot(screen, gPicture);
     gHavePicture = 1;
   }
-  void showAtExit(const TextScreen& screen) override { exitPicture_ = screen; }
+  void showAtExit(const TextScreen& screen, int rows) override {
+    exitPicture_ = screen;
+    exitRows_ = rows;
+  }
   void setArtLook(bool cp437, bool iceColours) override {
     if (cp437 == cp437_ && iceColours == ice_) return;
     cp437_ = cp437;
@@ -236,6 +239,7 @@ class TerminalPlatform final : public Platform {
   KeyDecoder dec_;
   const TextScreen* last_ = nullptr;
   std::optional<TextScreen> exitPicture_;  // printed on the normal screen at the end
+  int exitRows_ = TextScreen::Rows - 1;
   TextScreen shown_;  // a frame with an overlay over row 25
   std::string frame_;
   int rows_ = 25, cols_ = 80;
@@ -300,8 +304,9 @@ TerminalPlatform::~TerminalPlatform() {
   if (wasTaken && exitPicture_) {
     // The picture stays on the normal screen, as the console kept it after the program ended.
     std::string lines;
-    appendPictureLines(*exitPicture_, TextScreen::Rows - 1,
+    appendPictureLines(*exitPicture_, exitRows_,
                        CellOptions{renderer_.options().wideAmbiguous, renderer_.options().mono, cp437_, ice_}, lines);
+    if (exitRows_ == TextScreen::Rows && lines.size() >= 2) lines.resize(lines.size() - 2);  // keeps row 1 on screen
     write(lines);
   }
   for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);

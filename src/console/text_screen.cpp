@@ -20,7 +20,8 @@ void TextScreen::setCursor(int r, int c) {
 
 int TextScreen::screenCursorRow() const {
   if (!waiting_) return row_;
-  return row_ < 24 ? row_ + 1 : row_;  // row 24 stays (it would scroll); row 25 never moves
+  // The last scrolling row stays (it would scroll); a row below them never moves.
+  return row_ < scrollRows_ ? row_ + 1 : row_;
 }
 
 int TextScreen::screenCursorCol() const { return waiting_ ? 1 : col_; }
@@ -37,8 +38,9 @@ const uint8_t* TextScreen::blanks(uint8_t attr) {
 }
 
 void TextScreen::scrollUp(uint8_t fillAttr) {
-  std::memmove(mem_.data(), mem_.data() + 160, 23 * 160);
-  std::memcpy(mem_.data() + 23 * 160, blanks(fillAttr), 160);
+  const size_t moved = static_cast<size_t>(scrollRows_ - 1) * 160;
+  std::memmove(mem_.data(), mem_.data() + 160, moved);
+  std::memcpy(mem_.data() + moved, blanks(fillAttr), 160);
 }
 
 void TextScreen::blankRow(int r, int fromCol, uint8_t attr) {
@@ -50,12 +52,12 @@ void TextScreen::blankRow(int r, int fromCol, uint8_t attr) {
 void TextScreen::newLine(uint8_t fillAttr) {
   waiting_ = false;
   col_ = 1;
-  if (row_ < 24) {
+  if (row_ < scrollRows_) {
     ++row_;
-  } else if (row_ == 24) {
+  } else if (row_ == scrollRows_) {
     scrollUp(fillAttr);
   }
-  // Row 25 never scrolls: a line end there returns to its column 1.
+  // A row below the scrolling ones never scrolls: a line end there returns to its column 1.
 }
 
 void TextScreen::settle(uint8_t fillAttr) {

@@ -77,12 +77,18 @@ class TextScreen {
 
   // Store one byte at the cursor with the given attribute and advance (the writeText step).
   void putByte(uint8_t ch, uint8_t attr);
-  // Move to column 1 of the next row; on row 24 scroll rows 1..24 up, filling with fillAttr.
+  // Move to column 1 of the next row; on the last scrolling row (24) scroll rows 1..24 up,
+  // filling with fillAttr.
   void newLine(uint8_t fillAttr);
+  // How many rows scroll: 24 on the editor's screen, whose row 25 is the status line and never
+  // scrolls; 25 for art from elsewhere, shown as an 80x25 terminal shows it.
+  void setScrollRows(int rows) { scrollRows_ = rows == Rows ? Rows : Rows - 1; }
+  int scrollRows() const { return scrollRows_; }
   void writeText(std::string_view bytes, bool newline);
   // Rows 1..24 become spaces in the current colours; cursor to (1,1).
   void clearScreen();
-  // Rows 1..24 move up one row in one block move; row 24 becomes blanks in fillAttr.
+  // The scrolling rows move up one row in one block move; the last of them becomes blanks in
+  // fillAttr.
   void scrollUp(uint8_t fillAttr);
   // Cells fromCol..80 of row r become blanks in attr.
   void blankRow(int r, int fromCol, uint8_t attr);
@@ -100,6 +106,7 @@ class TextScreen {
   uint8_t attr_ = 0x07;
   int row_ = 1, col_ = 1;
   bool waiting_ = false;
+  int scrollRows_ = Rows - 1;
   bool cursorVisible_ = true;
   int cursorFirst_ = 13, cursorLast_ = 15;
 };

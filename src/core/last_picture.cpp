@@ -14,7 +14,7 @@ void snapshotNotice(Editor& ed) { showPassingNotice(ed, B5("畫面暫存檔無�
 std::string keepPictureAtExit(Editor& ed) {
   ReplaceFault fault;
   const bool saved = ed.con.trySaveScreen(kLastPicture, &fault);
-  ed.platform.showAtExit(ed.con.screen());
+  ed.platform.showAtExit(ed.con.screen(), TextScreen::Rows - 1);
   if (saved) return "";
   return "kobaltine: the picture was not saved in " + ed.platform.resolveName(kLastPicture).filename().string() +
          ": " + describeFault(fault) + " (the next start shows the one saved before, if any)";

@@ -276,6 +276,7 @@ bool animateArt(const ArtFile& art, int bitsPerSecond, int64_t frameMicros, cons
     frame(screen, 0);
     return true;
   }
+  if (art.kind.layout == ArtLayout::Canvas) screen.setScrollRows(TextScreen::Rows);
   AnsiConsole con(screen);
   Timeline timeline(con, bitsPerSecond, frameMicros, [&](int64_t at, bool) { frame(screen, at); });
   con.open();

@@ -427,12 +427,12 @@ int runExportCommand(int argc, char** argv) {
                    static_cast<unsigned long long>(written / 1'000'000), static_cast<unsigned long long>(expected / 1'000'000));
     };
     // A canvas plays on the 80x25 screen, scrolling as a terminal does.
-    const int screenRows = pic.onCanvas ? 24 : pic.rows;
+    const int screenRows = pic.onCanvas ? TextScreen::Rows : pic.rows;
     if (ok) ok = name == "gif" ? writeGif(art, screenRows, baud, font, os, error, gif) : writeCast(art, baud, os, error);
   } else if (animate) {
     ArtPicture pic;
     std::string bytes;
-    ok = drawArt(art, pic, error) && writeHtmlPlayer(art, pic.onCanvas ? 24 : pic.rows, baud, pageTitle(art), bytes, error);
+    ok = drawArt(art, pic, error) && writeHtmlPlayer(art, pic.onCanvas ? TextScreen::Rows : pic.rows, baud, pageTitle(art), bytes, error);
     if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   } else {
     ArtPicture pic;

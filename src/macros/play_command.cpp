@@ -140,6 +140,7 @@ PlayResult playArtFiles(Platform& plat, const std::vector<ArtFile>& files, int b
         if (drawArt(files[i], pic, error)) screen = pic.screen;
         present();
       } else {
+        if (files[i].kind.layout == ArtLayout::Canvas) screen.setScrollRows(TextScreen::Rows);
         AnsiConsole con(screen);
         Pacer::Port port;
         port.now = [&plat] { return plat.nowMicros(); };
@@ -227,7 +228,7 @@ int runPlayCommand(int argc, char** argv) {
   try {
     const PlayResult r = playArtFiles(*platform, files, baud, loop);
     // The terminal is given back with the picture left on its normal screen.
-    platform->showAtExit(r.last);
+    platform->showAtExit(r.last, rowUsed(r.last, TextScreen::Rows) ? TextScreen::Rows : TextScreen::Rows - 1);
   } catch (const EndAsked&) {  // Ctrl-C or Alt-X y on a terminal too small for the picture
   }
   return 0;

@@ -2,6 +2,7 @@
 // screen at the line speed, "+", Space/Enter, q/Esc, the hold between files, loops, snapshots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,3 +183,36 @@ TEST(PlayCommand, OptionValuesInBothForms) {
 }
 
 }  // namespace
+
+// Art from elsewhere scrolls as an 80x25 terminal does: all 25 rows, as `cat` of the file shows
+// them; the editor's own files keep the screen whose row 25 never scrolls.
+TEST(PlayCommand, ACanvasScrollsAll25RowsAsATerminalDoes) {
+  auto lines = [](int n, bool lastEnd) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "Line%02d", i);
+      s += buf;
+      if (i < n || lastEnd) s += "\r\n";
+    }
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char *row1, *row24, *row25;
+  } cases[] = {
+      {"24 lines and their line ends", lines(24, true), "Line01", "Line24", "      "},
+      {"25 lines, none after the last", lines(25, false), "Line01", "Line24", "Line25"},
+      {"30 lines", lines(30, true), "Line07", "Line30", "      "},
+  };
+  for (const auto& c : cases) {
+    PlayRig rig;
+    rig.add("art.ans", c.bytes);
+    ASSERT_EQ(rig.files.back().kind.layout, kob::ArtLayout::Canvas) << c.what;
+    const kob::PlayResult r = kob::playArtFiles(rig.plat, rig.files, 0, false);
+    EXPECT_EQ(kobtest::cells(r.last, 1, 1, 6), c.row1) << c.what;
+    EXPECT_EQ(kobtest::cells(r.last, 24, 1, 6), c.row24) << c.what;
+    EXPECT_EQ(kobtest::cells(r.last, 25, 1, 6), c.row25) << c.what;
+  }
+}
