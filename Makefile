@@ -40,7 +40,7 @@ install: deps
 
 # The end-to-end checks of the exports: a browser for the html page, asciinema for the cast; and
 # of the mouse: a real xterm under Xvfb driven by xdotool, xsel for its selection, xwd for shots.
-test test-release: PKGS += chromium asciinema xvfb xterm xdotool xsel x11-apps xfonts-base
+test test-release: PKGS += python3 chromium asciinema xvfb xterm xdotool xsel x11-apps xfonts-base
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

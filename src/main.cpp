@@ -43,11 +43,7 @@ int main(int argc, char** argv) {
       break;
   }
   kob::TerminalOptions& opts = options.terminal;
-  const bool colour = options.colour;
-  if (colour && opts.mono) {
-    std::fputs("kobaltine: --colour and --mono exclude each other\nTry 'kobaltine --help'.\n", stderr);
-    return 2;
-  }
+  const bool colour = options.colour;  // --colour and --mono together are refused by the parser
   // NO_COLOR asks for the monochrome look; an option asking for colour wins over it.
   if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour && !colour) opts.mono = true;
 

@@ -223,12 +223,13 @@ void startWithAttribute(Recorder rec, std::string& record, uint8_t want) {
 // not carry on into the trace's own text: the first text after it gets back the attribute the
 // trace's own records left. True when the record, once written, settles that.
 bool keepAttribute(Recorder rec, std::string& record) {
+  if (!rec.colourMode && !rec.replay.played()) return false;
   const FirstEffect first = firstEffect(record);
   if (rec.colourMode) {
     if (first == FirstEffect::Text) startWithAttribute(rec, record, rec.draw.drawingAttribute());
     return false;
   }
-  if (!rec.replay.played() || first == FirstEffect::None) return false;
+  if (first == FirstEffect::None) return false;
   if (first == FirstEffect::Text) startWithAttribute(rec, record, rec.replay.attributeBeforePlayed());
   return true;
 }

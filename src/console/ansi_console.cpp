@@ -348,9 +348,11 @@ void BasicAnsiConsole<Screen>::act(uint8_t action) {
       break;
     case EraseLine: {
       // After a full row the DOS cursor had already gone on to column 1 of the next row, the
-      // cell relative traces take as the reference, so that row is erased; on rows 24 and 25
-      // a waiting cursor stands past the end of the picture and nothing is erased.
-      if (!kCanvas && screen_.waiting() && row >= 24) break;
+      // cell relative traces take as the reference, so that row is erased; on the last scrolling
+      // row and below a waiting cursor stands past the end of the picture and nothing is erased.
+      if constexpr (!kCanvas) {
+        if (screen_.waiting() && row >= screen_.scrollRows()) break;
+      }
       eraseRow(screen_.waiting() ? row + 1 : row, waitCol(col));
       break;
     }

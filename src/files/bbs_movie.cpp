@@ -60,10 +60,9 @@ void BbsMovieWriter::flush() {
 void BbsMovieWriter::finish() {
   if (!havePending_) frame(TextScreen(), 0);
   pendingMicros_ += kBbsHoldMicros;
-  const std::string last = pending_;
-  flush();
+  flush();  // keeps pending_: the final picture follows the ending's header again
   header(ending_ == MovieEnd::End ? "E" : ending_ == MovieEnd::Pause ? "P" : "Gf1");
-  out_.write(last.data(), static_cast<std::streamsize>(last.size()));
+  out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
 }
 
 }  // namespace kob

@@ -417,7 +417,9 @@ int runExportCommand(int argc, char** argv) {
     ok = convertToBig5(art, os, error);
   } else if (name == "bbs") {
     ok = exportBbs(art, movie, baud, frameMicros, lineEnd, ending, os, error);
-  } else if (name == "gif" || name == "cast") {
+  } else if (name == "cast") {
+    ok = writeCast(art, baud, os, error);
+  } else if (name == "gif") {
     ArtPicture pic;
     ok = drawArt(art, pic, error);
     GifOptions gif;
@@ -428,7 +430,7 @@ int runExportCommand(int argc, char** argv) {
     };
     // A canvas plays on the 80x25 screen, scrolling as a terminal does.
     const int screenRows = pic.onCanvas ? TextScreen::Rows : pic.rows;
-    if (ok) ok = name == "gif" ? writeGif(art, screenRows, baud, font, os, error, gif) : writeCast(art, baud, os, error);
+    if (ok) ok = writeGif(art, screenRows, baud, font, os, error, gif);
   } else if (animate) {
     ArtPicture pic;
     std::string bytes;

@@ -370,7 +370,7 @@ bool writeHtmlPlayer(const ArtFile& art, int rows, int bitsPerSecond, std::strin
         frames += first ? "" : ",";
         frames += f + "]";
         first = false;
-        shown = now;
+        std::swap(shown, now);  // every cell of now is drawn again for the next frame
       },
       error);
   if (!ok) return false;
