@@ -338,7 +338,7 @@ void recordTypedByte(Recorder rec, uint8_t b) {
     st.pendingCol = rec.draw.cursorCol;
   }
   // A Big5 lead byte waits for the next typed byte, whatever it is.
-  if (static_cast<uint8_t>(st.pendingText[0]) < 128 || st.pendingText.size() >= 2) {
+  if (!waitsForNextByte(static_cast<uint8_t>(st.pendingText[0])) || st.pendingText.size() >= 2) {
     const auto& cur = rec.draw;
     const bool next = st.pendingCol < 80 ? cur.cursorRow == st.pendingRow && cur.cursorCol == st.pendingCol + 1
                                          : st.pendingRow < 24 && cur.cursorRow == st.pendingRow + 1 && cur.cursorCol == 1;
@@ -429,7 +429,7 @@ void markPosition(Recorder rec) {
 std::string cellTextAt(const TextScreen& scr, int row, int col) {
   const uint8_t c = scr.readChar(row, col);
   std::string text(1, static_cast<char>(c));
-  if (c > 128 && col < 80) text.push_back(static_cast<char>(scr.readChar(row, col + 1)));
+  if (takesNextByte(c) && col < 80) text.push_back(static_cast<char>(scr.readChar(row, col + 1)));
   return text;
 }
 

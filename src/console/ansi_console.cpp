@@ -8,13 +8,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/big5.h"
+
 namespace kob {
 
 namespace {
 
 constexpr uint8_t Esc = 27;
-
-constexpr bool isLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 // Bytes that are not simply drawn: ESC and the controls the DOS console acts on.
 constexpr std::array<bool, 256> makeSpecial() {
@@ -214,7 +214,7 @@ void BasicAnsiConsole<Screen>::lineFeed() {
 
 template <class Screen>
 void BasicAnsiConsole<Screen>::putText(uint8_t ch) {
-  leadPending_ = !leadPending_ && isLeadByte(ch);
+  leadPending_ = !leadPending_ && isBig5Lead(ch);
   if (screen_.waiting()) screen_.newLine(attr_);
   screen_.putByte(ch, attr_);
 }
@@ -225,7 +225,7 @@ void BasicAnsiConsole<Screen>::putRun(const uint8_t* p, size_t n) {
   // A byte that begins no pair ends any pair, so only the run's tail of possible lead bytes
   // counts: each of them turns the pending state over.
   size_t k = n;
-  while (k > 0 && isLeadByte(p[k - 1])) --k;
+  while (k > 0 && isBig5Lead(p[k - 1])) --k;
   const bool odd = ((n - k) & 1) != 0;
   leadPending_ = k == 0 ? leadPending_ != odd : odd;
   while (n > 0) {

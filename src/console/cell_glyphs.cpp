@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/big5.h"
+
 namespace kob {
 
 extern const uint16_t kBig5Unicode[126 * 157];  // generated at build time from glibc's CP950
@@ -14,9 +16,9 @@ constexpr int kTrails = 157;  // 0x40..0x7E and 0xA1..0xFE
 constexpr std::array<int16_t, 256> makeTrailIndex() {
   std::array<int16_t, 256> t{};
   for (int b = 0; b < 256; ++b)
-    t[static_cast<size_t>(b)] = static_cast<int16_t>(b >= 0x40 && b <= 0x7E   ? b - 0x40
-                                                     : b >= 0xA1 && b <= 0xFE ? 63 + (b - 0xA1)
-                                                                              : -1);
+    t[static_cast<size_t>(b)] = static_cast<int16_t>(!isBig5Trail(static_cast<uint8_t>(b)) ? -1
+                                                     : b <= 0x7E                            ? b - 0x40
+                                                                                            : 63 + (b - 0xA1));
   return t;
 }
 constexpr std::array<int16_t, 256> kTrailIndex = makeTrailIndex();
@@ -118,7 +120,7 @@ void narrowHalves(uint32_t cp, uint8_t lead, uint8_t trail, uint32_t& first, uin
 
 uint32_t big5PairChar(uint8_t lead, uint8_t trail) {
   const int ti = kTrailIndex[trail];
-  if (lead < 0x81 || lead > 0xFE || ti < 0) return 0;
+  if (!isBig5Lead(lead) || ti < 0) return 0;
   return kBig5Unicode[static_cast<size_t>((lead - 0x81) * kTrails + ti)];
 }
 
@@ -134,7 +136,7 @@ void pairRow(const uint8_t* row, int cols, uint8_t* kinds, bool cp437) {
   }
   for (int c = 0; c < cols; ++c) {
     uint8_t ch = row[c * 2];
-    if (c + 1 < cols && ch >= 0x81 && ch <= 0xFE && big5PairChar(ch, row[(c + 1) * 2]) != 0) {
+    if (c + 1 < cols && isBig5Lead(ch) && big5PairChar(ch, row[(c + 1) * 2]) != 0) {
       kinds[c] = kLeadCell;
       kinds[c + 1] = kTrailCell;
       ++c;

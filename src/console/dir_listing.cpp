@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/big5.h"
 #include "console/dos_names.h"
 #include "console/text_screen.h"
 
@@ -33,7 +34,7 @@ std::string dosUpper(const std::string& s) {
   for (char& ch : out) {
     auto b = static_cast<unsigned char>(ch);
     if (!trail && b >= 'a' && b <= 'z') ch = static_cast<char>(b - 32);
-    trail = !trail && b >= 0x81 && b <= 0xFE;
+    trail = !trail && isBig5Lead(b);
   }
   return out;
 }

@@ -10,8 +10,6 @@ namespace kob {
 
 namespace {
 
-bool isLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-
 // Names compare as DOS compared them: ASCII letters without regard to case, the second byte of
 // a Big5 character as it is (it may look like a letter or a backslash).
 bool sameDosName(std::string_view a, std::string_view b) {
@@ -27,7 +25,7 @@ bool sameDosName(std::string_view a, std::string_view b) {
     if (x >= 'a' && x <= 'z') x = static_cast<uint8_t>(x - 32);
     if (y >= 'a' && y <= 'z') y = static_cast<uint8_t>(y - 32);
     if (x != y) return false;
-    trail = isLead(x);
+    trail = isBig5Lead(x);
   }
   return true;
 }
@@ -43,7 +41,7 @@ std::vector<std::string> splitParts(std::string_view name) {
       continue;
     }
     parts.back().push_back(ch);
-    trail = !trail && isLead(b);
+    trail = !trail && isBig5Lead(b);
   }
   return parts;
 }

@@ -40,7 +40,7 @@ void putClipped(Prompt ed, int r, int c, std::string_view bytes) {
 std::string_view big5Head(std::string_view text, size_t limit) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t len = (static_cast<uint8_t>(text[i]) > 128 && i + 1 < text.size()) ? 2 : 1;
+    size_t len = (takesNextByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
     if (i + len > limit) break;
     i += len;
   }

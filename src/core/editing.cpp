@@ -65,7 +65,7 @@ void typeKey(Editor& ed) {
   // A two-byte character cannot begin in the last cell: its second byte would go over row 1 and
   // playback would scroll the picture. Refused with its partner, as Alt-Z refuses a symbol there.
   const bool second = tracing ? !st.pendingText.empty() : st.half == DrawState::Half::LeadTyped;
-  const bool first = !second && b >= 128;
+  const bool first = !second && waitsForNextByte(b);
   if (first && st.cursorRow == 24 && st.cursorCol == 80) {
     ed.con.soundCue(1);
     st.half = DrawState::Half::LeadRefused;

@@ -230,7 +230,7 @@ void UndoHistory::afterKey(Editor& ed) {
   d.sizeAfter = size;
   if (recorded) noteWrites(ed, d, size);
   done_.pushNext();
-  leadOpen_ = isTypedByte(key_) && key_.b0 >= 128;
+  leadOpen_ = isTypedByte(key_) && waitsForNextByte(key_.b0);
   groupHasStep_ = grouping_;
 }
 

@@ -1,5 +1,6 @@
 #include "files/art_kind.h"
 
+#include "console/big5.h"
 #include "console/cell_glyphs.h"
 
 namespace kob {
@@ -9,8 +10,6 @@ const char* layoutName(ArtLayout l) { return l == ArtLayout::Canvas ? "canvas" :
 
 namespace {
 
-constexpr bool isLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-constexpr bool isTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
 // Where CP437 art has its drawing characters: shades, box lines and blocks 0xB0..0xDF, and the
 // small squares and dots 0xF9, 0xFA, 0xFE.
 constexpr bool isCp437Drawing(uint8_t b) { return (b >= 0xB0 && b <= 0xDF) || b == 0xF9 || b == 0xFA || b == 0xFE; }
@@ -40,7 +39,7 @@ void ArtScanner::text(uint8_t b) {
   if (lead_) {
     const uint8_t lead = lead_;
     lead_ = 0;
-    if (isTrail(b) && big5PairChar(lead, b) != 0) {
+    if (isBig5Trail(b) && big5PairChar(lead, b) != 0) {
       ++ev_.pairs;
       if (b < 0x80) ++ev_.lowTrails;
       return;  // the pair is one character, counted with its lead
@@ -51,7 +50,7 @@ void ArtScanner::text(uint8_t b) {
     recordOpen_ = false;
   else
     ++records_;
-  if (isLead(b))
+  if (isBig5Lead(b))
     lead_ = b;
   else if (b >= 0x80)
     ++ev_.unpaired;

@@ -41,7 +41,7 @@ bool showTable(Console& con) {
 // is above 128 and the cursor is left of column 80.
 std::string symbolAt(const Console& con, int row, int col) {
   std::string s(1, static_cast<char>(con.readChar(row, col)));
-  if (con.readChar(row, col) > 128 && col < 80) s.push_back(static_cast<char>(con.readChar(row, col + 1)));
+  if (takesNextByte(con.readChar(row, col)) && col < 80) s.push_back(static_cast<char>(con.readChar(row, col + 1)));
   return s;
 }
 
@@ -49,7 +49,7 @@ std::string symbolAt(const Console& con, int row, int col) {
 // Chinese character takes the character.
 int symbolStart(const Console& con, int row, int col) {
   for (int c = 1; c < col;) {
-    const int width = con.readChar(row, c) > 128 && c < 80 ? 2 : 1;
+    const int width = takesNextByte(con.readChar(row, c)) && c < 80 ? 2 : 1;
     if (c + width > col) return c;
     c += width;
   }

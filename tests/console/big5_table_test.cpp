@@ -117,3 +117,35 @@ TEST(Big5Table, TextToBig5AsIconvGivesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The byte tests against the ranges written out as CP950 defines them, for every byte value;
+// beside them the editor's two coarser readings, whose bounds differ from CP950's at 128 and 255.
+TEST(Big5Bytes, EveryByteAsItsRangeSays) {
+  const struct {
+    int from, to;
+    bool lead, trail, takesNext, waits;
+  } ranges[] = {
+      {0x00, 0x3F, false, false, false, false}, {0x40, 0x7E, false, true, false, false},
+      {0x7F, 0x7F, false, false, false, false}, {0x80, 0x80, false, false, false, true},
+      {0x81, 0xA0, true, false, true, true},    {0xA1, 0xFE, true, true, true, true},
+      {0xFF, 0xFF, false, false, true, true},
+  };
+  int covered = 0;
+  for (const auto& r : ranges) {
+    for (int v = r.from; v <= r.to; ++v, ++covered) {
+      const auto b = static_cast<uint8_t>(v);
+      EXPECT_EQ(kob::isBig5Lead(b), r.lead) << v;
+      EXPECT_EQ(kob::isBig5Trail(b), r.trail) << v;
+      EXPECT_EQ(kob::takesNextByte(b), r.takesNext) << v;
+      EXPECT_EQ(kob::waitsForNextByte(b), r.waits) << v;
+      for (int t = 0; t <= 0xFF; ++t)  // a pair is a lead before a trail, nothing else
+        ASSERT_EQ(kob::isBig5Pair(b, static_cast<uint8_t>(t)), r.lead && kob::isBig5Trail(static_cast<uint8_t>(t)))
+            << v << " " << t;
+    }
+  }
+  EXPECT_EQ(covered, 256);
+}
+
+}  // namespace
