@@ -11,20 +11,15 @@ namespace kob {
 
 namespace {
 
-// The page: the keys of the editing area, the Alt keys from the key table, the macro keys.
+// The page: between its rules the editing keys and the Alt keys, laid out from the binding table.
 std::vector<std::string> helpPageLines(bool colourMode) {
-  std::vector<std::string> lines = {
-      B5("-------------------------- 功能鍵說明 --------------------------------"),
-      B5(" 上下左右鍵移動游標                  Return: 換行"),
-      B5(" Insert: 插入/覆蓋模式切換           Delete: 刪除游標上的字元"),
-      B5(" Home  : 游標移至行首                End   : 游標移至行尾    "),
-      B5(" 倒退鍵: 刪除游標所在左側字元        Tab   : 游標定點移動"),
-      B5(" PGDN  : 在 Trace By PGDN/Object 時有用"),
-      B5(" ALT+上下左右鍵(當處於格線模態時, 相當於游標鍵"),
-      B5("----------------------------------------------------------------------"),
+  std::vector<std::string> lines = {B5("-------------------------- 功能鍵說明 --------------------------------")};
+  auto addBlock = [&](HelpBlock block) {
+    for (std::string& line : keyHelpLines(block, colourMode)) lines.push_back(std::move(line));
   };
-  for (std::string& line : altKeyHelpLines(colourMode)) lines.push_back(std::move(line));
-  lines.push_back(B5(" ALT-F1 <-> F10 : 巨集鍵(角色)的叫出"));
+  addBlock(HelpBlock::EditingKeys);
+  lines.push_back(B5("----------------------------------------------------------------------"));
+  addBlock(HelpBlock::AltKeys);
   lines.push_back(B5("-------------------------------------< 按任意鍵繼續 >----------------"));
   return lines;
 }
