@@ -16,7 +16,7 @@
 #include "bench_common.h"
 #include "console/pacer.h"
 #include "files/art_file.h"
-#include "files/export_command.h"
+#include "app/export_command.h"
 #include "files/export_formats.h"
 #include "files/html_page.h"
 #include "files/unifont.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
-#include "core/work_folder.h"
+#include "app/work_folder.h"
 #include "macros/macro_keys.h"
 #include "test_support.h"
 

@@ -15,7 +15,7 @@
 #include "files/art_file.h"
 #include "files/bbs_article.h"
 #include "files/bbs_movie.h"
-#include "files/export_command.h"
+#include "app/export_command.h"
 #include "bbs_reader.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/export_command.h"
+#include "app/export_command.h"
 
 namespace kobtest {
 

@@ -23,7 +23,7 @@
 #include "console/timeline.h"
 #include "files/art_file.h"
 #include "files/cell_raster.h"
-#include "files/export_command.h"
+#include "app/export_command.h"
 #include "files/export_formats.h"
 #include "files/html_page.h"
 #include "export_rig.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/play_command.h"
 #include "console/key.h"
 #include "console/pacer.h"
 #include "console/scripted_platform.h"
-#include "macros/play_command.h"
+#include "macros/play_files.h"
 #include "test_support.h"
 
 using kob::Key;

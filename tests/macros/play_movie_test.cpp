@@ -10,7 +10,7 @@
 #include "console/key.h"
 #include "console/scripted_platform.h"
 #include "files/bbs_movie.h"
-#include "macros/play_command.h"
+#include "macros/play_files.h"
 #include "test_support.h"
 
 using kob::Key;

@@ -13,7 +13,7 @@
 #include "console/timeline.h"
 #include "console/file_access.h"
 #include "macros/playback.h"
-#include "macros/play_command.h"
+#include "macros/play_files.h"
 #include "macros/playback_views.h"
 #include "test_support.h"
 

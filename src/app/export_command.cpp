@@ -1,4 +1,4 @@
-#include "files/export_command.h"
+#include "app/export_command.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "console/big5.h"
 #include "console/cell_glyphs.h"
 #include "console/text_append.h"
-#include "console/command_line.h"
+#include "app/command_line.h"
 #include "console/pacer.h"
 #include "console/terminal.h"
 #include "files/art_file.h"

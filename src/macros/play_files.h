@@ -1,5 +1,5 @@
-// `kobaltine play [--baud=N] [--loop] FILE...`: ANSI files played in the terminal through the
-// editor's console interpreter and renderer at the playback's line speed.
+// ANSI files played on a platform through the editor's console interpreter and renderer at the
+// playback's line speed (`kobaltine play`).
 #pragma once
 #include <vector>
 
@@ -18,8 +18,5 @@ struct PlayResult {
 // picture is held two seconds while another file follows (Space, Enter or a stopping key ends
 // the hold). With loop the files play again and again until stopped.
 PlayResult playArtFiles(Platform& platform, const std::vector<ArtFile>& files, int bitsPerSecond, bool loop);
-
-// argv[0] is "play". Exit status: 0 done, 1 no terminal or a file failed, 2 a usage error.
-int runPlayCommand(int argc, char** argv);
 
 }  // namespace kob

@@ -1,6 +1,13 @@
-#include "core/editor_options.h"
+#include "app/editor_command.h"
 
-#include "console/command_line.h"
+#include <exception>
+#include <filesystem>
+
+#include "app/command_line.h"
+#include "app/terminal_start.h"
+#include "app/work_folder.h"
+#include "core/editor.h"
+#include "core/startup.h"
 
 namespace kob {
 
@@ -86,5 +93,49 @@ void editorUsage(FILE* out) {
       out);
 }
 
+int runEditorCommand(int argc, char** argv) {
+  EditorOptions options;
+  const std::string fault = parseEditorOptions(argc, argv, options);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "kobaltine: %s\nTry 'kobaltine --help'.\n", fault.c_str());
+    return 2;
+  }
+  switch (options.action) {
+    case EditorOptions::Action::Help:
+      editorUsage(stdout);
+      return 0;
+    case EditorOptions::Action::Version:
+      std::printf("kobaltine %s\n", KOB_VERSION);
+      return 0;
+    case EditorOptions::Action::Init: {
+      std::string report;
+      const bool ok = initWorkFolder(std::filesystem::current_path(), report);
+      std::fputs(report.c_str(), ok ? stdout : stderr);
+      return ok ? 0 : 1;
+    }
+    case EditorOptions::Action::Edit:
+      break;
+  }
+  RunResult result;
+  try {
+    std::string unfit;
+    // --colour and --mono together are refused by the parser.
+    auto platform = startTerminal(options.terminal, options.colour, "", unfit);
+    if (!platform) {
+      std::fprintf(stderr, "kobaltine: %s\n", unfit.c_str());
+      return 1;
+    }
+    Editor ed(*platform);
+    ed.blankStart = options.blank;
+    ed.colourMode = options.colour;
+    ed.lineSpeed = options.lineSpeed;
+    result = runEditor(ed);
+  } catch (const std::exception& e) {  // the terminal is given back before the message shows
+    result.exitStatus = 1;
+    result.message = std::string("kobaltine: ") + e.what();
+  }
+  if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+  return result.exitStatus;
+}
 
 }  // namespace kob

@@ -1,5 +1,5 @@
 // The editor's own command line (`kobaltine [OPTION]...`): what it asks for, read through the
-// option table.
+// option table, and the run it starts (the editor, --init, --help or --version).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -22,5 +22,9 @@ struct EditorOptions {
 // looked at here.
 std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& options);
 void editorUsage(FILE* out);
+
+// argv[0] is the program's name. The exit status: 0 done, 1 a failure, 2 a usage error, or the
+// editor's own.
+int runEditorCommand(int argc, char** argv);
 
 }  // namespace kob

@@ -1,4 +1,4 @@
-#include "core/editor_options.h"
+#include "app/editor_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/work_folder.h"
+#include "app/work_folder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
