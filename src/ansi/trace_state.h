@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 
 namespace kob {
 
@@ -25,6 +24,12 @@ struct CoordMode {
   static constexpr char Relative = '0';
 };
 
+// A cell of the object trail. A plain pair of integers, so that the trail copies as one block.
+struct TrailCell {
+  int16_t row = 0, col = 0;
+  friend bool operator==(const TrailCell&, const TrailCell&) = default;
+};
+
 struct TraceState {
   char coordMode = CoordMode::Absolute;
   int16_t refRow = 0, refCol = 0;
@@ -36,7 +41,7 @@ struct TraceState {
   int16_t pendingRow = 0, pendingCol = 0;
   std::string objectText;
   int16_t objectLimit = 0, objectCount = 0;
-  std::array<std::pair<int16_t, int16_t>, 201> objectTrail{};  // slots 1..200
+  std::array<TrailCell, 201> objectTrail{};  // slots 1..200
   std::string cellText;
   uint8_t cellFirstByte = 0;
 

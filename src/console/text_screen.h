@@ -71,6 +71,32 @@ class TextScreen {
   bool cursorVisible() const { return cursorVisible_; }
   int cursorFirstLine() const { return cursorFirst_; }
   int cursorLastLine() const { return cursorLast_; }
+  // Everything but the cells: the colours, the cursor and its shape, the scrolling rows. Kept
+  // and given back as one value by undo, which keeps the cells apart.
+  struct Pen {
+    int fg, bg;
+    uint8_t attr;
+    int row, col;
+    bool waiting;
+    int scrollRows;
+    bool cursorVisible;
+    int cursorFirst, cursorLast;
+  };
+  Pen pen() const {
+    return {fg_, bg_, attr_, row_, col_, waiting_, scrollRows_, cursorVisible_, cursorFirst_, cursorLast_};
+  }
+  void setPen(const Pen& p) {
+    fg_ = p.fg;
+    bg_ = p.bg;
+    attr_ = p.attr;
+    row_ = p.row;
+    col_ = p.col;
+    waiting_ = p.waiting;
+    scrollRows_ = p.scrollRows;
+    cursorVisible_ = p.cursorVisible;
+    cursorFirst_ = p.cursorFirst;
+    cursorLast_ = p.cursorLast;
+  }
   // Where the next write would go (column 1 of the next row while waiting; row 24 stays 24).
   int screenCursorRow() const;
   int screenCursorCol() const;

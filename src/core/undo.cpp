@@ -63,21 +63,28 @@ bool readTail(const std::filesystem::path& p, long long offset, long long n, std
 
 bool isTypedByte(const Key& k) { return !k.extended() && k.len == 1 && k.b0 > 15; }
 
+constexpr size_t kRowBytes = TextScreen::Cols * 2;
+constexpr size_t kStatusRow = UndoHistory::PictureBytes;  // the offset of row 25
+
 void capture(Editor& ed, StepState& s) {
-  s.screen = ed.con.screen();
+  const TextScreen& screen = ed.con.screen();
+  s.pen = screen.pen();
+  std::memcpy(s.statusRow.data(), screen.data() + kStatusRow, kRowBytes);
   s.st = ed.st;
   s.channel = ed.con.ansi().kept();
   s.replay = ed.replay.state();
   s.traceSize = traceSize(ed);
 }
 
-// Back to a kept state. The switches the user sets with keys that are no steps (sound, insert
+// Back to a kept state, the picture's cells apart (the caller gives them back). The switches the user sets with keys that are no steps (sound, insert
 // mode, absolute or relative codes, grid mode, macro set, line style) stay as they are now.
 // With keepRecords the records stay in the buffer, and so does what follows them: the record
 // count and the reference point; playback's attribute is then unknown (another program wrote).
 void apply(Editor& ed, const StepState& s, bool keepRecords) {
   const EditorState now = ed.st;
-  ed.con.screen() = s.screen;
+  TextScreen& screen = ed.con.screen();
+  screen.setPen(s.pen);
+  std::memcpy(screen.data() + kStatusRow, s.statusRow.data(), kRowBytes);
   ed.st = s.st;
   auto& st = ed.st;
   st.lastKey = now.lastKey;
@@ -136,6 +143,28 @@ UndoHistory::Done& UndoHistory::Ring::next() {
   return slots_[i];
 }
 
+void UndoHistory::keepRows(Done& d, const uint8_t* was, const uint8_t* now) {
+  constexpr int kRows = TextScreen::Rows - 1;
+  auto differs = [&](int r) { return std::memcmp(was + r * kRowBytes, now + r * kRowBytes, kRowBytes) != 0; };
+  int first = 0, last = kRows - 1;
+  while (first < kRows && !differs(first)) ++first;
+  if (first == kRows) return;
+  while (!differs(last)) --last;
+  const auto row = [was](int r) { return was + r * kRowBytes; };
+  if (d.rows.empty()) {
+    d.firstRow = first;
+    d.rows.assign(row(first), row(last + 1));
+    return;
+  }
+  // The rows outside those kept are still as they were before the step: taken from was.
+  const int keptEnd = d.firstRow + static_cast<int>(d.rows.size() / kRowBytes);
+  if (last + 1 > keptEnd) d.rows.insert(d.rows.end(), row(keptEnd), row(last + 1));
+  if (first < d.firstRow) {
+    d.rows.insert(d.rows.begin(), row(first), row(d.firstRow));
+    d.firstRow = first;
+  }
+}
+
 void UndoHistory::beforeKey(Editor& ed) {
   key_ = ed.st.lastKey;
   endedThisKey_ = false;
@@ -150,7 +179,10 @@ void UndoHistory::beforeKey(Editor& ed) {
   c.start = -1;
   c.own.clear();
   c.file = FileId{};
+  c.firstRow = 0;
+  c.rows.clear();
   capture(ed, c.before);
+  std::memcpy(cellsBefore_.data(), ed.con.screen().data(), PictureBytes);
 }
 
 void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) {
@@ -209,13 +241,15 @@ void UndoHistory::afterKey(Editor& ed) {
     end(HistoryStop::BufferRewritten);
     return;
   }
-  const bool drew = std::memcmp(before.screen.data(), ed.con.screen().data(), 24 * 160) != 0;
+  const uint8_t* now = ed.con.screen().data();
+  const bool drew = std::memcmp(cellsBefore_.data(), now, PictureBytes) != 0;
   const bool colours = st.fgBase != was.fgBase || st.fgFlags != was.fgFlags || st.bgColour != was.bgColour;
   const bool channel = !(ed.con.ansi().kept() == before.channel);
   const bool pending = st.pendingText != was.pendingText;  // a first byte waiting to be recorded
   if (!drew && !colours && !recorded && !channel && !pending) return;
 
   if (mergeWithLast_) {
+    if (drew) keepRows(done_.back(), cellsBefore_.data(), now);
     if (recorded) noteWrites(ed, done_.back(), size);
     done_.back().sizeAfter = size;
     return;
@@ -228,6 +262,7 @@ void UndoHistory::afterKey(Editor& ed) {
   // The slot that holds the state from before the key becomes the step.
   Done& d = done_.next();
   d.sizeAfter = size;
+  if (drew) keepRows(d, cellsBefore_.data(), now);
   if (recorded) noteWrites(ed, d, size);
   done_.pushNext();
   leadOpen_ = isTypedByte(key_) && waitsForNextByte(key_.b0);
@@ -256,7 +291,7 @@ size_t UndoHistory::memoryUsed() const {
     return n;
   };
   size_t n = sizeof(*this) + done_.capacityBytes();
-  done_.each([&](const Done& d) { n += heap(d.before.st) + d.own.capacity(); });
+  done_.each([&](const Done& d) { n += heap(d.before.st) + d.own.capacity() + d.rows.capacity(); });
   for (const auto& u : undone_) n += sizeof(u) + heap(u.state.st) + u.records.capacity();
   n += (undone_.capacity() - undone_.size()) * sizeof(Undone);
   return n;
@@ -271,6 +306,7 @@ void UndoHistory::undo(Editor& ed) {
   }
   const Done& d = done_.back();
   Undone u;
+  u.screen = ed.con.screen();
   capture(ed, u.state);
   const long long now = traceSize(ed, Length::OnDisk);
   u.size = now;
@@ -296,6 +332,7 @@ void UndoHistory::undo(Editor& ed) {
       u.size = d.start;
     }
   }
+  std::memcpy(ed.con.screen().data() + d.firstRow * kRowBytes, d.rows.data(), d.rows.size());
   apply(ed, d.before, keepRecords);
   undone_.push_back(std::move(u));
   done_.pop_back();
@@ -328,6 +365,10 @@ void UndoHistory::redo(Editor& ed) {
   d.start = d.wrote ? u.size : -1;
   d.own = u.records;
   d.file = d.wrote ? ed.trace.id() : FileId{};
+  d.firstRow = 0;
+  d.rows.clear();
+  keepRows(d, ed.con.screen().data(), u.screen.data());
+  ed.con.screen() = u.screen;
   apply(ed, u.state, false);
   done_.pushNext();
   undone_.pop_back();

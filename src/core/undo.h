@@ -3,7 +3,9 @@
 // editor's state from before it and cuts the step's records off the end of the trace buffer,
 // so that the animation never shows it. Redo appends the same records again.
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +30,10 @@ enum class HistoryStop {
   Shell,            // the shell ran: the buffer may have changed outside
 };
 
-// Everything a step can change, kept from before it.
+// Everything a step can change but the picture's cells, kept from before it.
 struct StepState {
-  TextScreen screen;
+  TextScreen::Pen pen{};
+  std::array<uint8_t, TextScreen::Cols * 2> statusRow{};  // row 25
   EditorState st;
   AnsiConsole::Kept channel{};
   TraceReplay::State replay{};  // playback's console after the buffer
@@ -40,6 +43,8 @@ struct StepState {
 class UndoHistory {
  public:
   static constexpr size_t Steps = 500;
+  // Rows 1..24, the cells a step can draw on (row 25 is the status line).
+  static constexpr size_t PictureBytes = (TextScreen::Rows - 1) * TextScreen::Cols * 2;
 
   // The main loop brackets every key with these two.
   void beforeKey(Editor& ed);
@@ -67,6 +72,11 @@ class UndoHistory {
  private:
   struct Done {
     StepState before;
+    // The rows of the picture the step drew on, from firstRow on, as they were before it. Undo
+    // gives back only these: the other rows are the same before and after the step, and any
+    // later key that draws is a step of its own, undone before this one.
+    int firstRow = 0;
+    std::vector<uint8_t> rows;
     long long sizeAfter = -1;  // the trace buffer's length right after the step
     // What the step put into the trace buffer: its bytes, where they begin (-1 when that is not
     // known) and the file they went to. Undo cuts them only from that file, and only while they
@@ -77,7 +87,8 @@ class UndoHistory {
     FileId file{};
   };
   struct Undone {
-    StepState state;           // as it was when the step was undone
+    TextScreen screen;         // as it was when the step was undone
+    StepState state;
     long long size = -1;       // the trace buffer's length the redo starts from
     std::string records;       // what the undo cut off, appended again by redo
   };
@@ -118,6 +129,9 @@ class UndoHistory {
 
   // What this key put into the trace buffer, added to d; size is the buffer's length now.
   void noteWrites(Editor& ed, Done& d, long long size);
+  // The rows in which the picture was differs from now, kept in d as they were in was; d's rows
+  // grow to take them beside those it holds.
+  static void keepRows(Done& d, const uint8_t* was, const uint8_t* now);
   // The state from before the key being handled.
   StepState& candidate() { return done_.next().before; }
 
@@ -125,8 +139,10 @@ class UndoHistory {
   std::vector<Undone> undone_;
   HistoryStop stop_ = HistoryStop::Start;
 
-  // The key being handled.
+  // The key being handled, and the picture's cells from before it (a step keeps only the rows
+  // it drew on).
   Key key_{};
+  std::array<uint8_t, PictureBytes> cellsBefore_{};
   unsigned long writesBefore_ = 0;
   FileId fileBefore_{};
   bool mergeWithLast_ = false;  // the second byte of a Big5 pair joins its first byte's step

@@ -236,8 +236,8 @@ TEST(PageDownTrace, ModeOWithLimitThreeKeepsTwoStamps) {
                            pos(2, 7) + "@@" + pos(2, 3) + "  ");
   EXPECT_EQ(rig.rowText(2, 1, 10), "    @@@@  ");
   EXPECT_EQ(st.objectCount, 2);
-  EXPECT_EQ(st.objectTrail[1], (std::pair<int16_t, int16_t>{2, 5}));
-  EXPECT_EQ(st.objectTrail[2], (std::pair<int16_t, int16_t>{2, 7}));
+  EXPECT_EQ(st.objectTrail[1], (kob::TrailCell{2, 5}));
+  EXPECT_EQ(st.objectTrail[2], (kob::TrailCell{2, 7}));
   EXPECT_EQ(st.cursorCol, 9);
   EXPECT_EQ(st.refCol, 5);  // behind the last erased stamp
 }
@@ -254,11 +254,11 @@ TEST(PageDownTrace, ModeOWithLimit200UsesTheWholeTrail) {
   rig.loop();
   // Stamps go left to right from (1,1); the 200th erases the first, the next two the second
   // and the third.
-  auto cell = [](int n) { return std::pair<int16_t, int16_t>{static_cast<int16_t>(1 + (n - 1) / 80), static_cast<int16_t>(1 + (n - 1) % 80)}; };
+  auto cell = [](int n) { return kob::TrailCell{static_cast<int16_t>(1 + (n - 1) / 80), static_cast<int16_t>(1 + (n - 1) % 80)}; };
   std::string want;
   int records = 0;
-  auto add = [&](std::pair<int16_t, int16_t> at, const char* text) {
-    want += pos(at.first, at.second) + text;
+  auto add = [&](kob::TrailCell at, const char* text) {
+    want += pos(at.row, at.col) + text;
     if (++records % 10 == 0) want += "\r\n";
   };
   for (int n = 1; n <= 202; ++n) {

@@ -269,6 +269,29 @@ TEST(Undo, ViewsTheExitQuestionAndSwitchesKeepTheHistory) {
   EXPECT_EQ(rig.cue1Count(), 1);
 }
 
+// A step keeps only the rows it drew on: one that grows upwards and downwards over the picture
+// (a paste with moves in it) gives all of them back, and the rows between them too.
+TEST(Undo, AStepOverRowsFarApartGivesBackEachOfThem) {
+  UndoRig rig;
+  rig.trace('K');
+  rig.st().cursorRow = 10;
+  run(rig, text("z"));
+  const Taken before = take(rig);
+  std::vector<Key> paste = {keys::PasteBegin};
+  paste = paste + text("a") + std::vector<Key>(6, keys::Up) + text("b") + std::vector<Key>(10, keys::Down) +
+          text("c") + std::vector<Key>(12, keys::Up) + text("d") + std::vector<Key>{keys::PasteEnd};
+  run(rig, paste);
+  const Taken after = take(rig);
+  ASSERT_EQ(rig.rowText(4, 7, 7), "b");
+  ASSERT_EQ(rig.rowText(2, 9, 9), "d");
+  run(rig, {keys::AltU});
+  expectSame(take(rig), before, "undone");
+  run(rig, {keys::AltN});
+  expectSame(take(rig), after, "redone");
+  run(rig, {keys::AltU});
+  expectSame(take(rig), before, "undone again");
+}
+
 TEST(Undo, ANewStepClearsTheRedoList) {
   StartedRig rig;
   rig.trace('K');
