@@ -75,7 +75,16 @@ void TextScreen::putByte(uint8_t ch, uint8_t attr) {
 }
 
 void TextScreen::writeText(std::string_view bytes, bool newline) {
-  for (char ch : bytes) putByte(static_cast<uint8_t>(ch), attr_);
+  // The bytes that land before column 80 of the cursor's row go in one run; the rest, from the
+  // last cell on, byte by byte with the waiting cursor's rule.
+  const size_t run = waiting_ ? 0 : std::min(bytes.size(), static_cast<size_t>(Cols - col_));
+  uint8_t* cell = cellAt(row_, col_);
+  for (size_t i = 0; i < run; ++i) {
+    cell[2 * i] = static_cast<uint8_t>(bytes[i]);
+    cell[2 * i + 1] = attr_;
+  }
+  col_ += static_cast<int>(run);
+  for (char ch : bytes.substr(run)) putByte(static_cast<uint8_t>(ch), attr_);
   if (newline) newLine(attr_);
 }
 

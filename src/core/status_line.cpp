@@ -1,6 +1,5 @@
 #include "core/status_line.h"
 
-#include <cstdio>
 
 #include "ansi/trace.h"
 #include "console/big5.h"
@@ -9,10 +8,23 @@
 namespace kob {
 
 namespace {
-// n right-aligned in width positions, written into buf (no allocation).
-std::string_view rightAligned(char* buf, size_t size, long n, int width) {
-  int len = std::snprintf(buf, size, "%*ld", width, n);
-  return std::string_view(buf, static_cast<size_t>(len));
+// n right-aligned in at least width positions, as printf's "%*d" writes it, at p; the end.
+char* rightAligned(char* p, long n, int width) {
+  char digits[24];
+  char* d = digits + sizeof digits;
+  unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    *--d = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0) *--d = '-';
+  for (long len = digits + sizeof digits - d; len < width; ++len) *p++ = ' ';
+  while (d < digits + sizeof digits) *p++ = *d++;
+  return p;
+}
+
+std::string_view upTo(const char* buf, const char* end) {
+  return std::string_view(buf, static_cast<size_t>(end - buf));
 }
 }  // namespace
 
@@ -30,7 +42,7 @@ void drawStatusLine(Editor& ed) {
   if (freeMem > 999999) freeMem = 999999;
   if (freeMem < 0) freeMem = 0;
   con.writeAt(25, 16, "Free: ");
-  con.writeText(rightAligned(buf, sizeof buf, freeMem, 6));
+  con.writeText(upTo(buf, rightAligned(buf, freeMem, 6)));
   con.writeText(" ");
 
   con.setColours(st.drawingForeground(), st.bgColour);
@@ -40,8 +52,13 @@ void drawStatusLine(Editor& ed) {
   con.setColours(2, 0);
   con.writeAt(25, 33, st.coordMode == CoordMode::Absolute ? B5("絕對 ") : B5("相對 "));
 
-  int len = std::snprintf(buf, sizeof buf, "%2d/%2d(%2d)", st.refRow, st.refCol, st.macroSet);
-  con.writeAt(25, 38, std::string_view(buf, static_cast<size_t>(len)));
+  char* p = rightAligned(buf, st.refRow, 2);
+  *p++ = '/';
+  p = rightAligned(p, st.refCol, 2);
+  *p++ = '(';
+  p = rightAligned(p, st.macroSet, 2);
+  *p++ = ')';
+  con.writeAt(25, 38, upTo(buf, p));
 
   con.writeAt(25, 47, "   ");
   con.writeAt(25, 47, st.cellText);
@@ -51,11 +68,21 @@ void drawStatusLine(Editor& ed) {
     con.writeAt(25, 49, "*");
 
   con.writeAt(25, 50, B5("記錄: "));
-  len = std::snprintf(buf, sizeof buf, "%c %1d ", st.traceMode, st.traceBufferNo);
-  con.writeText(std::string_view(buf, static_cast<size_t>(len)));
+  p = buf;
+  *p++ = st.traceMode;
+  *p++ = ' ';
+  p = rightAligned(p, st.traceBufferNo, 1);
+  *p++ = ' ';
+  con.writeText(upTo(buf, p));
 
-  len = std::snprintf(buf, sizeof buf, "< %2d %2d > ", st.cursorRow, st.cursorCol);
-  con.writeAt(25, 60, std::string_view(buf, static_cast<size_t>(len)));
+  p = buf;
+  *p++ = '<';
+  *p++ = ' ';
+  p = rightAligned(p, st.cursorRow, 2);
+  *p++ = ' ';
+  p = rightAligned(p, st.cursorCol, 2);
+  for (const char c : {' ', '>', ' '}) *p++ = c;
+  con.writeAt(25, 60, upTo(buf, p));
 
   if (st.insertMode == 1) {
     con.writeAt(25, 70, B5("插入 "));
