@@ -26,7 +26,6 @@ class Console {
   // soundOn is the editor's switch (owned by the dispatcher); cues sound only while it is 1.
   Console(Platform& platform, const int16_t& soundOn);
 
-  Platform& platform() { return platform_; }
   TextScreen& screen() { return screen_; }
   const TextScreen& screen() const { return screen_; }
 

@@ -94,9 +94,9 @@ bool mayWrite(Editor& ed, const std::string& name) {
 // The macro text of the block, row by row, with a progress mark on each cell once it is read.
 // Attribute codes appear only where the attribute changes, across rows too. False when the
 // file could not be created or written.
-bool writeMacroFile(Console& con, const std::string& name, const Block& b, bool colourMode) {
+bool writeMacroFile(Console& con, Platform& platform, const std::string& name, const Block& b, bool colourMode) {
   int err = 0;
-  const int fd = openRegular(con.platform().resolveName(name), O_WRONLY | O_CREAT | O_TRUNC, err);
+  const int fd = openRegular(platform.resolveName(name), O_WRONLY | O_CREAT | O_TRUNC, err);
   if (fd < 0) return false;
   const int width = b.right - b.left + 1, height = b.bottom - b.top + 1;
   const std::string rowEnd = "\x1b[" + numberText(width) + "D\x1b[1B";
@@ -151,7 +151,7 @@ void blockToMacro(Editor& ed) {
   const bool yes = mayWrite(ed, name);
   restoreSlot(ed, 3);
   // A file that cannot be created or written: the refusal cue, and the editor goes on.
-  if (yes && !writeMacroFile(con, name, b, ed.colourMode)) con.soundCue(1);
+  if (yes && !writeMacroFile(con, ed.platform, name, b, ed.colourMode)) con.soundCue(1);
 }
 
 }  // namespace kob

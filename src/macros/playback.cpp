@@ -128,8 +128,7 @@ RowCells speedOverlay(int bitsPerSecond) {
   return row;
 }
 
-void playPaced(Console& con, InFile& in, int& lineSpeed) {
-  Platform& plat = con.platform();
+void playPaced(Console& con, Platform& plat, InFile& in, int& lineSpeed) {
   SpeedNotice notice;
   notice.show(lineSpeed, plat.nowMicros());
   Pacer::Port port;

@@ -47,8 +47,8 @@ class SpeedNotice {
   int64_t until_ = 0;
 };
 // The lines of an open file sent through the console channel at lineSpeed, the screen presented
-// in frames, the speed shown over row 25 for a moment at the start. "+" and "-" change the speed
-// for the rest of the run (lineSpeed keeps it); any other key draws the rest at once and is
-// thrown away.
-void playPaced(Console& con, InFile& in, int& lineSpeed);
+// in frames, the speed shown over row 25 for a moment at the start; plat gives the clock and the
+// keys. "+" and "-" change the speed for the rest of the run (lineSpeed keeps it); any other key
+// draws the rest at once and is thrown away.
+void playPaced(Console& con, Platform& plat, InFile& in, int& lineSpeed);
 }  // namespace kob

@@ -76,7 +76,7 @@ void playbackView(Editor& ed) {
         // Every pass starts from the driver's state after a clear, so a buffer without a reset
         // of its own looks the same each time it is played.
         con.ansi().setAttribute(0x07);
-        playPaced(con, buffer, ed.lineSpeed);
+        playPaced(con, ed.platform, buffer, ed.lineSpeed);
         buffer.close();
       }
     }

@@ -21,9 +21,9 @@ constexpr int kTableLines = 25;
 constexpr size_t kLineBytes = 80;
 
 // Shows the table on rows 1..25; false when the file cannot be opened or read.
-bool showTable(Console& con) {
+bool showTable(Console& con, Platform& platform) {
   InFile file;
-  if (!file.open(con.platform().resolveName("Special.Tab"))) return false;
+  if (!file.open(platform.resolveName("Special.Tab"))) return false;
   std::istream& in = file.stream();
   std::string line;
   try {
@@ -65,13 +65,13 @@ void showPrompt(Console& con, const MacroState& pick, const std::string& symbol)
 
 }  // namespace
 
-std::string symbolPicker(Prompt p, MacroState& st) {
+std::string symbolPicker(Prompt p, Platform& platform, MacroState& st) {
   auto& con = p.con;
   KeptScreen kept(con, kDialogSnapshot);
   con.clearScreen();
 
   std::string symbol;
-  if (showTable(con)) {
+  if (showTable(con, platform)) {
     con.setCursor(st.pickRow, st.pickCol);
     symbol = symbolAt(con, st.pickRow, st.pickCol);
     showPrompt(con, st, symbol);
@@ -114,7 +114,7 @@ std::string symbolPicker(Prompt p, MacroState& st) {
 void insertSymbol(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  const std::string s = symbolPicker(ed, st);
+  const std::string s = symbolPicker(ed, ed.platform, st);
   if (st.cursorRow == 24 && st.cursorCol == 80 && s.size() == 2) {
     con.soundCue(1);  // the second byte would have no cell
   } else {
