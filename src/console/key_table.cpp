@@ -19,4 +19,8 @@ int keyNumberIn(const std::string& joined, const Key& k) {
   return (static_cast<int>(p) + 1 + 1) / 2;
 }
 
+int macroSetNumber(const KeyTable& t, const Key& k) { return keyNumberIn(t.altFnKeys, k); }
+
+int macroEntryNumber(const KeyTable& t, const Key& k) { return keyNumberIn(t.altDigitKeys, k); }
+
 }  // namespace kob

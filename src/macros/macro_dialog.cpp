@@ -113,7 +113,7 @@ void macroDialog(Editor& ed) {
 void macroSetKey(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  const int n = keyNumberIn(ed.keyTable.altFnKeys, st.lastKey);
+  const int n = macroSetNumber(ed.keyTable, st.lastKey);
   if (n < 1 || n > 10) return;
   con.setColours(2, 0);
   st.macroSet = static_cast<int16_t>(n);
@@ -143,7 +143,7 @@ void macroSetKey(Editor& ed) {
 
 void macroEntryKey(Editor& ed) {
   auto& st = ed.st;
-  const int i = keyNumberIn(ed.keyTable.altDigitKeys, st.lastKey);
+  const int i = macroEntryNumber(ed.keyTable, st.lastKey);
   if (i < 1 || i > 10) return;
   ed.con.setColours(2, 0);
   ed.con.setCursor(st.cursorRow, st.cursorCol);
