@@ -187,12 +187,9 @@ bool startsAsUtf8(const ArtFile& art) {
   in.read(b.data(), static_cast<std::streamsize>(b.size()));
   b.resize(static_cast<size_t>(in.gcount()));
   for (size_t i = 0; i < b.size();) {
-    const auto c = static_cast<uint8_t>(b[i]);
-    const size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0) return false;
-    for (size_t k = 1; k < n; ++k)
-      if (i + k < b.size() && (static_cast<uint8_t>(b[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
+    const Utf8Start u = utf8Start(b, i);
+    if (u.length == 0 || (u.good < u.length && i + u.good < b.size())) return false;
+    i += u.length;
   }
   return true;
 }

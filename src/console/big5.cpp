@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/text_append.h"
+
 namespace kob {
 
 // Generated at build time from glibc's CP950: (character << 16) | code, sorted by character.
@@ -18,28 +20,21 @@ namespace {
 // UTF-8 with a code for every character (all the program's own texts); false for any other
 // text, which goes through iconv itself.
 bool toBig5ByTable(std::string_view utf8, std::string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* const end = p + utf8.size();
   const uint32_t* const first = kUnicodeBig5;
   const uint32_t* const last = kUnicodeBig5 + kUnicodeBig5Count;
   out.reserve(utf8.size());
-  while (p < end) {
-    uint32_t cp = *p;
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-      ++p;
+  for (size_t i = 0; i < utf8.size();) {
+    if (static_cast<uint8_t>(utf8[i]) < 0x80) {
+      out.push_back(utf8[i++]);
       continue;
     }
-    if (cp >= 0xC2 && cp <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      cp = ((cp & 0x1F) << 6) | (p[1] & 0x3Fu);
-      p += 2;
-    } else if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      cp = ((cp & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-      p += 3;
-    } else {
-      return false;  // malformed, or beyond the BMP (CP950 has nothing there)
-    }
+    // Malformed, or beyond the BMP (CP950 has nothing there): left to iconv.
+    const Utf8Start u = utf8Start(utf8, i);
+    if (!u.whole() || u.length > 3) return false;
+    const uint32_t cp = utf8Value(utf8, i, u.length);
+    if (cp < 0x800 && u.length == 3) return false;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+    i += u.length;
     const uint32_t* at = std::lower_bound(first, last, cp << 16);
     if (at == last || (*at >> 16) != cp) return false;
     const uint32_t code = *at & 0xFFFF;
@@ -73,7 +68,7 @@ std::string convert(std::string_view in, const char* to, const char* from, bool*
       size_t skip = skipOnError;
       if (skip == 0) {  // skip one UTF-8 character
         skip = 1;
-        while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
+        while (skip < left && isUtf8Continuation(static_cast<uint8_t>(src[skip]))) ++skip;
       }
       if (skip > left) skip = left;
       src += skip;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/big5.h"
+#include "console/text_append.h"
 
 namespace kob {
 
@@ -52,21 +53,11 @@ bool isAscii(std::string_view s) {
   return true;
 }
 
-// Length of the UTF-8 character at s[i], 0 when none starts there.
-size_t utf8Length(std::string_view s, size_t i) {
-  auto b = static_cast<uint8_t>(s[i]);
-  size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k)
-    if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return 0;
-  return len;
-}
-
 bool isUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    size_t len = utf8Length(s, i);
-    if (len == 0) return false;
-    i += len;
+    const Utf8Start u = utf8Start(s, i);
+    if (!u.whole()) return false;
+    i += u.length;
   }
   return true;
 }
@@ -136,7 +127,7 @@ std::string screenSpelling(std::string_view diskName) {
   if (isAscii(diskName) || !isUtf8(diskName)) return std::string(diskName);
   std::string out;
   for (size_t i = 0; i < diskName.size();) {
-    size_t len = utf8Length(diskName, i);
+    const size_t len = utf8Start(diskName, i).length;  // whole, as isUtf8 found
     bool ok = false;
     std::string b5 = toBig5(diskName.substr(i, len), &ok);
     out += ok && !b5.empty() ? b5 : "?";

@@ -489,21 +489,18 @@ void KeyDecoder::emitCharCode(int code, int mod, bool alt) {
 }
 
 KeyDecoder::Step KeyDecoder::utf8(size_t at, bool settle) {
-  uint8_t b = static_cast<uint8_t>(pending_[at]);
-  size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (len == 0) {  // not the start of a UTF-8 character
+  const Utf8Start u = utf8Start(pending_, at);
+  const size_t len = u.length;
+  if (len < 2) {  // not the start of a UTF-8 character
     consume(at + 1);
     ++unmapped_;
     return Step::Done;
   }
-  size_t have = pending_.size() - at;
-  for (size_t k = 1; k < len && k < have; ++k) {
-    uint8_t c = static_cast<uint8_t>(pending_[at + k]);
-    if ((c & 0xC0) != 0x80) {  // broken character: drop its start
-      consume(at + k);
-      ++unmapped_;
-      return Step::Done;
-    }
+  const size_t have = pending_.size() - at;
+  if (u.good < std::min(len, have)) {  // broken character: drop its start
+    consume(at + u.good);
+    ++unmapped_;
+    return Step::Done;
   }
   if (have < len) {
     if (!settle) return Step::NeedMore;

@@ -714,7 +714,7 @@ void Utf8ToBig5::feed(std::string_view bytes, std::string& out) {
       continue;
     }
     if (need_ > 0) {
-      if ((b & 0xC0) == 0x80) {
+      if (isUtf8Continuation(b)) {
         cp_ = cp_ << 6 | (b & 0x3F);
         if (--need_ == 0) character(cp_, out);
         continue;
@@ -727,9 +727,9 @@ void Utf8ToBig5::feed(std::string_view bytes, std::string& out) {
       seq_.assign(1, ch);
     } else if (b < 0x80) {
       character(b, out);
-    } else if (b >= 0xC2 && b <= 0xF4) {
-      need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-      cp_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+    } else if (const size_t n = utf8Length(b); n >= 2) {
+      need_ = static_cast<int>(n - 1);
+      cp_ = utf8FirstBits(b, n);
     } else {
       character(0xFFFD, out);
     }

@@ -8,6 +8,7 @@
 
 #include "console/big5.h"
 #include "console/cell_glyphs.h"
+#include "console/text_append.h"
 
 namespace {
 
@@ -146,6 +147,40 @@ TEST(Big5Bytes, EveryByteAsItsRangeSays) {
     }
   }
   EXPECT_EQ(covered, 256);
+}
+
+}  // namespace
+
+namespace {
+
+// How a character's bytes are read: its length by the first byte, the bytes that follow in good
+// order, and its value when whole.
+TEST(Utf8Start, LengthGoodBytesAndValue) {
+  const struct {
+    const char* bytes;
+    size_t length, good;
+    uint32_t value;  // when whole
+  } cases[] = {
+      {"a", 1, 1, 'a'},
+      {"\xC3\xA9", 2, 2, 0xE9},
+      {"\xE4\xB8\xAD", 3, 3, 0x4E2D},
+      {"\xF0\x9F\x98\x80", 4, 4, 0x1F600},
+      {"\xE4\xB8", 3, 2, 0},      // cut short by the end
+      {"\xE4(\xAD", 3, 1, 0},     // broken after its first byte
+      {"\x80", 0, 0, 0},           // a continuation byte begins nothing
+      {"\xC1\x81", 0, 0, 0},      // overlong start
+      {"\xF5\x80\x80\x80", 0, 0, 0},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) {
+    const std::string_view s(c.bytes);
+    const kob::Utf8Start u = kob::utf8Start(s, 0);
+    EXPECT_EQ(u.length, c.length) << s;
+    EXPECT_EQ(u.good, c.good) << s;
+    EXPECT_EQ(u.whole(), c.value != 0) << s;
+    if (u.whole()) {
+      EXPECT_EQ(kob::utf8Value(s, 0, u.length), c.value) << s;
+    }
+  }
 }
 
 }  // namespace
