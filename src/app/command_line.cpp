@@ -1,6 +1,10 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "console/pacer.h"
 
 namespace kob {
 
@@ -37,6 +41,42 @@ const OptionRow* findRow(std::span<const OptionRow> rows, const std::string& arg
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 }  // namespace
+
+std::string helpEntry(const std::string& tag, size_t column, const std::string& text) {
+  std::string out = "  " + tag;
+  out.resize(std::max(out.size(), column), ' ');
+  size_t lineStart = 0;  // where the line being filled begins in out
+  bool lineEmpty = true;
+  auto breakLine = [&] {
+    out += '\n';
+    lineStart = out.size();
+    out.append(column, ' ');
+    lineEmpty = true;
+  };
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\n') {
+      breakLine();
+      ++i;
+      continue;
+    }
+    const size_t end = std::min(text.find_first_of(" \n", i), text.size());
+    if (!lineEmpty && out.size() - lineStart + 1 + (end - i) > kHelpWidth) breakLine();
+    if (!lineEmpty) out += ' ';
+    out.append(text, i, end - i);
+    lineEmpty = false;
+    i = end < text.size() && text[end] == ' ' ? end + 1 : end;
+  }
+  return out + "\n";
+}
+
+OptionRow lineSpeedOption(int& bitsPerSecond, std::string help) {
+  return {"--baud", nullptr, true, [&bitsPerSecond](const std::string& v) { return parseLineSpeed(v, bitsPerSecond); },
+          std::move(help)};
+}
+
+void printOptionHelp(FILE* out, std::span<const OptionRow> rows) {
+  for (const OptionRow& row : rows) std::fputs(row.help.c_str(), out);
+}
 
 CommandLine parseCommandLine(int argc, char* const* argv, std::span<const OptionRow> rows) {
   CommandLine line;

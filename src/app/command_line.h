@@ -3,6 +3,7 @@
 // "--" ends the options; every other argument not starting with "-" (and "-" alone) is an
 // operand, wherever it stands.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -16,8 +17,19 @@ struct OptionRow {
   bool takesValue;
   // Takes the value ("" for an option without one): "" when it is good, else what is wrong.
   std::function<std::string(const std::string& value)> apply;
+  // The lines --help tells the option with, as printed; empty when another row's lines tell it.
+  std::string help = {};
   bool endsParsing = false;  // --help and the like: the rest of the line is not looked at
 };
+
+// A help entry laid out: "  " and the tag, the text from column on (the tag padded with blanks
+// to it), the text's words wrapped so that no line passes kHelpWidth and a '\n' in the text
+// breaking the line there; the lines after the first are indented to column.
+inline constexpr size_t kHelpWidth = 82;  // the widest line the commands' help has
+std::string helpEntry(const std::string& tag, size_t column, const std::string& text);
+
+// The help lines of the rows, in their order.
+void printOptionHelp(FILE* out, std::span<const OptionRow> rows);
 
 // The apply of an option without a value that only turns a flag on.
 inline std::function<std::string(const std::string&)> setsFlag(bool& flag) {
@@ -26,6 +38,9 @@ inline std::function<std::string(const std::string&)> setsFlag(bool& flag) {
     return std::string();
   };
 }
+
+// --baud=N, the line speed as a step of its table, with help lines of the command's own.
+OptionRow lineSpeedOption(int& bitsPerSecond, std::string help);
 
 struct CommandLine {
   std::vector<std::string> operands;

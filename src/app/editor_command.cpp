@@ -11,7 +11,7 @@
 
 namespace kob {
 
-std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& o) {
+std::vector<OptionRow> editorOptionRows(EditorOptions& o) {
   using Action = EditorOptions::Action;
   auto action = [&o](Action a) {
     return [&o, a](const std::string&) {
@@ -19,20 +19,49 @@ std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& o) {
       return std::string();
     };
   };
-  const OptionRow rows[] = {
-      {"--help", "-h", false, action(Action::Help), true},
-      {"--version", nullptr, false, action(Action::Version), true},
-      {"--init", nullptr, false, action(Action::Init), true},
-      {"--mono", nullptr, false, setsFlag(o.terminal.mono)},
-      {"--no-mouse", nullptr, false, [&o](const std::string&) {
+  return {
+      {"--init", nullptr, false, action(Action::Init),
+       "  --init               write an empty Active.Cfg and a Special.Tab symbol table\n"
+       "                       into the current folder (existing files are kept)\n",
+       true},
+      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.terminal.ambiWidth); },
+       "  --ambiwidth=single|double\n"
+       "                       how wide the terminal draws box lines and other East\n"
+       "                       Asian ambiguous characters (found out when not given)\n"},
+      {"--mono", nullptr, false, setsFlag(o.terminal.mono),
+       "  --mono               show the monochrome qualities instead of colours (also\n"
+       "                       chosen by a non-empty NO_COLOR, unless --colour is given)\n"},
+      {"--blank", nullptr, false, setsFlag(o.blank),
+       "  --blank              start on an empty screen; without it the editor starts\n"
+       "                       with the picture the last run left (Last.sav)\n"},
+      {"--colour", "--color", false, setsFlag(o.colour),
+       "  --colour, --color    colour mode: draw in the sixteen colours on eight\n"
+       "                       backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
+       "                       cell under the cursor (a half of a Chinese character) in\n"
+       "                       them; traces and exports keep the exact colours\n"},
+      {"--no-mouse", nullptr, false,
+       [&o](const std::string&) {
          o.terminal.mouse = false;
          return std::string();
-       }},
-      {"--blank", nullptr, false, setsFlag(o.blank)},
-      {"--colour", "--color", false, setsFlag(o.colour)},
-      {"--baud", nullptr, true, [&o](const std::string& v) { return parseLineSpeed(v, o.lineSpeed); }},
-      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.terminal.ambiWidth); }},
+       },
+       "  --no-mouse           leave the mouse to the terminal (its own selection of\n"
+       "                       text); without it a click places the cursor, a drag\n"
+       "                       draws box lines in grid mode, a click chooses in the\n"
+       "                       dialogs, and most terminals select text with Shift held\n"},
+      lineSpeedOption(o.lineSpeed,
+                      helpEntry("--baud=N", 23,
+                                "the line speed of buffer playback (Alt-P) in bits per second, one of the steps " +
+                                    lineSpeedSteps(", ", " (the default)") +
+                                    ", or 0 for unlimited; during playback + and - step it up and\n"
+                                    "down, any other key draws the rest at once")),
+      {"--help", "-h", false, action(Action::Help), "  --help               show this help and exit\n", true},
+      {"--version", nullptr, false, action(Action::Version), "  --version            show the version and exit\n",
+       true},
   };
+}
+
+std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& o) {
+  const std::vector<OptionRow> rows = editorOptionRows(o);
   const CommandLine line = parseCommandLine(argc, argv, rows);
   if (!line.error.empty()) return line.error;
   if (line.ended) return "";
@@ -50,31 +79,11 @@ void editorUsage(FILE* out) {
       "It works on the files of the current folder: Active.Cfg, Special.Tab and the\n"
       "buffers Logo1.Buf to Logo9.Buf (Big5 text, lines ending in CR LF).\n"
       "\n"
-      "Options:\n"
-      "  --init               write an empty Active.Cfg and a Special.Tab symbol table\n"
-      "                       into the current folder (existing files are kept)\n"
-      "  --ambiwidth=single|double\n"
-      "                       how wide the terminal draws box lines and other East\n"
-      "                       Asian ambiguous characters (found out when not given)\n"
-      "  --mono               show the monochrome qualities instead of colours (also\n"
-      "                       chosen by a non-empty NO_COLOR, unless --colour is given)\n"
-      "  --blank              start on an empty screen; without it the editor starts\n"
-      "                       with the picture the last run left (Last.sav)\n"
-      "  --colour, --color    colour mode: draw in the sixteen colours on eight\n"
-      "                       backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
-      "                       cell under the cursor (a half of a Chinese character) in\n"
-      "                       them; traces and exports keep the exact colours\n"
-      "  --no-mouse           leave the mouse to the terminal (its own selection of\n"
-      "                       text); without it a click places the cursor, a drag\n"
-      "                       draws box lines in grid mode, a click chooses in the\n"
-      "                       dialogs, and most terminals select text with Shift held\n"
-      "  --baud=N             the line speed of buffer playback (Alt-P) in bits per\n"
-      "                       second, one of the steps 1200, 2400, 4800, 9600, 14400,\n"
-      "                       19200, 38400 (the default), 57600, 115200, or 0 for\n"
-      "                       unlimited; during playback + and - step it up and\n"
-      "                       down, any other key draws the rest at once\n"
-      "  --help               show this help and exit\n"
-      "  --version            show the version and exit\n"
+      "Options:\n",
+      out);
+  EditorOptions scratch;
+  printOptionHelp(out, editorOptionRows(scratch));
+  std::fputs(
       "\n"
       "First keys (Alt-H in the editor lists them all):\n"
       "  Alt-H  the help page            Alt-T  trace what you draw into a buffer\n"

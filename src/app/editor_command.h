@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "console/pacer.h"
 #include "console/terminal.h"
 
@@ -17,6 +19,9 @@ struct EditorOptions {
   bool colour = false;
   int lineSpeed = DefaultLineSpeed;
 };
+
+// The editor's options, in the order --help tells them, writing into options.
+std::vector<OptionRow> editorOptionRows(EditorOptions& options);
 
 // argv[0] is the program's name. "" when the line is good, else the usage fault. NO_COLOR is not
 // looked at here.

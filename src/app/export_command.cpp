@@ -32,14 +32,6 @@ namespace kob {
 
 namespace {
 
-struct Format {
-  const char* name;
-  const char* extension;
-};
-constexpr Format kFormats[] = {{"utf8", ".utf8"}, {"html", ".html"}, {"png", ".png"},
-                               {"gif", ".gif"},   {"cast", ".cast"}, {"big5", ".ans"},
-                               {"bbs", ".bbs"}};
-
 int usageError(const std::string& msg) {
   std::fprintf(stderr, "kobaltine export: %s\nTry 'kobaltine export --help'.\n", msg.c_str());
   return 2;
@@ -64,13 +56,13 @@ bool parseSeconds(const std::string& s, int64_t& micros) {
   return true;
 }
 
-std::string defaultOutput(const std::string& input, const Format& f) {
+std::string defaultOutput(const std::string& input, const char* extension) {
   const size_t slash = input.rfind('/');
   const size_t dot = input.rfind('.');
   std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot != slash + 1)
                          ? input.substr(0, dot)
                          : input;
-  return base + f.extension;
+  return base + extension;
 }
 
 // A text of the file shown on the terminal: its encoding's characters in UTF-8, every control
@@ -225,7 +217,250 @@ bool convertToBig5(const ArtFile& art, std::ostream& out, std::string& error) {
   return true;
 }
 
+// A page's title: the SAUCE record's, else the file's name.
+std::string pageTitle(const ArtFile& art) {
+  return art.sauce.present ? fromBig5(art.sauce.title) : art.path.filename().string();
+}
+
+// What a format's writer works from.
+struct ExportJob {
+  const ArtFile& art;
+  const ExportOptions& options;
+  const Unifont& font;  // loaded for the formats that draw glyphs
+};
+
+// A still picture: drawn (a cut canvas noted), then made into bytes by make.
+template <typename Make>
+bool writeStill(const ExportJob& job, std::ostream& os, std::string& error, Make make) {
+  ArtPicture pic;
+  if (!drawArt(job.art, pic, error)) return false;
+  noteCut(job.art, pic);
+  std::string bytes;
+  if (!make(pic, bytes, error)) return false;
+  os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+bool writeUtf8File(const ExportJob& job, std::ostream& os, std::string& error) {
+  return writeStill(job, os, error, [&](const ArtPicture& pic, std::string& bytes, std::string&) {
+    writeUtf8(pic, job.options.ambiWidth == AmbiWidth::Double, bytes);
+    return true;
+  });
+}
+
+bool writeHtmlFile(const ExportJob& job, std::ostream& os, std::string& error) {
+  if (!job.options.animate)
+    return writeStill(job, os, error, [&](const ArtPicture& pic, std::string& bytes, std::string&) {
+      writeHtml(pic, pageTitle(job.art), bytes);
+      return true;
+    });
+  ArtPicture pic;
+  std::string bytes;
+  if (!drawArt(job.art, pic, error) ||
+      !writeHtmlPlayer(job.art, pic.onCanvas ? TextScreen::Rows : pic.rows, job.options.baud, pageTitle(job.art), bytes,
+                       error))
+    return false;
+  os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+bool writePngFile(const ExportJob& job, std::ostream& os, std::string& error) {
+  return writeStill(job, os, error, [&](const ArtPicture& pic, std::string& bytes, std::string& why) {
+    return writePng(pic, job.options.scale, job.font, bytes, why);
+  });
+}
+
+bool writeGifFile(const ExportJob& job, std::ostream& os, std::string& error) {
+  ArtPicture pic;
+  if (!drawArt(job.art, pic, error)) return false;
+  GifOptions gif;
+  if (job.options.fps != 0) gif.fps = job.options.fps;
+  gif.warn = [](uint64_t written, uint64_t expected) {
+    std::fprintf(stderr, "kobaltine: the GIF passes %llu MB; about %llu MB expected in all (a lower --fps or a higher --baud makes it smaller)\n",
+                 static_cast<unsigned long long>(written / 1'000'000), static_cast<unsigned long long>(expected / 1'000'000));
+  };
+  // A canvas plays on the 80x25 screen, scrolling as a terminal does.
+  const int screenRows = pic.onCanvas ? TextScreen::Rows : pic.rows;
+  return writeGif(job.art, screenRows, job.options.baud, job.font, os, error, gif);
+}
+
+bool writeCastFile(const ExportJob& job, std::ostream& os, std::string& error) {
+  return writeCast(job.art, job.options.baud, os, error);
+}
+
+bool writeBig5File(const ExportJob& job, std::ostream& os, std::string& error) {
+  return convertToBig5(job.art, os, error);
+}
+
+bool writeBbsFile(const ExportJob& job, std::ostream& os, std::string& error) {
+  const ExportOptions& o = job.options;
+  return exportBbs(job.art, o.movie, o.baud, o.frameMicros, o.lineEnd, o.ending, os, error);
+}
+
+// A file refused before the output is opened: "" when the format takes it.
+std::string takesAnyArt(const ArtFile&, const ExportOptions&) { return ""; }
+
+std::string bbsRefusal(const ArtFile& art, const ExportOptions&) {
+  return art.kind.encoding == ArtEncoding::Cp437
+             ? "CP437 art has no sound mapping to Big5: --to=bbs takes Big5 art (--from=big5 reads it so)"
+             : "";
+}
+
+// --to=big5 reads UTF-8; a file that is no UTF-8 and looks like CP437 art is refused.
+std::string big5Refusal(const ArtFile& art, const ExportOptions& o) {
+  return o.from.empty() && art.kind.encoding == ArtEncoding::Cp437 && !startsAsUtf8(art)
+             ? inQuotes(o.input) + " is CP437 art, which has no sound mapping to Big5 (--from=utf8 reads it as UTF-8 all the same)"
+             : "";
+}
+
+// The formats of --to, one row each, in the order --help tells them.
+struct ExportFormat {
+  const char* name;
+  const char* extension;  // of the output file's default name
+  const char* help;       // its lines in --help
+  bool timed;             // plays the drawing at the line speed, which must then be finite
+  bool glyphs;            // draws the cells with GNU Unifont's glyphs
+  bool readsUtf8;         // reads UTF-8 art (--from=utf8) instead of taking the file as art
+  std::string (*refuses)(const ArtFile& art, const ExportOptions& options);
+  bool (*write)(const ExportJob& job, std::ostream& os, std::string& error);
+};
+
+const ExportFormat kFormats[] = {
+    {"utf8", ".utf8", "  --to=utf8            UTF-8 text with colour codes, for cat in a UTF-8 terminal\n", false, false,
+     false, takesAnyArt, writeUtf8File},
+    {"html", ".html",
+     "  --to=html            one self-contained web page\n"
+     "  --to=html --animate  a page that plays the drawing at --baud: play and pause,\n"
+     "                       + and - for the speed, a scrubber (keys and mouse alike)\n",
+     false, false, false, takesAnyArt, writeHtmlFile},
+    {"png", ".png", "  --to=png             an image, 8x16 pixels a cell, glyphs from GNU Unifont\n", false, true, false,
+     takesAnyArt, writePngFile},
+    {"gif", ".gif", "  --to=gif             the playback as an animated GIF\n", true, true, false, takesAnyArt,
+     writeGifFile},
+    {"cast", ".cast", "  --to=cast            the playback as an asciicast v2 file (asciinema)\n", true, false, false,
+     takesAnyArt, writeCastFile},
+    {"big5", ".ans", "  --to=big5 --from=utf8  UTF-8 ANSI art back to a Big5 ANSI file\n", false, false, true,
+     big5Refusal, writeBig5File},
+    {"bbs", ".bbs",
+     "  --to=bbs             a BBS article: one line a row, colour codes only\n"
+     "  --to=bbs --movie     the drawing as a movie for the BBS pager, a frame every\n"
+     "                       --frame=S seconds (0.1 to 3600, default 0.2) at --baud,\n"
+     "                       ending in E (the end), --pause (P) or --loop\n",
+     false, false, false, bbsRefusal, writeBbsFile},
+};
+
+// The formats' names or extensions as a list: "utf8, html, ... or bbs", ".utf8 .html ...".
+std::string formatNames() {
+  std::string list;
+  for (const ExportFormat& f : kFormats)
+    list += (list.empty() ? "" : &f == std::end(kFormats) - 1 ? " or " : ", ") + std::string(f.name);
+  return list;
+}
+
+std::string formatExtensions() {
+  std::string list;
+  for (const ExportFormat& f : kFormats) list += (list.empty() ? "" : " ") + std::string(f.extension);
+  return list;
+}
+
 }  // namespace
+
+std::vector<std::string> exportFormatNames() {
+  std::vector<std::string> names;
+  for (const ExportFormat& f : kFormats) names.push_back(f.name);
+  return names;
+}
+
+std::vector<OptionRow> exportOptionRows(ExportOptions& o) {
+  // An option of --to=bbs alone: noted, then applied.
+  auto bbs = [&o](const char* name, std::function<std::string(const std::string&)> apply) {
+    return [&o, name, apply](const std::string& v) {
+      if (o.bbsOnly.empty()) o.bbsOnly = name;
+      return apply(v);
+    };
+  };
+  auto text = [](std::string& into) {
+    return [&into](const std::string& v) {
+      into = v;
+      return std::string();
+    };
+  };
+  std::string formats;
+  for (const ExportFormat& f : kFormats) formats += f.help;
+  return {
+      {"--help", "-h", false, setsFlag(o.help), "", true},
+      {"--to", nullptr, true, text(o.to), formats},
+      {"--line-end", nullptr, true,
+       bbs("--line-end",
+           [&o](const std::string& v) {
+             if (v != "crlf" && v != "lf") return "--line-end takes crlf or lf, not " + inQuotes(v);
+             o.lineEnd = v == "lf" ? LineEnd::Lf : LineEnd::CrLf;
+             return std::string();
+           }),
+       "  --line-end=crlf|lf   bbs: the line end (default crlf)\n"},
+      {"--output", "-o", true,
+       [&o](const std::string& v) {
+         o.outPath = v;
+         o.haveOut = true;
+         return v.empty() ? std::string("-o needs a file name") : std::string();
+       },
+       helpEntry("-o OUT", 23,
+                 "the output file ('-': standard output); by default FILE's name with the format's extension (" +
+                     formatExtensions() + "), never replacing a file that exists")},
+      {"--force", "-f", false, setsFlag(o.force), "  -f, --force          replace an existing output file of the default name\n"},
+      {"--from", nullptr, true, text(o.from),
+       "  --from=big5|cp437    read FILE as Big5 or CP437 art (else guessed, and said)\n"},
+      {"--layout", nullptr, true, [&o](const std::string& v) { return parseLayoutChoice(v, o.choice); },
+       "  --layout=screen|canvas  the editor's 80x25 screen, line ends dropped, or a\n"
+       "                       canvas as tall as the art, line ends kept (else guessed)\n"},
+      lineSpeedOption(o.baud, helpEntry("--baud=N", 23,
+                                        "line speed of gif and cast, one of the steps " + lineSpeedSteps(" ", " (default)"))),
+      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.ambiWidth); },
+       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"},
+      {"--fps", nullptr, true,
+       [&o](const std::string& v) {
+         char* end = nullptr;
+         const long n = std::strtol(v.c_str(), &end, 10);
+         if (v.empty() || *end || n < 1 || n > 100) return "--fps takes 1 to 100, not " + inQuotes(v);
+         o.fps = static_cast<int>(n);
+         return std::string();
+       },
+       "  --fps=N              gif: at most N frames a second (1 to 100, default 20)\n"},
+      {"--scale", nullptr, true,
+       [&o](const std::string& v) {
+         if (v != "1" && v != "2") return "--scale takes 1 or 2, not " + inQuotes(v);
+         o.scale = v[0] - '0';
+         return std::string();
+       },
+       "  --scale=2            png at twice the size\n"},
+      {"--info", nullptr, false, setsFlag(o.info),
+       "  --info               print how FILE is taken, its size and its SAUCE fields;\n"
+       "                       of a movie for the BBS pager its frames and their time\n"},
+      // Told in the lines of --to.
+      {"--movie", nullptr, false, bbs("--movie", setsFlag(o.movie)), ""},
+      {"--animate", nullptr, false, setsFlag(o.animate), ""},
+      {"--frame", nullptr, true,
+       bbs("--frame",
+           [&o](const std::string& v) {
+             if (!parseSeconds(v, o.frameMicros) || o.frameMicros < kBbsMinFrameMicros || o.frameMicros > kBbsMaxFrameMicros)
+               return "--frame takes seconds from 0.1 to 3600, not " + inQuotes(v);
+             return std::string();
+           }),
+       ""},
+      {"--pause", nullptr, false, bbs("--pause",
+                                      [&o](const std::string&) {
+                                        o.ending = MovieEnd::Pause;
+                                        return std::string();
+                                      }),
+       ""},
+      {"--loop", nullptr, false, bbs("--loop",
+                                     [&o](const std::string&) {
+                                       o.ending = MovieEnd::Loop;
+                                       return std::string();
+                                     }),
+       ""},
+  };
+}
 
 void exportUsage(FILE* out) {
   std::fputs(
@@ -234,159 +469,56 @@ void exportUsage(FILE* out) {
       "Writes the picture FILE draws (or, for gif and cast, its playback) in another\n"
       "format. FILE is an ANSI file (the editor's buffers, exports and macro files, Big5\n"
       "articles, CP437 art) or a 4007-byte screen snapshot.\n"
-      "\n"
-      "  --to=utf8            UTF-8 text with colour codes, for cat in a UTF-8 terminal\n"
-      "  --to=html            one self-contained web page\n"
-      "  --to=html --animate  a page that plays the drawing at --baud: play and pause,\n"
-      "                       + and - for the speed, a scrubber (keys and mouse alike)\n"
-      "  --to=png             an image, 8x16 pixels a cell, glyphs from GNU Unifont\n"
-      "  --to=gif             the playback as an animated GIF\n"
-      "  --to=cast            the playback as an asciicast v2 file (asciinema)\n"
-      "  --to=big5 --from=utf8  UTF-8 ANSI art back to a Big5 ANSI file\n"
-      "  --to=bbs             a BBS article: one line a row, colour codes only\n"
-      "  --to=bbs --movie     the drawing as a movie for the BBS pager, a frame every\n"
-      "                       --frame=S seconds (0.1 to 3600, default 0.2) at --baud,\n"
-      "                       ending in E (the end), --pause (P) or --loop\n"
-      "  --line-end=crlf|lf   bbs: the line end (default crlf)\n"
-      "  -o OUT               the output file ('-': standard output); by default FILE's\n"
-      "                       name with the format's extension (.utf8 .html .png .gif\n"
-      "                       .cast .ans .bbs), never replacing a file that exists\n"
-      "  -f, --force          replace an existing output file of the default name\n"
-      "  --from=big5|cp437    read FILE as Big5 or CP437 art (else guessed, and said)\n"
-      "  --layout=screen|canvas  the editor's 80x25 screen, line ends dropped, or a\n"
-      "                       canvas as tall as the art, line ends kept (else guessed)\n"
-      "  --baud=N             line speed of gif and cast, one of the steps 1200 2400 4800\n"
-      "                       9600 14400 19200 38400 (default) 57600 115200\n"
-      "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"
-      "  --fps=N              gif: at most N frames a second (1 to 100, default 20)\n"
-      "  --scale=2            png at twice the size\n"
-      "  --info               print how FILE is taken, its size and its SAUCE fields;\n"
-      "                       of a movie for the BBS pager its frames and their time\n",
+      "\n",
       out);
-}
-
-// A page's title: the SAUCE record's, else the file's name.
-std::string pageTitle(const ArtFile& art) {
-  return art.sauce.present ? fromBig5(art.sauce.title) : art.path.filename().string();
+  ExportOptions scratch;
+  printOptionHelp(out, exportOptionRows(scratch));
 }
 
 int runExportCommand(int argc, char** argv) {
-  std::string to, from, outPath, input;
-  int baud = DefaultLineSpeed, scale = 1, fps = 0;
-  bool info = false, haveOut = false, help = false, movie = false, force = false, animate = false;
-  ArtChoice choice;
-  std::string bbsOnly;  // the first option given that only --to=bbs takes
-  int64_t frameMicros = 200'000;
-  LineEnd lineEnd = LineEnd::CrLf;
-  MovieEnd ending = MovieEnd::End;
-  // An option of --to=bbs alone: noted, then applied.
-  auto bbs = [&bbsOnly](const char* name, std::function<std::string(const std::string&)> apply) {
-    return [&bbsOnly, name, apply](const std::string& v) {
-      if (bbsOnly.empty()) bbsOnly = name;
-      return apply(v);
-    };
-  };
-  AmbiWidth ambiWidth = AmbiWidth::Single;
-  auto text = [](std::string& into) {
-    return [&into](const std::string& v) {
-      into = v;
-      return std::string();
-    };
-  };
-  const OptionRow rows[] = {
-      {"--help", "-h", false, setsFlag(help), true},
-      {"--to", nullptr, true, text(to)},
-      {"--from", nullptr, true, text(from)},
-      {"--layout", nullptr, true, [&choice](const std::string& v) { return parseLayoutChoice(v, choice); }},
-      {"--force", "-f", false, setsFlag(force)},
-      {"--output", "-o", true,
-       [&](const std::string& v) {
-         outPath = v;
-         haveOut = true;
-         return v.empty() ? std::string("-o needs a file name") : std::string();
-       }},
-      {"--baud", nullptr, true, [&baud](const std::string& v) { return parseLineSpeed(v, baud); }},
-      {"--scale", nullptr, true,
-       [&scale](const std::string& v) {
-         if (v != "1" && v != "2") return "--scale takes 1 or 2, not " + inQuotes(v);
-         scale = v[0] - '0';
-         return std::string();
-       }},
-      {"--fps", nullptr, true,
-       [&fps](const std::string& v) {
-         char* end = nullptr;
-         const long n = std::strtol(v.c_str(), &end, 10);
-         if (v.empty() || *end || n < 1 || n > 100) return "--fps takes 1 to 100, not " + inQuotes(v);
-         fps = static_cast<int>(n);
-         return std::string();
-       }},
-      {"--ambiwidth", nullptr, true, [&ambiWidth](const std::string& v) { return parseAmbiWidth(v, ambiWidth); }},
-      {"--info", nullptr, false, setsFlag(info)},
-      {"--movie", nullptr, false, bbs("--movie", setsFlag(movie))},
-      {"--animate", nullptr, false, setsFlag(animate)},
-      {"--frame", nullptr, true, bbs("--frame",
-                                     [&frameMicros](const std::string& v) {
-                                       if (!parseSeconds(v, frameMicros) || frameMicros < kBbsMinFrameMicros ||
-                                           frameMicros > kBbsMaxFrameMicros)
-                                         return "--frame takes seconds from 0.1 to 3600, not " + inQuotes(v);
-                                       return std::string();
-                                     })},
-      {"--line-end", nullptr, true, bbs("--line-end",
-                                        [&lineEnd](const std::string& v) {
-                                          if (v != "crlf" && v != "lf") return "--line-end takes crlf or lf, not " + inQuotes(v);
-                                          lineEnd = v == "lf" ? LineEnd::Lf : LineEnd::CrLf;
-                                          return std::string();
-                                        })},
-      {"--pause", nullptr, false, bbs("--pause", [&ending](const std::string&) {
-         ending = MovieEnd::Pause;
-         return std::string();
-       })},
-      {"--loop", nullptr, false, bbs("--loop", [&ending](const std::string&) {
-         ending = MovieEnd::Loop;
-         return std::string();
-       })},
-  };
+  ExportOptions o;
+  const std::vector<OptionRow> rows = exportOptionRows(o);
   const CommandLine line = parseCommandLine(argc, argv, rows);
   if (!line.error.empty()) return usageError(line.error);
-  if (help) {
+  if (o.help) {
     exportUsage(stdout);
     return 0;
   }
   if (line.operands.size() > 1) return usageError("one FILE at a time");
-  if (!line.operands.empty()) input = line.operands.front();
-  const bool wideAmb = ambiWidth == AmbiWidth::Double;
-  if (input.empty()) return usageError("no FILE given");
-  const Format* fmt = nullptr;
-  if (!info) {
-    if (to.empty()) return usageError("--to=FORMAT is missing (utf8, html, png, gif, cast, big5 or bbs)");
-    for (const Format& f : kFormats)
-      if (to == f.name) fmt = &f;
-    if (!fmt) return usageError("unknown format " + inQuotes(to) + " (utf8, html, png, gif, cast, big5 or bbs)");
+  if (!line.operands.empty()) o.input = line.operands.front();
+  if (o.input.empty()) return usageError("no FILE given");
+  const ExportFormat* fmt = nullptr;
+  if (!o.info) {
+    if (o.to.empty()) return usageError("--to=FORMAT is missing (" + formatNames() + ")");
+    for (const ExportFormat& f : kFormats)
+      if (o.to == f.name) fmt = &f;
+    if (!fmt) return usageError("unknown format " + inQuotes(o.to) + " (" + formatNames() + ")");
     const std::string name = fmt->name;
-    if (animate && name != "html") return usageError("--animate goes with --to=html");
-    if (((name == "gif" || name == "cast") || animate) && baud == 0)
+    if (o.animate && name != "html") return usageError("--animate goes with --to=html");
+    if ((fmt->timed || o.animate) && o.baud == 0)
       return usageError("--to=" + name + " needs a finite line speed: --baud=0 is not allowed");
-    if (name == "big5" && from == "cp437")
-      return fileError("CP437 art has no sound mapping to Big5: --to=big5 takes UTF-8 art (--from=utf8)");
-    if (name == "big5" && from == "big5") return usageError("--to=big5 reads UTF-8 art (--from=utf8); the file is Big5 already");
-    if (name != "big5" && from == "utf8") return usageError("--from=utf8 goes with --to=big5");
-    if (name != "gif" && fps != 0) return usageError("--fps goes with --to=gif");
-    if (name != "bbs" && !bbsOnly.empty()) return usageError(bbsOnly + " goes with --to=bbs");
-    if (name == "bbs" && !movie && bbsOnly != "" && bbsOnly != "--line-end")
-      return usageError(bbsOnly + " goes with --movie");
-    if (name == "bbs" && movie && baud == 0)
+    if (fmt->readsUtf8 && o.from == "cp437")
+      return fileError("CP437 art has no sound mapping to Big5: --to=" + name + " takes UTF-8 art (--from=utf8)");
+    if (fmt->readsUtf8 && o.from == "big5")
+      return usageError("--to=" + name + " reads UTF-8 art (--from=utf8); the file is Big5 already");
+    if (!fmt->readsUtf8 && o.from == "utf8") return usageError("--from=utf8 goes with --to=big5");
+    if (name != "gif" && o.fps != 0) return usageError("--fps goes with --to=gif");
+    if (name != "bbs" && !o.bbsOnly.empty()) return usageError(o.bbsOnly + " goes with --to=bbs");
+    if (name == "bbs" && !o.movie && o.bbsOnly != "" && o.bbsOnly != "--line-end")
+      return usageError(o.bbsOnly + " goes with --movie");
+    if (name == "bbs" && o.movie && o.baud == 0)
       return usageError("--movie needs a finite line speed: --baud=0 is not allowed");
   }
-  if (!from.empty() && from != "utf8") {
-    const std::string bad = parseFromChoice(from, choice);
+  if (!o.from.empty() && o.from != "utf8") {
+    const std::string bad = parseFromChoice(o.from, o.choice);
     if (!bad.empty()) return usageError(bad);
   }
 
   std::string error;
   ArtFile art;
-  if (!openArtFile(input, art, error)) return fileError(error);
-  const std::string note = !fmt || std::string(fmt->name) != "big5" ? applyArtChoice(art, choice) : std::string();
-  if (info) {
+  if (!openArtFile(o.input, art, error)) return fileError(error);
+  const std::string note = !fmt || !fmt->readsUtf8 ? applyArtChoice(art, o.choice) : std::string();
+  if (o.info) {
     printArtNote(note);
     ArtPicture pic;
     if (!drawArt(art, pic, error)) return fileError(error);
@@ -395,57 +527,15 @@ int runExportCommand(int argc, char** argv) {
     printMovie(art);
     return 0;
   }
-  if (!haveOut) outPath = defaultOutput(input, *fmt);
+  if (!o.haveOut) o.outPath = defaultOutput(o.input, fmt->extension);
 
-  const std::string name = fmt->name;
   Unifont font;
-  if ((name == "png" || name == "gif") && !loadFont(font, error)) return fileError(error);
-  if ((name == "bbs") && art.kind.encoding == ArtEncoding::Cp437)
-    return fileError("CP437 art has no sound mapping to Big5: --to=bbs takes Big5 art (--from=big5 reads it so)");
-  // --to=big5 reads UTF-8; a file that is no UTF-8 and looks like CP437 art is refused.
-  if (name == "big5" && from.empty() && art.kind.encoding == ArtEncoding::Cp437 && !startsAsUtf8(art))
-    return fileError(inQuotes(input) + " is CP437 art, which has no sound mapping to Big5 (--from=utf8 reads it as UTF-8 all the same)");
+  if (fmt->glyphs && !loadFont(font, error)) return fileError(error);
+  if (const std::string refused = fmt->refuses(art, o); !refused.empty()) return fileError(refused);
   OutputFile out;
-  if (!out.open(OutputRequest{outPath, haveOut, force, input}, error)) return fileError(error);
+  if (!out.open(OutputRequest{o.outPath, o.haveOut, o.force, o.input}, error)) return fileError(error);
   printArtNote(note);
-  std::ostream& os = out.stream();
-  bool ok = true;
-  if (name == "big5") {
-    ok = convertToBig5(art, os, error);
-  } else if (name == "bbs") {
-    ok = exportBbs(art, movie, baud, frameMicros, lineEnd, ending, os, error);
-  } else if (name == "cast") {
-    ok = writeCast(art, baud, os, error);
-  } else if (name == "gif") {
-    ArtPicture pic;
-    ok = drawArt(art, pic, error);
-    GifOptions gif;
-    if (fps != 0) gif.fps = fps;
-    gif.warn = [](uint64_t written, uint64_t expected) {
-      std::fprintf(stderr, "kobaltine: the GIF passes %llu MB; about %llu MB expected in all (a lower --fps or a higher --baud makes it smaller)\n",
-                   static_cast<unsigned long long>(written / 1'000'000), static_cast<unsigned long long>(expected / 1'000'000));
-    };
-    // A canvas plays on the 80x25 screen, scrolling as a terminal does.
-    const int screenRows = pic.onCanvas ? TextScreen::Rows : pic.rows;
-    if (ok) ok = writeGif(art, screenRows, baud, font, os, error, gif);
-  } else if (animate) {
-    ArtPicture pic;
-    std::string bytes;
-    ok = drawArt(art, pic, error) && writeHtmlPlayer(art, pic.onCanvas ? TextScreen::Rows : pic.rows, baud, pageTitle(art), bytes, error);
-    if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  } else {
-    ArtPicture pic;
-    ok = drawArt(art, pic, error);
-    if (ok) noteCut(art, pic);
-    std::string bytes;
-    if (ok) {
-      if (name == "utf8") writeUtf8(pic, wideAmb, bytes);
-      else if (name == "html") writeHtml(pic, pageTitle(art), bytes);
-      else ok = writePng(pic, scale, font, bytes, error);
-    }
-    if (ok) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  if (!ok) return fileError(error);
+  if (!fmt->write(ExportJob{art, o, font}, out.stream(), error)) return fileError(error);
   if (!out.commit(error)) return fileError(error);
   return 0;
 }

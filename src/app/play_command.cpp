@@ -25,14 +25,11 @@ void playUsage(FILE* out) {
       "                      FILE...\n"
       "Plays Big5 ANSI files (buffers, exports, macro files, art from elsewhere) in this\n"
       "terminal, each on a cleared 80x25 screen, at an emulated line speed.\n"
-      "\n"
-      "  --baud=N      bits per second, one of the steps 1200 2400 4800 9600 14400 19200\n"
-      "                38400 (default) 57600 115200, or 0 for no limit\n"
-      "  --loop        play the files again and again until q or Esc\n"
-      "  --from=big5|cp437      read the files as Big5 or as CP437 art (else guessed)\n"
-      "  --layout=screen|canvas the editor's screen (line ends dropped) or a canvas where\n"
-      "                line ends move the cursor as on a terminal (else guessed)\n"
-      "  --no-mouse    leave the mouse to the terminal (its own selection of text)\n"
+      "\n",
+      out);
+  PlayOptions scratch;
+  printOptionHelp(out, playOptionRows(scratch));
+  std::fputs(
       "\n"
       "Keys: + and - change the speed, Space, Enter or a click draws the rest of the file\n"
       "at once, q, Esc or Ctrl-C stops. The last picture stays on the terminal.\n"
@@ -44,27 +41,35 @@ void playUsage(FILE* out) {
 
 }  // namespace
 
-int runPlayCommand(int argc, char** argv) {
-  int baud = DefaultLineSpeed;
-  bool loop = false;
-  TerminalOptions opts;
-  bool help = false;
-  ArtChoice choice;
-  const OptionRow rows[] = {
-      {"--help", "-h", false, setsFlag(help), true},
-      {"--baud", nullptr, true, [&baud](const std::string& v) { return parseLineSpeed(v, baud); }},
-      {"--loop", nullptr, false, setsFlag(loop)},
-      {"--from", nullptr, true, [&choice](const std::string& v) { return parseFromChoice(v, choice); }},
-      {"--layout", nullptr, true, [&choice](const std::string& v) { return parseLayoutChoice(v, choice); }},
-      {"--ambiwidth", nullptr, true, [&opts](const std::string& v) { return parseAmbiWidth(v, opts.ambiWidth); }},
-      {"--no-mouse", nullptr, false, [&opts](const std::string&) {
-         opts.mouse = false;
+std::vector<OptionRow> playOptionRows(PlayOptions& o) {
+  return {
+      {"--help", "-h", false, setsFlag(o.help), "", true},
+      lineSpeedOption(o.baud, helpEntry("--baud=N", 16,
+                                        "bits per second, one of the steps " + lineSpeedSteps(" ", " (default)") +
+                                            ", or 0 for no limit")),
+      {"--loop", nullptr, false, setsFlag(o.loop), "  --loop        play the files again and again until q or Esc\n"},
+      {"--from", nullptr, true, [&o](const std::string& v) { return parseFromChoice(v, o.choice); },
+       "  --from=big5|cp437      read the files as Big5 or as CP437 art (else guessed)\n"},
+      {"--layout", nullptr, true, [&o](const std::string& v) { return parseLayoutChoice(v, o.choice); },
+       "  --layout=screen|canvas the editor's screen (line ends dropped) or a canvas where\n"
+       "                line ends move the cursor as on a terminal (else guessed)\n"},
+      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.terminal.ambiWidth); },
+       ""},  // told in the usage line only
+      {"--no-mouse", nullptr, false,
+       [&o](const std::string&) {
+         o.terminal.mouse = false;
          return std::string();
-       }},
+       },
+       "  --no-mouse    leave the mouse to the terminal (its own selection of text)\n"},
   };
+}
+
+int runPlayCommand(int argc, char** argv) {
+  PlayOptions o;
+  const std::vector<OptionRow> rows = playOptionRows(o);
   const CommandLine line = parseCommandLine(argc, argv, rows);
   if (!line.error.empty()) return usageError(line.error);
-  if (help) {
+  if (o.help) {
     playUsage(stdout);
     return 0;
   }
@@ -77,16 +82,16 @@ int runPlayCommand(int argc, char** argv) {
       std::fprintf(stderr, "kobaltine: %s\n", error.c_str());
       return 1;
     }
-    printArtNote(applyArtChoice(files[i], choice));
+    printArtNote(applyArtChoice(files[i], o.choice));
   }
   std::string fault;
-  auto platform = startTerminal(opts, false, "play ", fault);
+  auto platform = startTerminal(o.terminal, false, "play ", fault);
   if (!platform) {
     std::fprintf(stderr, "kobaltine: %s\n", fault.c_str());
     return 1;
   }
   try {
-    const PlayResult r = playArtFiles(*platform, files, baud, loop);
+    const PlayResult r = playArtFiles(*platform, files, o.baud, o.loop);
     // The terminal is given back with the picture left on its normal screen.
     platform->showAtExit(r.last, rowUsed(r.last, TextScreen::Rows) ? TextScreen::Rows : TextScreen::Rows - 1);
   } catch (const EndAsked&) {  // Ctrl-C or Alt-X y on a terminal too small for the picture

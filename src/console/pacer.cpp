@@ -25,13 +25,18 @@ std::string parseLineSpeed(const std::string& text, int& bitsPerSecond) {
       return "";
     }
   }
+  return "--baud takes " + lineSpeedSteps(", ") + " or 0 (unlimited), not '" + text + "'";
+}
+
+std::string lineSpeedSteps(const char* separator, const char* defaultMark) {
   std::string steps;
   for (const int bps : LineSpeeds) {
     if (bps == 0) continue;
-    steps += std::to_string(bps) + ", ";
+    if (!steps.empty()) steps += separator;
+    steps += std::to_string(bps);
+    if (bps == DefaultLineSpeed) steps += defaultMark;
   }
-  steps.resize(steps.size() - 2);
-  return "--baud takes " + steps + " or 0 (unlimited), not '" + text + "'";
+  return steps;
 }
 
 int fasterLineSpeed(int bitsPerSecond) {

@@ -16,6 +16,9 @@ namespace kob {
 inline constexpr int LineSpeeds[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 0};
 inline constexpr int DefaultLineSpeed = 38400;
 bool isLineSpeed(int bitsPerSecond);
+// The steps above 0 as text, slowest first, each followed by separator but the last; the default
+// step also by defaultMark (" (default)"). The texts that name the steps are made from it.
+std::string lineSpeedSteps(const char* separator, const char* defaultMark = "");
 // A line speed as an option's value: "" when the text is one of the steps, else what is wrong.
 std::string parseLineSpeed(const std::string& text, int& bitsPerSecond);
 // The next step up or down; the ends stay where they are.

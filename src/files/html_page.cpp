@@ -250,8 +250,16 @@ constexpr const char* kFitScript =
 
 constexpr const char* kStillScript = "fit(ROWS);document.fonts.ready.then(()=>fit(ROWS));\n";
 
-// The player: the model of the cells, the frames applied up to the bytes due, the controls.
-constexpr const char* kPlayerScript = R"JS(const SPEEDS=[1200,2400,4800,9600,14400,19200,38400,57600,115200,0];
+// The player's steps of the line speed, the table's.
+std::string speedsScript() {
+  std::string s = "const SPEEDS=[";
+  for (const int bps : LineSpeeds) s += (s.back() == '[' ? "" : ",") + std::to_string(bps);
+  return s + "];";
+}
+
+// The player: the model of the cells, the frames applied up to the bytes due, the controls. It
+// follows the line speeds' steps in SPEEDS.
+constexpr const char* kPlayerScript = R"JS(
 const N=ROWS.length*80,TOTAL=F[F.length-1][0];
 const CP=new Array(N),CO=new Array(N);
 let shown=-1,pos=0,speed=BAUD,playing=false,last=0;
@@ -379,7 +387,8 @@ bool writeHtmlPlayer(const ArtFile& art, int rows, int bitsPerSecond, std::strin
   for (int i = 0; i < 16; ++i) palette += (i ? ",\"" : "\"") + cssColour(i) + "\"";
   const std::string script = std::string(kFitScript) + "const BAUD=" + std::to_string(bitsPerSecond) + ";\n" +
                              palette + "];\nconst L=[" + looks.lookTable().substr(looks.lookTable().empty() ? 0 : 1) +
-                             "];\nconst MK=[" + looks.maskTable() + "];\n" + frames + kPlayerScript;
+                             "];\nconst MK=[" + looks.maskTable() + "];\n" + frames +
+                             speedsScript() + kPlayerScript;
   const std::string style = std::string(kBaseCss) +
                             ".c{width:800px;margin-top:12px;display:flex;gap:8px;align-items:center}\n"
                             ".c button{min-width:36px}.c input{flex:1}\n";

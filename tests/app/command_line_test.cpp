@@ -24,7 +24,7 @@ struct Rig {
          speed = v;
          return std::string();
        }},
-      {"--help", "-h", false, kob::setsFlag(help), true},
+      {"--help", "-h", false, kob::setsFlag(help), "", true},
   };
   kob::CommandLine parse(std::vector<std::string> args) {
     args.insert(args.begin(), "cmd");
