@@ -44,7 +44,7 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::string helpEntry(const std::string& tag, size_t column, const std::string& text) {
   std::string out = "  " + tag;
-  out.resize(std::max(out.size(), column), ' ');
+  out.resize(std::max(out.size() + 2, column), ' ');  // two blanks at least after a long tag
   size_t lineStart = 0;  // where the line being filled begins in out
   bool lineEmpty = true;
   auto breakLine = [&] {

@@ -23,7 +23,7 @@ struct OptionRow {
 };
 
 // A help entry laid out: "  " and the tag, the text from column on (the tag padded with blanks
-// to it), the text's words wrapped so that no line passes kHelpWidth and a '\n' in the text
+// to it, or followed by two where it reaches it), the text's words wrapped so that no line passes kHelpWidth and a '\n' in the text
 // breaking the line there; the lines after the first are indented to column.
 inline constexpr size_t kHelpWidth = 82;  // the widest line the commands' help has
 std::string helpEntry(const std::string& tag, size_t column, const std::string& text);

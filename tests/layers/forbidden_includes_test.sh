@@ -25,6 +25,8 @@ cases=(
   "console/ansi_console.h console/file_access.h"
   "console/big5.cpp console/popups.h"             # the screen model reaching the kit
   "console/terminal.cpp console/popups.h"         # the port reaching the kit
+  "core/main_loop.cpp app/program.h"              # the top engine reaching the commands
+  "files/export_formats.cpp app/export_command.h" # an exporter reaching its command
 )
 for c in "${cases[@]}"; do
   read -r file header <<<"$c"
