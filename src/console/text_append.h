@@ -1,5 +1,5 @@
 // Small text rules shared by the renderer, the code builders, the exports and the key decoder:
-// decimal numbers and UTF-8 appended without any temporary string, and UTF-8 read.
+// decimal numbers and UTF-8 appended without any temporary string, UTF-8 read, the line end.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,12 @@ inline uint32_t utf8Value(std::string_view s, size_t i, size_t n) {
   uint32_t cp = utf8FirstBits(static_cast<uint8_t>(s[i]), n);
   for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3Fu);
   return cp;
+}
+
+// The line end the text readers know: LF, or CR LF. The text of a line that a LF ended, without
+// the CR that belongs to that end.
+constexpr std::string_view textBeforeLf(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
 // The UTF-8 form of code point c (1 to 4 bytes) into u; returns its length.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/text_append.h"
+
 namespace kob {
 
 bool readCutLine(std::istream& in, std::string& line, size_t maxBytes) {
@@ -21,14 +23,14 @@ bool readCutLine(std::istream& in, std::string& line, size_t maxBytes) {
       cut = true;
     }
   }
-  if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+  if (!cut) line.resize(textBeforeLf(line).size());
   if (line.size() > maxBytes) line.resize(maxBytes);
   return any;
 }
 
 bool readLine(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
-  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+  if (!in.eof()) line.resize(textBeforeLf(line).size());
   return true;
 }
 
@@ -55,8 +57,7 @@ bool readLinePieces(std::istream& in, const std::function<void(std::string_view)
       }
     }
     for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
-      std::string_view piece = rest.substr(0, nl);
-      if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+      const std::string_view piece = textBeforeLf(rest.substr(0, nl));
       if (!piece.empty()) text(piece);
       lineEnd();
       inLine = false;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
+
+#include "console/text_append.h"
 
 namespace kob {
 
@@ -42,8 +45,7 @@ bool Unifont::load(const std::filesystem::path& hexFile, std::string& error) {
   for (size_t at = 0; at < text_.size();) {
     size_t end = text_.find('\n', at);
     if (end == std::string::npos) end = text_.size();
-    size_t stop = end;
-    if (stop > at && text_[stop - 1] == '\r') --stop;
+    const size_t stop = at + textBeforeLf(std::string_view(text_).substr(at, end - at)).size();
     const size_t colon = text_.find(':', at);
     if (colon < stop && colon > at && colon - at <= 6 && (stop - colon - 1 == 32 || stop - colon - 1 == 64)) {
       uint32_t cp = 0;

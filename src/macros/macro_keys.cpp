@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/popups.h"
+#include "console/text_append.h"
 
 namespace kob {
 
@@ -56,7 +57,7 @@ void readMacroRecords(std::istream& in, MacroTable& table) {
       line.resize(z);
       atEnd = true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(textBeforeLf(line).size());
     if (line.find_first_not_of(' ') == std::string::npos) continue;  // an empty line is no record
     size_t pos = 0;
     long set = 0, entry = 0;
