@@ -31,6 +31,11 @@ int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFoll
   return fd;
 }
 
+bool sameFileOnDisk(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());

@@ -21,6 +21,10 @@ inline constexpr int kNotRegular = ENODEV;
 // file, kNotRegular for a folder, pipe or device, ELOOP for a refused link, else the errno.
 int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFollow = false, int mode = 0644);
 
+// Whether the two names lead to one existing file (the same file on disk, whatever its names);
+// false when either is missing or cannot be looked at.
+bool sameFileOnDisk(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Writes all bytes to fd, going on after short writes. False when a write failed.
 bool writeAll(int fd, std::string_view bytes);
 

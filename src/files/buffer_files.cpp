@@ -29,12 +29,6 @@ bool unusableName(std::string_view name) {
   return false;
 }
 
-bool isOpenTraceFile(const TraceFile& trace, const std::filesystem::path& p) {
-  if (!trace.isOpen()) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(p, trace.path(), ec) && !ec;
-}
-
 // Open for reading and close again: 0 on success, else the errno of the failure. Anything but
 // a regular file (a folder, a pipe, a device) exists but cannot be used.
 int tryOpenForReading(const std::filesystem::path& p) {
@@ -50,6 +44,10 @@ bool folderExists(const std::filesystem::path& p) {
 }
 
 }  // namespace
+
+bool isOpenTraceFile(const TraceFile& trace, const std::filesystem::path& p) {
+  return trace.isOpen() && sameFileOnDisk(p, trace.path());
+}
 
 std::string bufferFileName(std::string_view digit) { return "Logo" + std::string(digit) + ".Buf"; }
 

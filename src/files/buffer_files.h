@@ -1,5 +1,6 @@
 // The nine buffer files and the small file checks.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct FileNames {
 // "Logo" + digit + ".Buf"; the digit text may be what an answer field gave (empty, a blank).
 std::string bufferFileName(std::string_view digit);
 inline std::string bufferFileName(char digit) { return bufferFileName(std::string_view(&digit, 1)); }
+// Whether p is the TraceFile the editor holds open.
+bool isOpenTraceFile(const TraceFile& trace, const std::filesystem::path& p);
 int checkFile(FileNames files, std::string_view name);    // 0 opens, 1 missing, 2 bad name, 3 other
 int canOpenFile(FileNames files, std::string_view name);  // 1 opens for reading, else 0
 // Empties the buffer; the open TraceFile is refused with cue 1, a missing folder runs the check.

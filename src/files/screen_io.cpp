@@ -106,9 +106,7 @@ std::vector<int> scanSequence(char order) {
 bool isMenuSnapshot(FileNames files, std::string_view name) {
   const std::filesystem::path p = files.platform.resolveName(name);
   for (std::string_view own : {kMenuSnapshot, kLastPicture}) {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(p, files.platform.resolveName(own), ec);
-    if (same && !ec) return true;
+    if (sameFileOnDisk(p, files.platform.resolveName(own))) return true;
     // Not there yet: the name alone decides.
     if (strcasecmp(trimTrailingBlanks(name).c_str(), std::string(own).c_str()) == 0) return true;
   }

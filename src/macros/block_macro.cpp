@@ -67,18 +67,13 @@ Key chooseBlock(Prompt p, Block& b) {
   }
 }
 
-bool isOpenTraceFile(const TraceFile& trace, Platform& platform, const std::string& name) {
-  if (!trace.isOpen()) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(platform.resolveName(name), trace.path(), ec) && !ec;
-}
-
 // Whether the block may be written to the named file: a new file yes, an existing one after
 // the overwrite question, a bad or unusable name (the console device included) no. The open
 // TraceFile is refused too: rewriting it would cut the recording under the recorder; and so are
 // the snapshot names, whose files the dialog itself is using.
 bool mayWrite(Editor& ed, const std::string& name) {
-  const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace, ed.platform, name) || ed.con.isSnapshotName(name);
+  const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace, ed.platform.resolveName(name)) ||
+                       ed.con.isSnapshotName(name);
   const int check = refused ? 2 : checkFile(ed, name);
   if (check == 1) return true;
   if (check != 0) {

@@ -42,11 +42,8 @@ bool openForReading(InFile& in, const std::filesystem::path& p) { return in.open
 // Two resolved names reach one file: the same file on disk when both exist, else the same
 // path without regard to letter case.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ea, eb, eq;
-  if (std::filesystem::exists(a, ea) && std::filesystem::exists(b, eb)) {
-    const bool same = std::filesystem::equivalent(a, b, eq);
-    if (!eq) return same;
-  }
+  std::error_code ea, eb;
+  if (std::filesystem::exists(a, ea) && std::filesystem::exists(b, eb)) return sameFileOnDisk(a, b);
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
