@@ -38,6 +38,7 @@ void handleKey(Editor& ed) {
 
 void mainLoop(Editor& ed) {
   auto& st = ed.st;
+  ed.undo.pictureChanged();
   for (;;) {
     st.lastKey = Key{};
     ed.con.setCursor(st.cursorRow, st.cursorCol);

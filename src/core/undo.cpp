@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +66,7 @@ bool isTypedByte(const Key& k) { return !k.extended() && k.len == 1 && k.b0 > 15
 
 constexpr size_t kRowBytes = TextScreen::Cols * 2;
 constexpr size_t kStatusRow = UndoHistory::PictureBytes;  // the offset of row 25
+constexpr size_t kPictureRows = TextScreen::Rows - 1;
 
 void capture(Editor& ed, StepState& s) {
   const TextScreen& screen = ed.con.screen();
@@ -143,13 +145,29 @@ UndoHistory::Done& UndoHistory::Ring::next() {
   return slots_[i];
 }
 
-void UndoHistory::keepRows(Done& d, const uint8_t* was, const uint8_t* now) {
-  constexpr int kRows = TextScreen::Rows - 1;
-  auto differs = [&](int r) { return std::memcmp(was + r * kRowBytes, now + r * kRowBytes, kRowBytes) != 0; };
-  int first = 0, last = kRows - 1;
-  while (first < kRows && !differs(first)) ++first;
-  if (first == kRows) return;
-  while (!differs(last)) --last;
+// Every word of every row compared, without a branch: one pass that vectorises, in wider words
+// where the processor has them.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+uint32_t UndoHistory::differingRows(const uint8_t* a, const uint8_t* b) {
+  uint32_t rows = 0;
+  for (size_t r = 0; r < kPictureRows; ++r) {
+    uint64_t diff = 0;
+    for (size_t w = 0; w < kRowBytes; w += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + r * kRowBytes + w, 8);
+      std::memcpy(&y, b + r * kRowBytes + w, 8);
+      diff |= x ^ y;
+    }
+    rows |= uint32_t{diff != 0} << r;
+  }
+  return rows;
+}
+
+void UndoHistory::keepRows(Done& d, const uint8_t* was, uint32_t rows) {
+  if (rows == 0) return;
+  const int first = std::countr_zero(rows), last = 31 - std::countl_zero(rows);
   const auto row = [was](int r) { return was + r * kRowBytes; };
   if (d.rows.empty()) {
     d.firstRow = first;
@@ -163,6 +181,11 @@ void UndoHistory::keepRows(Done& d, const uint8_t* was, const uint8_t* now) {
     d.rows.insert(d.rows.begin(), row(first), row(d.firstRow));
     d.firstRow = first;
   }
+}
+
+void UndoHistory::followRows(const uint8_t* now, uint32_t rows) {
+  for (size_t r = 0; r < kPictureRows; ++r)
+    if (rows >> r & 1) std::memcpy(cellsBefore_.data() + r * kRowBytes, now + r * kRowBytes, kRowBytes);
 }
 
 void UndoHistory::beforeKey(Editor& ed) {
@@ -182,7 +205,8 @@ void UndoHistory::beforeKey(Editor& ed) {
   c.firstRow = 0;
   c.rows.clear();
   capture(ed, c.before);
-  std::memcpy(cellsBefore_.data(), ed.con.screen().data(), PictureBytes);
+  if (!cellsKnown_) std::memcpy(cellsBefore_.data(), ed.con.screen().data(), PictureBytes);
+  cellsKnown_ = true;
 }
 
 void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) {
@@ -222,7 +246,10 @@ void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) {
 }
 
 void UndoHistory::afterKey(Editor& ed) {
-  if (key_ == keys::AltU || key_ == keys::AltN || endedThisKey_) return;
+  if (key_ == keys::AltU || key_ == keys::AltN || endedThisKey_) {
+    cellsKnown_ = false;
+    return;
+  }
   const auto& st = ed.st;
   const StepState& before = candidate();
   const EditorState& was = before.st;
@@ -242,14 +269,16 @@ void UndoHistory::afterKey(Editor& ed) {
     return;
   }
   const uint8_t* now = ed.con.screen().data();
-  const bool drew = std::memcmp(cellsBefore_.data(), now, PictureBytes) != 0;
+  const uint32_t drawn = differingRows(cellsBefore_.data(), now);
+  const bool drew = drawn != 0;
   const bool colours = st.fgBase != was.fgBase || st.fgFlags != was.fgFlags || st.bgColour != was.bgColour;
   const bool channel = !(ed.con.ansi().kept() == before.channel);
   const bool pending = st.pendingText != was.pendingText;  // a first byte waiting to be recorded
   if (!drew && !colours && !recorded && !channel && !pending) return;
 
   if (mergeWithLast_) {
-    if (drew) keepRows(done_.back(), cellsBefore_.data(), now);
+    keepRows(done_.back(), cellsBefore_.data(), drawn);
+    followRows(now, drawn);
     if (recorded) noteWrites(ed, done_.back(), size);
     done_.back().sizeAfter = size;
     return;
@@ -262,7 +291,8 @@ void UndoHistory::afterKey(Editor& ed) {
   // The slot that holds the state from before the key becomes the step.
   Done& d = done_.next();
   d.sizeAfter = size;
-  if (drew) keepRows(d, cellsBefore_.data(), now);
+  keepRows(d, cellsBefore_.data(), drawn);
+  followRows(now, drawn);
   if (recorded) noteWrites(ed, d, size);
   done_.pushNext();
   leadOpen_ = isTypedByte(key_) && waitsForNextByte(key_.b0);
@@ -270,6 +300,7 @@ void UndoHistory::afterKey(Editor& ed) {
 }
 
 void UndoHistory::end(HistoryStop why) {
+  cellsKnown_ = false;
   done_.clear();
   undone_.clear();
   stop_ = why;
@@ -367,7 +398,7 @@ void UndoHistory::redo(Editor& ed) {
   d.file = d.wrote ? ed.trace.id() : FileId{};
   d.firstRow = 0;
   d.rows.clear();
-  keepRows(d, ed.con.screen().data(), u.screen.data());
+  keepRows(d, ed.con.screen().data(), differingRows(ed.con.screen().data(), u.screen.data()));
   ed.con.screen() = u.screen;
   apply(ed, u.state, false);
   done_.pushNext();

@@ -58,6 +58,9 @@ class UndoHistory {
     groupHasStep_ = false;
   }
   void endGroup() { grouping_ = groupHasStep_ = false; }
+  // The picture may have been drawn on outside the keys (a new main loop): the next key takes
+  // its cells whole.
+  void pictureChanged() { cellsKnown_ = false; }
   bool grouping() const { return grouping_; }
 
   size_t undoable() const { return done_.size(); }
@@ -129,9 +132,12 @@ class UndoHistory {
 
   // What this key put into the trace buffer, added to d; size is the buffer's length now.
   void noteWrites(Editor& ed, Done& d, long long size);
-  // The rows in which the picture was differs from now, kept in d as they were in was; d's rows
-  // grow to take them beside those it holds.
-  static void keepRows(Done& d, const uint8_t* was, const uint8_t* now);
+  // The rows of the picture in which a and b differ, as bits (row 1 the lowest).
+  static uint32_t differingRows(const uint8_t* a, const uint8_t* b);
+  // The given rows of was kept in d; d's rows grow to take them beside those it holds.
+  static void keepRows(Done& d, const uint8_t* was, uint32_t rows);
+  // The given rows of the picture now taken into cellsBefore_.
+  void followRows(const uint8_t* now, uint32_t rows);
   // The state from before the key being handled.
   StepState& candidate() { return done_.next().before; }
 
@@ -140,9 +146,12 @@ class UndoHistory {
   HistoryStop stop_ = HistoryStop::Start;
 
   // The key being handled, and the picture's cells from before it (a step keeps only the rows
-  // it drew on).
+  // it drew on). Between keys only the status line is drawn, so the cells after a key are those
+  // before the next: a key updates the rows it drew on. After undo, redo, a cleared history or
+  // a new main loop they are taken whole again.
   Key key_{};
   std::array<uint8_t, PictureBytes> cellsBefore_{};
+  bool cellsKnown_ = false;
   unsigned long writesBefore_ = 0;
   FileId fileBefore_{};
   bool mergeWithLast_ = false;  // the second byte of a Big5 pair joins its first byte's step
