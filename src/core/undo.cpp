@@ -363,7 +363,8 @@ void UndoHistory::undo(Editor& ed) {
       u.size = d.start;
     }
   }
-  std::memcpy(ed.con.screen().data() + d.firstRow * kRowBytes, d.rows.data(), d.rows.size());
+  if (!d.rows.empty())
+    std::memcpy(ed.con.screen().data() + d.firstRow * kRowBytes, d.rows.data(), d.rows.size());
   apply(ed, d.before, keepRecords);
   undone_.push_back(std::move(u));
   done_.pop_back();
