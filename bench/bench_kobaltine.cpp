@@ -70,13 +70,13 @@ void runKeys(kob::Editor& ed, bool traceK, Feed feed) {
       ed.st.traceMode = 'K';
       ed.st.traceBufferNo = 1;
       ed.st.traceFileName = "Logo1.Buf";
-      ed.trace.open(ed.platform.resolveName("Logo1.Buf"), true);
+      ed.trace.file().open(ed.platform.resolveName("Logo1.Buf"), true);
     }
     feed();
     kob::mainLoop(ed);
   } catch (const kob::ScriptEnded&) {
   }
-  ed.trace.close();
+  ed.trace.file().close();
 }
 
 const kob::Key Moves[] = {kob::keys::Up,   kob::keys::Down, kob::keys::Left, kob::keys::Right,

@@ -116,7 +116,7 @@ struct StartedRig : EditorRig {
     st().traceMode = mode;
     st().traceBufferNo = static_cast<int16_t>(digit - '0');
     st().traceFileName = bufName(digit);
-    ed.trace.open(ed.platform.resolveName(bufName(digit)), true);
+    ed.trace.file().open(ed.platform.resolveName(bufName(digit)), true);
   }
   std::string buf(char digit = '1') { return readFile(ed.platform.resolveName(bufName(digit))); }
 

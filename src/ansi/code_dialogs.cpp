@@ -29,13 +29,6 @@ void clearColours(Recorder rec) {
   }
 }
 
-// Appends a record of raw codes while tracing (in relative mode appendRecord moves the reference
-// where the codes leave playback's cursor).
-void recordCode(Recorder rec, std::string code) {
-  if (rec.st.traceMode == TraceMode::Off) return;
-  appendRecord(rec, std::move(code));
-}
-
 // ---- Alt-C ----
 
 const std::string* attributeBox() {
@@ -121,7 +114,7 @@ void setPosition(Recorder rec) {
   const int col = askInRange(rec, kActionRow + 2, B5("行位置(1-80): "), draw.cursorCol, 1, 80);
   draw.cursorRow = static_cast<int16_t>(row);
   draw.cursorCol = static_cast<int16_t>(col);
-  if (rec.st.traceMode != TraceMode::Off) recordCode(rec, tracePositionCode(rec, draw.cursorRow, draw.cursorCol));
+  rec.trace.moveTo(draw.cursorRow, draw.cursorCol);
 }
 
 struct Move {
@@ -147,7 +140,7 @@ void moveCursorBy(Recorder rec, const Move& m) {
     rec.con.writeAt(kActionRow + 3, 1, B5("超出螢幕範圍!!"));
   }
   // A move of 0 records nothing: the console driver takes ESC[0A as a move of 1.
-  if (n != 0) recordCode(rec, cursorMoveCode(n) + m.letter);
+  if (n != 0) rec.trace.code(cursorMoveCode(n) + m.letter);
   draw.cursorRow = static_cast<int16_t>(draw.cursorRow + m.rowStep * n);
   draw.cursorCol = static_cast<int16_t>(draw.cursorCol + m.colStep * n);
 }
@@ -243,7 +236,7 @@ void attributeDialog(Recorder rec) {
       code.push_back(selection[i]);
     }
     code.push_back('m');
-    recordCode(rec, std::move(code));
+    rec.trace.code(code);
     applyAttributeDigits(rec, selection);
   }
   selectDrawingColours(rec.prompt());
@@ -284,7 +277,7 @@ void cursorCodeDialog(Recorder rec) {
         } else {
           stack.emplace_back(draw.cursorRow, draw.cursorCol);
           // ESC[s saves where playback's cursor stands: brought to the editor's cursor first.
-          if (rec.st.traceMode != TraceMode::Off) recordCode(rec, codeToCursor(rec) + "\x1b[s");
+          rec.trace.codeAtCursor("\x1b[s");
         }
         break;
       case 7:
@@ -296,16 +289,12 @@ void cursorCodeDialog(Recorder rec) {
           stack.pop_back();
           // The driver keeps one saved position: a pop it no longer holds is recorded as the
           // position of the popped cell.
-          if (rec.st.traceMode != TraceMode::Off) {
-            recordCode(rec, rec.replay.holdsSaved(draw.cursorRow, draw.cursorCol)
-                               ? std::string("\x1b[u")
-                               : tracePositionCode(rec, draw.cursorRow, draw.cursorCol));
-          }
+          rec.trace.returnTo(draw.cursorRow, draw.cursorCol);
         }
         break;
       case 8:
         // The editor's cursor stays where it is, although a replaying driver homes its own.
-        recordCode(rec, "\x1b[2J");
+        rec.trace.code("\x1b[2J");
         kept.restore();
         clearColours(rec);
         con.clearScreen();
@@ -314,7 +303,7 @@ void cursorCodeDialog(Recorder rec) {
         break;
       case 9:
         // ESC[K erases from where playback's cursor stands: brought to the editor's cursor first.
-        if (rec.st.traceMode != TraceMode::Off) recordCode(rec, codeToCursor(rec) + "\x1b[K");
+        rec.trace.codeAtCursor("\x1b[K");
         kept.restore();
         clearColours(rec);
         con.writeAt(draw.cursorRow, draw.cursorCol, std::string(static_cast<size_t>(81 - draw.cursorCol), ' '));

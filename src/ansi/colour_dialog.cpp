@@ -154,9 +154,7 @@ void colourDialog(Recorder rec) {
   }
   if (set) {
     draw.setDrawingAttribute(c.attribute());
-    if (rec.st.traceMode != TraceMode::Off) {
-      appendRecord(rec, colourAttributeCode(c.attribute()));
-    }
+    rec.trace.code(colourAttributeCode(c.attribute()));
   }
   kept.restore();
   selectDrawingColours(rec.prompt());
@@ -167,23 +165,17 @@ void paintHalf(Recorder rec) {
   auto& draw = rec.draw;
   auto& con = rec.con;
   const uint8_t ch = con.readChar(draw.cursorRow, draw.cursorCol);
-  const bool tracing = rec.st.traceMode != TraceMode::Off;
   // A byte the console acts on instead of drawing cannot be replayed as the cell's content.
-  if (tracing && consoleActsOn(ch)) {
+  if (rec.trace.refuses(ch)) {
     con.soundCue(1);
     return;
   }
   selectDrawingColours(rec.prompt());
   con.writeAt(draw.cursorRow, draw.cursorCol, std::string_view(reinterpret_cast<const char*>(&ch), 1));
-  if (tracing) {
-    std::string record = cursorPositionCode(rec.st, draw.cursorRow, draw.cursorCol);
-    appendColourAttributeCode(record, draw.drawingAttribute());
-    record.push_back(static_cast<char>(ch));
-    if (appendRecord(rec, std::move(record))) {
-      rec.st.refRow = static_cast<int16_t>(con.screenCursorRow());
-      rec.st.refCol = static_cast<int16_t>(con.screenCursorCol());
-    }
-  }
+  // The cell's byte after the code of its colours, recorded at the cell.
+  std::string payload = colourAttributeCode(draw.drawingAttribute());
+  payload.push_back(static_cast<char>(ch));
+  rec.trace.text(draw.cursorRow, draw.cursorCol, payload);
   if (++draw.cursorCol > 80) {
     draw.cursorCol = 1;
     if (++draw.cursorRow == 25) draw.cursorRow = 1;

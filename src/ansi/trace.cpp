@@ -140,48 +140,11 @@ std::string_view traceWriteFailedText() { return B5("暫存區寫入失敗!"); }
 
 namespace {
 
-// The pause of the Alt-W pop-up, as long as the one after Alt-R.
-constexpr int kMarkPauseMs = 700;
-
-// Tells the user once that records are being lost; the recording operation then goes on exactly
-// as if the write had worked.
-void warnWriteFailure(Recorder rec) { showPassingNotice(rec.prompt(), traceWriteFailedText()); }
-
-// In relative mode the replay's cursor is the reference. When the reference was set apart
-// from it (Alt-R, an operation that moved it with nothing traced), playback of what follows
-// starts from the reference.
-void syncReplay(Recorder rec) {
-  const auto& st = rec.st;
-  if (st.coordMode == CoordMode::Absolute) return;
-  if (!rec.replay.known() || rec.replay.row() != st.refRow || rec.replay.col() != st.refCol)
-    rec.replay.anchor(st.refRow, st.refCol);
-}
-
 // The part of text that fits from (row, col) to the last cell of row 24: what runs past it would
 // scroll the picture, on the screen and in playback.
 std::string_view fittedText(std::string_view text, int row, int col) {
   const size_t room = static_cast<size_t>((24 - row) * 80 + (81 - col));
   return text.substr(0, std::min(text.size(), room));
-}
-
-// Whether a record opens with an absolute position code, ESC [ digits ; digits H.
-bool opensWithPosition(std::string_view r) {
-  if (r.size() < 6 || r[0] != '\x1b' || r[1] != '[') return false;
-  size_t i = 2;
-  const auto digits = [&] {
-    const size_t from = i;
-    while (i < r.size() && r[i] >= '0' && r[i] <= '9') ++i;
-    return i > from;
-  };
-  if (!digits() || i >= r.size() || r[i++] != ';' || !digits()) return false;
-  return i < r.size() && r[i] == 'H';
-}
-
-// A record that places playback's cursor at the cell and then writes the payload there.
-std::string positionedRecord(Recorder rec, int row, int col, std::string_view payload) {
-  std::string record = tracePositionCode(rec, row, col);
-  record += payload;
-  return record;
 }
 
 // What a record does first that depends on the attribute: writes text or blanks (the erase
@@ -212,81 +175,147 @@ FirstEffect firstEffect(std::string_view rec, std::string_view* sgr = nullptr) {
   return FirstEffect::None;
 }
 
+}  // namespace
+
+bool Trace::leadWaiting() const {
+  return traced() ? !st_.pendingText.empty() : draw_.half == DrawState::Half::LeadTyped;
+}
+
+// In relative mode the replay's cursor is the reference. When the reference was set apart
+// from it (Alt-R, an operation that moved it with nothing traced), playback of what follows
+// starts from the reference.
+void Trace::syncReplay() {
+  if (st_.coordMode == CoordMode::Absolute) return;
+  if (!replay_.known() || replay_.row() != st_.refRow || replay_.col() != st_.refCol)
+    replay_.anchor(st_.refRow, st_.refCol);
+}
+
+// cursorPositionCode, from the reference in relative mode. Where playback's cursor waits past the
+// end of row 24 and the target is (24, 1), the empty relative code would let the next byte
+// scroll: ESC[80D instead.
+std::string Trace::positionCode(int row, int col) {
+  syncReplay();
+  std::string code = cursorPositionCode(st_, row, col);
+  if (code.empty() && st_.coordMode != CoordMode::Absolute && !replay_.at(row, col)) code = "\x1b[80D";
+  return code;
+}
+
 // A record that writes text while playback's attribute is not (or not surely) want starts with
 // the code of want, as part of that record.
-void startWithAttribute(Recorder rec, std::string& record, uint8_t want) {
-  if (rec.replay.attributeKnown() && rec.replay.attribute() == want) return;
+void Trace::startWithAttribute(std::string& record, uint8_t want, bool& inserted) {
+  if (replay_.attributeKnown() && replay_.attribute() == want) return;
   record.insert(0, colourAttributeCode(want));
+  inserted = true;
 }
 
 // Colour mode: text is drawn in the drawing colours. Otherwise a played file's attribute does
 // not carry on into the trace's own text: the first text after it gets back the attribute the
-// trace's own records left. True when the record, once written, settles that.
-bool keepAttribute(Recorder rec, std::string& record) {
-  if (!rec.colourMode && !rec.replay.played()) return false;
-  const FirstEffect first = firstEffect(record);
-  if (rec.colourMode) {
-    if (first == FirstEffect::Text) startWithAttribute(rec, record, rec.draw.drawingAttribute());
+// trace's own records left. True when the record, once written, settles that. The recorder's
+// own position codes only move the cursor: what the record does first is what its payload does.
+bool Trace::keepAttribute(std::string& record, std::string_view payload, bool& inserted) {
+  if (!colourMode_ && !replay_.played()) return false;
+  const FirstEffect first = firstEffect(payload);
+  if (colourMode_) {
+    if (first == FirstEffect::Text) startWithAttribute(record, draw_.drawingAttribute(), inserted);
     return false;
   }
   if (first == FirstEffect::None) return false;
-  if (first == FirstEffect::Text) startWithAttribute(rec, record, rec.replay.attributeBeforePlayed());
+  if (first == FirstEffect::Text) startWithAttribute(record, replay_.attributeBeforePlayed(), inserted);
   return true;
 }
 
-// appendRecord, the record counted as the one after countBefore.
-bool appendCounted(Recorder rec, std::string record, int16_t countBefore) {
-  auto& st = rec.st;
-  const bool settles = keepAttribute(rec, record);
+bool Trace::append(std::string_view prefix, std::string_view payload, Kind kind, int16_t countBefore) {
+  std::string record;
+  record.reserve(prefix.size() + payload.size() + 2);
+  record += prefix;
+  record += payload;
+  bool inserted = false;
+  const bool settles = keepAttribute(record, payload, inserted);
   const auto count = static_cast<int16_t>(static_cast<uint16_t>(countBefore) + 1u);
-  const bool streak = rec.file.failed();
-  bool ok;
-  if (st.coordMode == CoordMode::Absolute && count % 10 == 0) {
-    ok = rec.file.write(record + "\r\n");  // the line end belongs to the record
-  } else {
-    ok = rec.file.write(record);
+  const bool streak = file_.failed();
+  const bool absolute = st_.coordMode == CoordMode::Absolute;
+  const size_t length = record.size();
+  if (absolute && count % 10 == 0) record += "\r\n";  // the line end belongs to the record
+  if (!file_.write(record)) {
+    replay_.forgetAttribute();  // what reached the file is not known
+    // Tells the user once that records are being lost; the operation then goes on exactly as if
+    // the write had worked.
+    if (!streak) showPassingNotice(Prompt::of(con_, slots_, draw_), traceWriteFailedText());
+    return false;
   }
-  if (ok) {
-    st.recordCount = count;
-    rec.file.clearFailure();
-    if (settles) rec.replay.settled();
-    // The one place where the replay and, in relative mode, the reference follow the records,
-    // once they are in the file (line ends are no bytes to playback).
-    syncReplay(rec);
-    rec.replay.feed(record);
-    if (st.coordMode == CoordMode::Absolute && !rec.replay.known() && opensWithPosition(record))
-      rec.replay.anchor(rec.replay.row(), rec.replay.col());
-    refFromReplay(rec);
-  } else {
-    rec.replay.forgetAttribute();  // what reached the file is not known
-    if (!streak) warnWriteFailure(rec);
+  st_.recordCount = count;
+  file_.clearFailure();
+  if (settles) replay_.settled();
+  // The replay follows the records once they are in the file (line ends are no bytes to
+  // playback); a record that opens with an absolute position tells where playback's cursor is.
+  syncReplay();
+  replay_.feed(std::string_view(record).substr(0, length));
+  if (absolute && !replay_.known() && !prefix.empty() && !inserted) replay_.anchor(replay_.row(), replay_.col());
+  follow(kind == Kind::Text);
+  return true;
+}
+
+void Trace::follow(bool text) {
+  if (st_.coordMode != CoordMode::Absolute && traced()) {
+    st_.refRow = static_cast<int16_t>(replay_.row());
+    st_.refCol = static_cast<int16_t>(replay_.col());
+  } else if (text) {
+    st_.refRow = static_cast<int16_t>(con_.screenCursorRow());
+    st_.refCol = static_cast<int16_t>(con_.screenCursorCol());
   }
-  return ok;
 }
 
-}  // namespace
-
-bool appendRecord(Recorder rec, std::string record) {
-  return appendCounted(rec, std::move(record), rec.st.recordCount);
+bool Trace::text(int row, int col, std::string_view payload) {
+  if (!traced()) return false;
+  return append(positionCode(row, col), payload, Kind::Text);
 }
 
-void refFromReplay(Recorder rec) {
-  auto& st = rec.st;
-  if (st.coordMode == CoordMode::Absolute) return;
-  st.refRow = static_cast<int16_t>(rec.replay.row());
-  st.refCol = static_cast<int16_t>(rec.replay.col());
+bool Trace::placedText(int row, int col, std::string_view payload) {
+  const bool recorded = text(row, col, payload);
+  // Untraced, or the write failed: the reference goes where it would have gone (a failed
+  // relative record left playback's cursor, and so the reference, where they were).
+  if (!recorded) follow(true);
+  return recorded;
 }
 
-void takeRelativeReference(Recorder rec) {
-  auto& st = rec.st;
-  const bool fromReplay = st.traceMode != TraceMode::Off && rec.replay.known();
-  st.refRow = static_cast<int16_t>(fromReplay ? rec.replay.row() : rec.draw.cursorRow);
-  st.refCol = static_cast<int16_t>(fromReplay ? rec.replay.col() : rec.draw.cursorCol);
+bool Trace::code(std::string_view code) {
+  if (!traced()) return false;
+  return append({}, code, Kind::Code);
 }
 
-void carryChannelAttribute(Recorder rec, std::string_view fileStart) {
-  const uint8_t channel = rec.con.ansi().attribute();
-  if (fileStart.empty() || (rec.replay.attributeKnown() && rec.replay.attribute() == channel)) return;
+bool Trace::codeAtCursor(std::string_view code) {
+  if (!traced()) return false;
+  syncReplay();
+  const std::string prefix =
+      replay_.at(draw_.cursorRow, draw_.cursorCol) ? std::string() : positionCode(draw_.cursorRow, draw_.cursorCol);
+  return append(prefix, code, Kind::Code);
+}
+
+bool Trace::moveTo(int row, int col) {
+  if (!traced()) return false;
+  return append(positionCode(row, col), {}, Kind::Code);
+}
+
+bool Trace::returnTo(int row, int col) {
+  if (!traced()) return false;
+  if (replay_.holdsSaved(row, col)) return code("\x1b[u");
+  return moveTo(row, col);
+}
+
+bool Trace::mark() {
+  if (!traced()) return false;
+  return append(absolutePositionCode(draw_.cursorRow, draw_.cursorCol), {}, Kind::Code, 5);
+}
+
+void Trace::takeRelativeReference() {
+  const bool fromReplay = traced() && replay_.known();
+  st_.refRow = static_cast<int16_t>(fromReplay ? replay_.row() : draw_.cursorRow);
+  st_.refCol = static_cast<int16_t>(fromReplay ? replay_.col() : draw_.cursorCol);
+}
+
+void Trace::carryChannelAttribute(std::string_view fileStart) {
+  const uint8_t channel = con_.ansi().attribute();
+  if (fileStart.empty() || (replay_.attributeKnown() && replay_.attribute() == channel)) return;
   // A file that sets its attribute from scratch (a first parameter 0 or none) before any text
   // needs nothing in front of it.
   std::string_view sgr;
@@ -294,71 +323,57 @@ void carryChannelAttribute(Recorder rec, std::string_view fileStart) {
       sgr.substr(0, sgr.find(';')).find_first_not_of('0') == std::string_view::npos)
     return;
   const std::string code = colourAttributeCode(channel);
-  if (rec.file.write(code)) {
-    rec.replay.feedPlayed(code);
+  if (file_.write(code)) {
+    replay_.feedPlayed(code);
   } else {
-    rec.replay.forgetAttribute();
+    replay_.forgetAttribute();
   }
 }
 
-void followPlayedText(Recorder rec, std::string_view text) {
-  // The Alt-W record before the played text brought the replay to the reference already; the
-  // reference itself follows only at the end (refFromReplay).
-  rec.replay.feedPlayed(text);
-}
-
-std::string tracePositionCode(Recorder rec, int row, int col) {
-  const auto& st = rec.st;
-  syncReplay(rec);
-  std::string code = cursorPositionCode(st, row, col);
-  if (code.empty() && st.coordMode != CoordMode::Absolute && !rec.replay.at(row, col)) code = "\x1b[80D";
-  return code;
-}
-
-std::string codeToCursor(Recorder rec) {
-  const auto& cur = rec.draw;
-  syncReplay(rec);
-  if (rec.replay.at(cur.cursorRow, cur.cursorCol)) return {};
-  return tracePositionCode(rec, cur.cursorRow, cur.cursorCol);
-}
-
-void refAfterText(Recorder rec) {
-  auto& st = rec.st;
-  if (st.coordMode != CoordMode::Absolute && st.traceMode != TraceMode::Off) return;
-  st.refRow = static_cast<int16_t>(rec.con.screenCursorRow());
-  st.refCol = static_cast<int16_t>(rec.con.screenCursorCol());
-}
-
-void recordTypedByte(Recorder rec, uint8_t b) {
-  auto& st = rec.st;
-  if (st.traceMode == TraceMode::Off) return;
+void Trace::typedByte(uint8_t b) {
+  if (!traced()) return;
+  auto& st = st_;
+  const bool waits = waitsForPartner(b);
   st.pendingText.push_back(static_cast<char>(b));
   if (st.pendingText.size() == 1) {
-    st.pendingRow = rec.draw.cursorRow;
-    st.pendingCol = rec.draw.cursorCol;
+    st.pendingRow = draw_.cursorRow;
+    st.pendingCol = draw_.cursorCol;
   }
-  // A Big5 lead byte waits for the next typed byte, whatever it is.
-  if (!waitsForNextByte(static_cast<uint8_t>(st.pendingText[0])) || st.pendingText.size() >= 2) {
-    const auto& cur = rec.draw;
-    const bool next = st.pendingCol < 80 ? cur.cursorRow == st.pendingRow && cur.cursorCol == st.pendingCol + 1
-                                         : st.pendingRow < 24 && cur.cursorRow == st.pendingRow + 1 && cur.cursorCol == 1;
-    if (st.pendingText.size() == 2 && !next) {
-      // The partner was typed somewhere else (the cursor moved, or an undo left the first byte
-      // waiting): each byte is recorded in its own cell (the first one only while its cell still
-      // shows it), and a partner of 128 or more waits in its turn.
-      const std::string lead = st.pendingText.substr(0, 1);
-      st.pendingText.clear();
-      if (rec.con.readChar(st.pendingRow, st.pendingCol) == static_cast<uint8_t>(lead[0]) &&
-          appendRecord(rec, positionedRecord(rec, st.pendingRow, st.pendingCol, lead)))
-        refAfterText(rec);
-      recordTypedByte(rec, b);
-      return;
-    }
-    std::string record = positionedRecord(rec, st.pendingRow, st.pendingCol, st.pendingText);
+  if (waits) return;
+  const auto& cur = draw_;
+  const bool next = st.pendingCol < 80 ? cur.cursorRow == st.pendingRow && cur.cursorCol == st.pendingCol + 1
+                                       : st.pendingRow < 24 && cur.cursorRow == st.pendingRow + 1 && cur.cursorCol == 1;
+  if (st.pendingText.size() == 2 && !next) {
+    // The partner was typed somewhere else (the cursor moved, or an undo left the first byte
+    // waiting): each byte is recorded in its own cell (the first one only while its cell still
+    // shows it), and a partner of 128 or more waits in its turn.
+    const std::string lead = st.pendingText.substr(0, 1);
     st.pendingText.clear();
-    if (appendRecord(rec, std::move(record))) refAfterText(rec);
+    if (con_.readChar(st.pendingRow, st.pendingCol) == static_cast<uint8_t>(lead[0])) text(st.pendingRow, st.pendingCol, lead);
+    typedByte(b);
+    return;
   }
+  const std::string pair = std::move(st.pendingText);
+  st.pendingText.clear();
+  text(st.pendingRow, st.pendingCol, pair);
 }
+
+void Trace::startBuffer(const std::filesystem::path& path, bool truncate) {
+  file_.open(path, truncate);
+  replay_.forget();
+}
+
+void Trace::reopen() {
+  if (st_.traceFileName.empty() || file_.isOpen()) return;
+  file_.open(platform_.resolveName(st_.traceFileName), false);
+  // The file may have changed while it was closed: playback's attribute after it is not known.
+  replay_.forgetAttribute();
+}
+
+namespace {
+// The pause of the Alt-W pop-up, as long as the one after Alt-R.
+constexpr int kMarkPauseMs = 700;
+}  // namespace
 
 void pageDownTrace(Recorder rec) {
   auto& st = rec.st;
@@ -366,10 +381,9 @@ void pageDownTrace(Recorder rec) {
   auto& con = rec.con;
   if (st.traceMode == TraceMode::Position) {
     const std::string text = cellTextAt(con.screen(), cur.cursorRow, cur.cursorCol);
-    const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, text));
     selectDrawingColours(rec.prompt());
     con.writeAt(cur.cursorRow, cur.cursorCol, text);
-    if (recorded) refAfterText(rec);
+    rec.trace.text(cur.cursorRow, cur.cursorCol, text);
     return;
   }
   if (st.traceMode != TraceMode::Object) {
@@ -378,10 +392,9 @@ void pageDownTrace(Recorder rec) {
   }
   const int16_t r = cur.cursorRow, c = cur.cursorCol;
   const std::string_view object = fittedText(st.objectText, r, c);
-  const bool recorded = appendRecord(rec, positionedRecord(rec, r, c, object));
   selectDrawingColours(rec.prompt());
   con.writeAt(r, c, object);
-  if (recorded) refAfterText(rec);
+  rec.trace.text(r, c, object);
   cur.cursorRow = static_cast<int16_t>(con.screenCursorRow());
   cur.cursorCol = static_cast<int16_t>(con.screenCursorCol());
   if (st.objectLimit == 0) return;
@@ -393,34 +406,30 @@ void pageDownTrace(Recorder rec) {
   const auto [oldRow, oldCol] = st.objectTrail[1];
   const std::string blanks(fittedText(st.objectText, oldRow, oldCol).size(), ' ');
   con.writeAt(oldRow, oldCol, blanks);
-  if (appendRecord(rec, positionedRecord(rec, oldRow, oldCol, blanks))) refAfterText(rec);
+  rec.trace.text(oldRow, oldCol, blanks);
   con.setCursor(cur.cursorRow, cur.cursorCol);
   for (size_t k = 2; k <= 200; ++k) st.objectTrail[k - 1] = st.objectTrail[k];
   --st.objectCount;
 }
 
 void recordMoveStep(Recorder rec) {
-  auto& st = rec.st;
   auto& cur = rec.draw;
-  if (st.traceMode != TraceMode::Move) return;
+  if (rec.st.traceMode != TraceMode::Move) return;
   const Key k = cur.lastKey;
   const bool vertical = k == keys::Up || k == keys::Down;
   if (!vertical && k != keys::Left && k != keys::Right) return;
   std::string text = cellTextAt(rec.con.screen(), cur.cursorRow, cur.cursorCol);
   if (!vertical) text.resize(1);  // sideways, a Big5 character is crossed one byte per step
-  const bool recorded = appendRecord(rec, positionedRecord(rec, cur.cursorRow, cur.cursorCol, text));
   selectDrawingColours(rec.prompt());
   rec.con.writeAt(cur.cursorRow, cur.cursorCol, text);
-  if (recorded) refAfterText(rec);
+  rec.trace.text(cur.cursorRow, cur.cursorCol, text);
 }
 
 void markPosition(Recorder rec) {
-  auto& st = rec.st;
   const auto& cur = rec.draw;
-  if (st.traceMode == TraceMode::Off) return;
+  if (!rec.trace.traced()) return;
   showMessage(rec.prompt(), B5("目前座標記入暫存區裡"));
-  // The mark counts as the sixth record of a line, whatever the count was.
-  appendCounted(rec, absolutePositionCode(cur.cursorRow, cur.cursorCol), 5);
+  rec.trace.mark();
   rec.con.pause(kMarkPauseMs);
   restoreSlot(rec.prompt(), 2);
   rec.con.setCursor(cur.cursorRow, cur.cursorCol);
@@ -433,31 +442,16 @@ std::string cellTextAt(const TextScreen& scr, int row, int col) {
   return text;
 }
 
-void readCellText(Recorder rec) {
-  const auto& cur = rec.draw;
-  rec.st.cellText = cellTextAt(rec.con.screen(), cur.cursorRow, cur.cursorCol);
-  rec.st.cellFirstByte = static_cast<uint8_t>(rec.st.cellText[0]);
-}
-
-void closeTraceFile(Recorder rec) { rec.file.close(); }
-
-void reopenTraceFile(Recorder rec) {
-  if (rec.st.traceFileName.empty() || rec.file.isOpen()) return;
-  rec.file.open(rec.platform.resolveName(rec.st.traceFileName), false);
-  // The file may have changed while it was closed: playback's attribute after it is not known.
-  rec.replay.forgetAttribute();
-}
-
-PausedTrace::PausedTrace(Recorder rec) : rec_(rec), exceptions_(std::uncaught_exceptions()) {
-  closeTraceFile(rec_);
+PausedTrace::PausedTrace(Trace& trace) : trace_(trace), exceptions_(std::uncaught_exceptions()) {
+  trace_.file().close();
 }
 
 PausedTrace::~PausedTrace() {
-  if (armed_ && std::uncaught_exceptions() == exceptions_) reopenTraceFile(rec_);
+  if (armed_ && std::uncaught_exceptions() == exceptions_) trace_.reopen();
 }
 
 void PausedTrace::resume() {
-  reopenTraceFile(rec_);
+  trace_.reopen();
   armed_ = false;
 }
 

@@ -63,28 +63,28 @@ void traceModeDialog(Editor& ed) {
 
   switch (mode) {
     case TraceMode::Object:
-      askObject(ed);
+      askObject(ed.recorder());
       st.traceMode = TraceMode::Object;
-      chooseBufferAt(ed, 12, 3);
+      chooseBufferAt(ed.recorder(), 12, 3);
       st.objectCount = 0;
       break;
     case TraceMode::Grid:
       st.traceMode = TraceMode::Grid;
       con.writeAt(11, 3, B5("目前格線型式如下; 按 ALT-S 可選擇其它種類.."));
       con.writeAt(12, 3, st.gridItemsText);
-      chooseBufferAt(ed, 10, 3);
+      chooseBufferAt(ed.recorder(), 10, 3);
       st.gridMode = GridMode::On;
       break;
     case TraceMode::Position:
     case TraceMode::Move:
     case TraceMode::Keys:
       st.traceMode = mode;
-      chooseBufferAt(ed, 10, 3);
+      chooseBufferAt(ed.recorder(), 10, 3);
       break;
     case TraceMode::Off:
       st.traceMode = TraceMode::Off;
       st.traceBufferNo = 0;
-      closeTraceFile(ed);
+      ed.trace.file().close();
       st.traceFileName.clear();
       break;
     default:
@@ -104,7 +104,7 @@ bool chooseTraceBuffer(Recorder rec) {
   std::string digit;
   fieldEditor(rec.prompt(), 1, "123456789", digit);
   if (digit.size() != 1 || digit[0] < '1' || digit[0] > '9') {
-    closeTraceFile(rec);
+    rec.trace.file().close();
     selectDrawingColours(rec.prompt());
     return false;
   }
@@ -113,11 +113,10 @@ bool chooseTraceBuffer(Recorder rec) {
   con.writeText(B5("清除原暫存資料?(y/n) "));
   std::string answer = "Y";
   fieldEditor(rec.prompt(), 1, "ynYN", answer);
-  closeTraceFile(rec);
+  rec.trace.file().close();
   const bool empty = answer == "Y" || answer == "y";
   // A file that cannot be opened shows up at the first record (the write-failure message).
-  rec.file.open(rec.platform.resolveName(name), empty);
-  rec.replay.forget();
+  rec.trace.startBuffer(rec.platform.resolveName(name), empty);
   st.traceBufferNo = static_cast<int16_t>(digit[0] - '0');
   st.traceFileName = name;
   selectDrawingColours(rec.prompt());

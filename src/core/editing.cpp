@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "console/kept_screen.h"
@@ -32,17 +31,6 @@ void blankRow(TextScreen& scr, int r) {
   for (int c = 1; c <= 80; ++c) scr.setCell(r, c, kBlankChar, kBlankAttr);
 }
 
-// One record of the clear functions, written only while tracing.
-void record(Editor& ed, std::string_view text) {
-  appendRecord(ed, std::string(text));
-}
-
-bool recordAt(Editor& ed, int row, int col, std::string_view payload) {
-  std::string record = tracePositionCode(ed, row, col);
-  record += payload;
-  return appendRecord(ed, std::move(record));
-}
-
 constexpr std::string_view kEraseLine = "\x1b[K";
 
 }  // namespace
@@ -51,21 +39,19 @@ void typeKey(Editor& ed) {
   auto& st = ed.st;
   TextScreen& scr = ed.con.screen();
   const uint8_t b = st.lastKey.b0;
-  const bool tracing = st.traceMode != TraceMode::Off;
   if (st.half == DrawState::Half::LeadRefused) {
     st.half = DrawState::Half::None;
     return;
   }
   // While tracing, a byte the console acts on could not replay as the cell it is typed into:
   // refused, as Alt-M refuses it (a first byte typed before it still waits).
-  if (tracing && consoleActsOn(b)) {
+  if (ed.trace.refuses(b)) {
     ed.con.soundCue(1);
     return;
   }
   // A two-byte character cannot begin in the last cell: its second byte would go over row 1 and
   // playback would scroll the picture. Refused with its partner, as Alt-Z refuses a symbol there.
-  const bool second = tracing ? !st.pendingText.empty() : st.half == DrawState::Half::LeadTyped;
-  const bool first = !second && waitsForNextByte(b);
+  const bool first = ed.trace.waitsForPartner(b);
   if (first && st.cursorRow == 24 && st.cursorCol == 80) {
     ed.con.soundCue(1);
     st.half = DrawState::Half::LeadRefused;
@@ -78,7 +64,7 @@ void typeKey(Editor& ed) {
   ed.con.setCursor(st.cursorRow, st.cursorCol);
   const char ch = static_cast<char>(b);
   ed.con.writeText(std::string_view(&ch, 1));
-  if (tracing) recordTypedByte(ed, b);
+  ed.trace.typedByte(b);
   if (++st.cursorCol > 80) {
     st.cursorCol = 1;
     if (++st.cursorRow == 25) st.cursorRow = 1;
@@ -148,64 +134,51 @@ void clearMenu(Editor& ed) {
   kept.restore();
 
   const char fn = choice.empty() ? '\0' : choice[0];
-  const bool tracing = st.traceMode != TraceMode::Off;
   const int row = st.cursorRow, col = st.cursorCol;
-  // Each positioning record starts where the records before it left playback's cursor, and
-  // appendRecord keeps the reference there in relative mode, so the trace replays in place.
-  auto recordFrom = [&](int r, int c, std::string_view payload) { recordAt(ed, r, c, payload); };
+  // The clears are drawn first and recorded after: each positioning record starts where the
+  // records before it left playback's cursor, and the reference ends where the last one leaves
+  // it (relative mode) or where the writes left the screen cursor (row 1, column 1 after S).
+  Trace& trace = ed.trace;
   selectDrawingColours(ed);
-  bool ran = true;
   switch (fn) {
     case 'S':
       con.clearScreen();
-      if (tracing) {
-        record(ed, "\x1b[2J");
-        recordFrom(row, col, "");
-      }
+      trace.code("\x1b[2J");
+      trace.placedText(row, col, "");
       break;
     case 'W':
       con.writeAt(row, 1, std::string(80, ' '));
-      if (tracing) {
-        recordFrom(row, 1, "");
-        record(ed, kEraseLine);
-        recordFrom(row, col, "");
-      }
+      trace.placedText(row, 1, "");
+      trace.code(kEraseLine);
+      trace.placedText(row, col, "");
       break;
     case 'L': {
       const std::string blanks(static_cast<size_t>(col), ' ');
       con.writeAt(row, 1, blanks);
-      if (tracing) recordFrom(row, 1, blanks);
+      trace.placedText(row, 1, blanks);
       break;
     }
     case 'R':
       con.writeAt(row, col, std::string(static_cast<size_t>(81 - col), ' '));
-      if (tracing) recordFrom(row, col, kEraseLine);
+      trace.placedText(row, col, kEraseLine);
       break;
     case 'T': {
       const std::string blanks(static_cast<size_t>(col), ' ');
       con.writeAt(row, 1, blanks);
       for (int r = 1; r < row; ++r) con.writeAt(r, 1, std::string(80, ' '));
-      if (tracing) {
-        for (int r = 1; r < row; ++r) recordFrom(r, 1, kEraseLine);
-        recordFrom(row, 1, blanks);
-      }
+      for (int r = 1; r < row; ++r) trace.placedText(r, 1, kEraseLine);
+      trace.placedText(row, 1, blanks);
       break;
     }
     case 'B':
       con.writeAt(row, col, std::string(static_cast<size_t>(81 - col), ' '));
       for (int r = row + 1; r <= 24; ++r) con.writeAt(r, 1, std::string(80, ' '));
-      if (tracing) {
-        for (int r = row + 1; r <= 24; ++r) recordFrom(r, 1, kEraseLine);
-        recordFrom(row, col, kEraseLine);
-      }
+      for (int r = row + 1; r <= 24; ++r) trace.placedText(r, 1, kEraseLine);
+      trace.placedText(row, col, kEraseLine);
       break;
     default:
-      ran = false;  // Esc or an empty field: nothing cleared, nothing recorded
-      break;
+      break;  // Esc or an empty field: nothing cleared, nothing recorded
   }
-  // Untraced or in absolute mode the reference is where the writes left the screen cursor
-  // (row 1, column 1 after S).
-  if (ran) refAfterText(ed);
   selectDrawingColours(ed);
 }
 

@@ -34,9 +34,8 @@ struct Editor {
   FunctionKeyTable functionKeys;
   MacroTable macros;
   SaveUnderSlots slots;
-  TraceFile trace;
-  // Playback's console as the records written to the TraceFile leave it.
-  TraceReplay replay;
+  // The trace buffer, playback's console as its records leave it, and the recording rule.
+  Trace trace{st, st, con, slots, platform, colourMode};
   // Start on an empty screen rather than the picture the last run left.
   bool blankStart = false;
   // Colour mode (--colour): sixteen-colour drawing, Alt-L and Alt-M, colour-exact codes.
@@ -49,16 +48,17 @@ struct Editor {
 
   // The narrow handle that the pop-ups take.
   operator Prompt() { return Prompt::of(con, slots, st); }
-  // The trace recorder's handle.
-  operator Recorder() { return Recorder{st, st, trace, replay, con, slots, platform, colourMode}; }
   // The grid styles and the current one.
   operator GridStyles() { return GridStyles{grid, st}; }
   // The grid pen's handle.
-  operator GridPen() { return GridPen{*this, *this}; }
+  operator GridPen() { return GridPen{recorder(), *this}; }
   // The file checks' handle.
-  operator FileNames() { return FileNames(platform, trace); }
+  operator FileNames() { return FileNames(platform, trace.file()); }
   // Playing a file's handle: the recorder and the name of the file to play.
-  operator Player() { return Player{*this, st.playFileName}; }
+  operator Player() { return Player{recorder(), st.playFileName}; }
+
+  // The handle of the recording operations and the trace dialogs.
+  Recorder recorder() { return Recorder{trace, st, st, con, slots, platform, colourMode}; }
 };
 
 }  // namespace kob

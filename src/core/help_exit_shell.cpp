@@ -71,7 +71,7 @@ void shellEscape(Editor& ed) {
   KeptScreen kept(con, kDialogSnapshot);
   con.runShell("command");  // a shell that cannot start just returns here
   kept.restore();
-  systemFileCheck(ed, kNoticeFlashMs);
+  systemFileCheck(ed.recorder(), kNoticeFlashMs);
 }
 
 }  // namespace kob

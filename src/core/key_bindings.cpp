@@ -32,7 +32,7 @@ void switchCoordMode(Editor& ed) {
   if (st.coordMode == CoordMode::Absolute) {
     showMessage(ed, B5("以相對座標追縱"));
     st.coordMode = CoordMode::Relative;
-    takeRelativeReference(ed);
+    ed.trace.takeRelativeReference();
   } else {
     showMessage(ed, B5("以絕對座標追縱"));
     st.coordMode = CoordMode::Absolute;
@@ -47,7 +47,7 @@ void switchGridMode(Editor& ed) {
     showMessage(ed, B5("格線功能:(關)"));
     st.gridMode = GridMode::Off;
     if (st.traceMode == TraceMode::Grid) {
-      closeTraceFile(ed);
+      ed.trace.file().close();
       st.traceFileName.clear();
       st.traceMode = TraceMode::Off;
     }
@@ -116,7 +116,7 @@ void arrowKey(Editor& ed) {
     gridStep(ed);
     return;
   }
-  if (st.traceMode == TraceMode::Move) recordMoveStep(ed);
+  if (st.traceMode == TraceMode::Move) recordMoveStep(ed.recorder());
   moveCursor(st);
 }
 
@@ -145,18 +145,18 @@ constexpr KeyHelp editingHelp(std::string_view label, std::string_view text) {
 // any order; the order of the second group's rows is the order of its tests.
 constexpr KeyBinding kBindings[] = {
     {keys::AltB, {}, First, macroDialog, altHelp("ALT-B :", "設定各種巨集檔案")},
-    {keys::AltC, {}, First, [](Editor& ed) { attributeDialog(ed); }, altHelp("ALT-C :", "各種屬性碼選擇")},
+    {keys::AltC, {}, First, [](Editor& ed) { attributeDialog(ed.recorder()); }, altHelp("ALT-C :", "各種屬性碼選擇")},
     {keys::AltD, {}, First, blockToMacro, altHelp("ALT-D :", "設定Block產生巨集檔(角色)")},
     {keys::AltE, {}, First, clearMenu, altHelp("ALT-E :", "清除畫面資料的各種功能")},
     {keys::AltF, {}, First, fileMenu, altHelp("ALT-F :", "檔案/暫存區的處理")},
     {keys::AltG, {}, First, switchGridMode, altHelp("ALT-G :", "格線模態切換")},
     {keys::AltH, {}, First, helpPage, altHelp("ALT-H :", "功能說明(本畫面)")},
     {keys::AltI, {}, First, insertRow, altHelp("ALT-I :", "在游標位置插入一列")},
-    {keys::AltJ, {}, First, [](Editor& ed) { cursorCodeDialog(ed); }, altHelp("ALT-J :", "ANSI 游標移動碼選擇")},
+    {keys::AltJ, {}, First, [](Editor& ed) { cursorCodeDialog(ed.recorder()); }, altHelp("ALT-J :", "ANSI 游標移動碼選擇")},
     {keys::AltK, {}, First, [](Editor& ed) { functionKeyDialog(ed, ed.functionKeys); },
      altHelp("ALT-K :", "功能鍵 F1-F10 設定")},
-    {keys::AltL, {}, First, [](Editor& ed) { colourDialog(ed); }, altHelp("ALT-L :", "", "顏色選擇 (前景16色/背景8色)")},
-    {keys::AltM, {}, First, [](Editor& ed) { paintHalf(ed); },
+    {keys::AltL, {}, First, [](Editor& ed) { colourDialog(ed.recorder()); }, altHelp("ALT-L :", "", "顏色選擇 (前景16色/背景8色)")},
+    {keys::AltM, {}, First, [](Editor& ed) { paintHalf(ed.recorder()); },
      altHelp("ALT-M :", "", "游標所在半格塗上目前顏色 (雙色字)")},
     {keys::AltN, {}, First, redoStep, altHelp("ALT-N :", "重做復原掉的步驟")},
     {keys::AltO, {}, First, shellEscape, altHelp("ALT-O :", "Shell to DOS")},
@@ -167,13 +167,13 @@ constexpr KeyBinding kBindings[] = {
     {keys::AltT, {}, First, traceModeDialog, altHelp("ALT-T :", "追縱型式選擇 (共有五種)")},
     {keys::AltU, {}, First, undoStep, altHelp("ALT-U :", "復原上一步驟(含追縱記錄)")},
     {keys::AltV, {}, First, textView, altHelp("ALT-V :", "觀看暫存檔內容 (PE2 型式)")},
-    {keys::AltW, {}, First, [](Editor& ed) { markPosition(ed); }, altHelp("ALT-W :", "將目前游標位置記入 Buffer")},
+    {keys::AltW, {}, First, [](Editor& ed) { markPosition(ed.recorder()); }, altHelp("ALT-W :", "將目前游標位置記入 Buffer")},
     {keys::AltX, {}, First, exitPrompt, altHelp("ALT-X :", "離開程式 (會問您是否確定)")},
     {keys::AltY, {}, First, deleteRow, altHelp("ALT-Y :", "刪除游標所在列")},
     {keys::AltZ, {}, First, insertSymbol, altHelp("ALT-Z :", "特殊符號查表輸入")},
     {keys::AltFn(1), keys::AltFn(10), First, macroSetKey, altHelp("ALT-F1 <-> F10 :", "巨集鍵(角色)的叫出")},
     // Not on the help page, which has no room for them.
-    {keys::AltA, {}, First, [](Editor& ed) { takeColoursAtCursor(ed); }, {}},
+    {keys::AltA, {}, First, [](Editor& ed) { takeColoursAtCursor(ed.recorder()); }, {}},
     {keys::AltDigit(1), keys::AltDigit(10), First, macroEntryKey, {}},
 
     {keys::Up, {}, Second, arrowKey, editingHelp("", "上下左右鍵移動游標")},
@@ -187,7 +187,7 @@ constexpr KeyBinding kBindings[] = {
     {keys::End, {}, Second, endKey, editingHelp("End   :", "游標移至行尾    ")},
     {keys::Backspace, {}, First, backspaceKey, editingHelp("倒退鍵:", "刪除游標所在左側字元")},
     {keys::Tab, {}, First, tabKey, editingHelp("Tab   :", "游標定點移動")},
-    {keys::PgDn, {}, Second, [](Editor& ed) { pageDownTrace(ed); }, editingHelp("PGDN  :", "在 Trace By PGDN/Object 時有用")},
+    {keys::PgDn, {}, Second, [](Editor& ed) { pageDownTrace(ed.recorder()); }, editingHelp("PGDN  :", "在 Trace By PGDN/Object 時有用")},
     {keys::AltUp, {}, Second, altArrowKey, editingHelp("", "ALT+上下左右鍵(當處於格線模態時, 相當於游標鍵")},
     {keys::AltDown, {}, Second, altArrowKey, {}},
     {keys::AltLeft, {}, Second, altArrowKey, {}},

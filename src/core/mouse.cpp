@@ -76,7 +76,7 @@ void mouseInput(Editor& ed) {
   } else if (k.isMouse(MouseAction::Release, MouseButton::Left)) {
     endDrag(ed);
   } else if (k.isMouse(MouseAction::Press, MouseButton::Right)) {
-    if (onPicture) takeColours(ed, k.row, k.col);
+    if (onPicture) takeColours(ed.recorder(), k.row, k.col);
   }
   // The middle button, the wheel and the other releases do nothing.
 }

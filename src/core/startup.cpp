@@ -89,7 +89,7 @@ void startUp(Editor& ed) {
   st.traceBufferNo = 0;
 
   readActiveConfig(ed);
-  systemFileCheck(ed);
+  systemFileCheck(ed.recorder());
   drawStatusLine(ed);
   con.setColours(2, 0);
   if (ed.colourMode) selectDrawingColours(ed);
@@ -119,7 +119,7 @@ RunResult runEditor(Editor& ed) {
     if (!f.detail.empty()) r.message += "\n" + f.detail;
     if (!unsaved.empty()) r.message += "\n" + unsaved;
   }
-  ed.trace.close();
+  ed.trace.file().close();
   return r;
 }
 

@@ -36,7 +36,9 @@ void drawStatusLine(Editor& ed) {
   con.setColours(2, 0);
   con.writeAt(25, 1, B5("ALT-H 操作說明 "));
 
-  readCellText(ed);
+  // The text of the cell under the cursor, which the status line shows.
+  st.cellText = cellTextAt(con.screen(), st.cursorRow, st.cursorCol);
+  st.cellFirstByte = static_cast<uint8_t>(st.cellText[0]);
 
   long freeMem = con.freeTextMemory();
   if (freeMem > 999999) freeMem = 999999;

@@ -28,7 +28,7 @@ constexpr int kMessagePauseMs = 1000;
 bool tracing(const EditorState& st) { return st.traceMode != TraceMode::Off && !st.traceFileName.empty(); }
 
 std::filesystem::path tracePath(Editor& ed) {
-  if (!ed.trace.path().empty()) return ed.trace.path();
+  if (!ed.trace.file().path().empty()) return ed.trace.file().path();
   return ed.platform.resolveName(ed.st.traceFileName);
 }
 
@@ -38,7 +38,7 @@ std::filesystem::path tracePath(Editor& ed) {
 enum class Length { Known, OnDisk };
 long long traceSize(Editor& ed, Length how = Length::Known) {
   if (!tracing(ed.st)) return -1;
-  if (ed.trace.isOpen()) return how == Length::OnDisk ? ed.trace.sizeOnDisk() : ed.trace.size();
+  if (ed.trace.file().isOpen()) return how == Length::OnDisk ? ed.trace.file().sizeOnDisk() : ed.trace.file().size();
   struct stat sb {};
   if (::stat(tracePath(ed).c_str(), &sb) != 0) return -1;
   return static_cast<long long>(sb.st_size);
@@ -74,7 +74,7 @@ void capture(Editor& ed, StepState& s) {
   std::memcpy(s.statusRow.data(), screen.data() + kStatusRow, kRowBytes);
   s.st = ed.st;
   s.channel = ed.con.ansi().kept();
-  s.replay = ed.replay.state();
+  s.replay = ed.trace.replay().state();
   s.traceSize = traceSize(ed);
 }
 
@@ -102,13 +102,13 @@ void apply(Editor& ed, const StepState& s, bool keepRecords) {
     st.recordCount = now.recordCount;
     st.refRow = now.refRow;
     st.refCol = now.refCol;
-    ed.replay.forget();
+    ed.trace.replay().forget();
   } else {
-    ed.replay.restore(s.replay);
+    ed.trace.replay().restore(s.replay);
     // Relative codes go on from where playback's cursor stands after the buffer as it is now,
     // also when the step was recorded in absolute mode (Alt-R came after it).
-    if (st.coordMode == CoordMode::Relative && (ed.replay.known() || s.st.coordMode != CoordMode::Relative))
-      takeRelativeReference(ed);
+    if (st.coordMode == CoordMode::Relative && (ed.trace.replay().known() || s.st.coordMode != CoordMode::Relative))
+      ed.trace.takeRelativeReference();
   }
 }
 
@@ -193,9 +193,9 @@ void UndoHistory::beforeKey(Editor& ed) {
   endedThisKey_ = false;
   mergeWithLast_ = ((leadOpen_ && isTypedByte(key_)) || groupHasStep_) && !done_.empty();
   leadOpen_ = false;
-  writesBefore_ = ed.trace.writes();
-  fileBefore_ = ed.trace.id();
-  ed.trace.beginKey();
+  writesBefore_ = ed.trace.file().writes();
+  fileBefore_ = ed.trace.file().id();
+  ed.trace.file().beginKey();
   Done& c = done_.next();
   c.sizeAfter = -1;
   c.wrote = false;
@@ -214,8 +214,8 @@ void UndoHistory::noteWrites(Editor& ed, Done& d, long long size) {
   if (size <= from || size < 0) return;
   const bool first = !d.wrote;
   d.wrote = true;
-  const FileId file = ed.trace.id();
-  const std::string& written = ed.trace.written();
+  const FileId file = ed.trace.file().id();
+  const std::string& written = ed.trace.file().written();
   long long start = -1;
   if (file.valid && file == fileBefore_ && from >= 0) {
     start = from;
@@ -261,7 +261,7 @@ void UndoHistory::afterKey(Editor& ed) {
     end(HistoryStop::TraceChanged);
     return;
   }
-  const bool recorded = ed.trace.writes() != writesBefore_;
+  const bool recorded = ed.trace.file().writes() != writesBefore_;
   const long long size = traceSize(ed);
   if (!recorded && size != before.traceSize) {
     // Emptied by the trace dialog, or written over by a copy: the kept lengths mean nothing now.
@@ -295,7 +295,7 @@ void UndoHistory::afterKey(Editor& ed) {
   followRows(now, drawn);
   if (recorded) noteWrites(ed, d, size);
   done_.pushNext();
-  leadOpen_ = isTypedByte(key_) && waitsForNextByte(key_.b0);
+  leadOpen_ = isTypedByte(key_) && ed.trace.leadWaiting();
   groupHasStep_ = grouping_;
 }
 
@@ -347,7 +347,7 @@ void UndoHistory::undo(Editor& ed) {
     // what the step wrote. Anything else means another program changed the buffer.
     const std::filesystem::path path = tracePath(ed);
     const long long n = d.sizeAfter - d.start;
-    if (d.start < 0 || now != d.sizeAfter || !ed.trace.isOpen() || ed.trace.id() != d.file ||
+    if (d.start < 0 || now != d.sizeAfter || !ed.trace.file().isOpen() || ed.trace.file().id() != d.file ||
         fileIdOf(path) != d.file) {
       keepRecords = true;
     } else if (!readTail(path, d.start, n, u.records)) {
@@ -356,7 +356,7 @@ void UndoHistory::undo(Editor& ed) {
     } else if (u.records != d.own) {
       keepRecords = true;
       u.records.clear();
-    } else if (!ed.trace.truncateTo(d.start)) {
+    } else if (!ed.trace.file().truncateTo(d.start)) {
       refuse(ed, cutFailedText());
       return;
     } else {
@@ -384,7 +384,7 @@ void UndoHistory::redo(Editor& ed) {
       refuse(ed, redoChangedText());
       return;
     }
-    if (!ed.trace.isOpen() || !ed.trace.write(u.records)) {  // whole or nothing
+    if (!ed.trace.file().isOpen() || !ed.trace.file().write(u.records)) {  // whole or nothing
       refuse(ed, redoWriteFailedText());
       return;
     }
@@ -396,7 +396,7 @@ void UndoHistory::redo(Editor& ed) {
   d.wrote = !u.records.empty();
   d.start = d.wrote ? u.size : -1;
   d.own = u.records;
-  d.file = d.wrote ? ed.trace.id() : FileId{};
+  d.file = d.wrote ? ed.trace.file().id() : FileId{};
   d.firstRow = 0;
   d.rows.clear();
   keepRows(d, ed.con.screen().data(), differingRows(ed.con.screen().data(), u.screen.data()));

@@ -82,7 +82,7 @@ void emptyBufferFile(Recorder rec, std::string_view digit) {
   // name is one of the failures that are ignored.
   if (unusableName(name)) return;
   const std::filesystem::path p = rec.platform.resolveName(name);
-  if (isOpenTraceFile(rec.file, p)) {
+  if (isOpenTraceFile(rec.trace.file(), p)) {
     rec.con.soundCue(1);  // the TraceFile is not cut behind the recorder's back
     return;
   }
@@ -99,7 +99,7 @@ void emptyBufferFile(Recorder rec, std::string_view digit) {
 void systemFileCheck(Recorder rec, int flashMs) {
   showMessage(rec.prompt(), B5(".......系統檔案查核......."));
   if (flashMs > 0) rec.con.pause(flashMs);
-  PausedTrace paused(rec);
+  PausedTrace paused(rec.trace);
   bool failed = false;
   for (char n = '1'; n <= '9'; ++n) {
     const std::string name = bufferFileName(n);

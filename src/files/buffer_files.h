@@ -14,7 +14,7 @@ class Platform;
 // editor holds open itself. The editor and the recorder's handle convert to it.
 struct FileNames {
   FileNames(Platform& p, const TraceFile& t) : platform(p), trace(t) {}
-  FileNames(const Recorder& rec) : platform(rec.platform), trace(rec.file) {}  // NOLINT: converts
+  FileNames(const Recorder& rec) : platform(rec.platform), trace(rec.trace.file()) {}  // NOLINT: converts
   Platform& platform;
   const TraceFile& trace;
 };

@@ -71,7 +71,7 @@ void listBuffers(Editor& ed) {
 
 void saveBufferToFile(Editor& ed) {
   auto& con = ed.con;
-  PausedTrace paused(ed);
+  PausedTrace paused(ed.trace);
   const std::string digit = askDigit(ed, B5("儲存暫存區號: "));
   if (!digit.empty()) {
     std::string buffer = "logo" + digit + ".buf";
@@ -90,12 +90,12 @@ void saveBufferToFile(Editor& ed) {
           con.writeText(trimTrailingBlanks(target) +
                         B5("已存在 (A)儲存至尾端  (R)清除後複製  (N)放棄不存 "));
           const char answer = askKey(ed, "aArRnN");
-          if (answer == 'A') result = copyLines(ed, buffer, target, "A");
-          if (answer == 'R') result = copyLines(ed, buffer, target, "R");
+          if (answer == 'A') result = copyLines(ed.recorder(), buffer, target, "A");
+          if (answer == 'R') result = copyLines(ed.recorder(), buffer, target, "R");
           break;
         }
         case 1:
-          result = copyLines(ed, buffer, target, "R");
+          result = copyLines(ed.recorder(), buffer, target, "R");
           break;
         default:
           con.writeText(B5("儲存錯誤!!可能檔名或磁碟有誤"), true);
@@ -112,7 +112,7 @@ void saveBufferToFile(Editor& ed) {
 
 void clearBuffer(Editor& ed) {
   auto& con = ed.con;
-  PausedTrace paused(ed);
+  PausedTrace paused(ed.trace);
   const std::string name = bufferFileName(askDigit(ed, B5("清除暫存區號: ")));
   char answer = 'Y';
   newLine(ed);
@@ -135,20 +135,20 @@ void clearBuffer(Editor& ed) {
 }
 
 void copyBuffer(Editor& ed) {
-  PausedTrace paused(ed);
+  PausedTrace paused(ed.trace);
   const std::string from = askDigit(ed, B5("來源暫存區號 "));
   if (!from.empty()) {
     // Going through the intermediate copy lets a buffer be copied onto itself.
     std::string source = "logo" + from + ".buf";
-    copyLines(ed, source, "Copys.Buf", "R");
+    copyLines(ed.recorder(), source, "Copys.Buf", "R");
     const std::string to = askDigit(ed, B5("目的暫存區號:"));
     if (!to.empty()) {
       const std::string destination = "logo" + to + ".buf";
-      if (upperCase(askMode(ed)) == "R") emptyBufferFile(ed, to);
+      if (upperCase(askMode(ed)) == "R") emptyBufferFile(ed.recorder(), to);
       const std::string count = askLine(ed, B5("複製次數:"), 3, "0123456789", "0");
       for (int i = fieldNumber(count); i > 0; --i) {
         std::string copy = "Copys.Buf";
-        copyLines(ed, copy, destination, "A");
+        copyLines(ed.recorder(), copy, destination, "A");
       }
     }
   }
@@ -156,7 +156,7 @@ void copyBuffer(Editor& ed) {
 
 void loadFileToBuffer(Editor& ed) {
   auto& con = ed.con;
-  PausedTrace paused(ed);
+  PausedTrace paused(ed.trace);
   std::string source = askLine(ed, B5("輸入來源檔案名稱:"), kNameWidth, "");
   if (checkFile(ed, source) != 0) {
     newLine(ed);
@@ -167,7 +167,7 @@ void loadFileToBuffer(Editor& ed) {
     const std::string digit = askDigit(ed, B5("載入到暫存區"));
     if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') {
       const std::string mode = askMode(ed);
-      copyLines(ed, source, bufferFileName(digit), mode);
+      copyLines(ed.recorder(), source, bufferFileName(digit), mode);
     }
   }
 }
@@ -177,7 +177,7 @@ void loadFileToBuffer(Editor& ed) {
 void fileMenu(Editor& ed) {
   auto& con = ed.con;
   KeptScreen kept(con, kMenuSnapshot, Console::SnapshotStore::AlsoFile);  // the exports read the file
-  PausedTrace paused(ed);
+  PausedTrace paused(ed.trace);
   for (;;) {
     drawMenu(ed);
     // A click on an item's line chooses it.

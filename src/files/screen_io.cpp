@@ -212,7 +212,7 @@ void importScreenAnsi(Editor& ed) {
     // The menu keeps the TraceFile closed. While tracing, the file is recorded into the trace
     // buffer as a played macro is, so it is open for the play; the play leaves it open again
     // whenever a trace buffer is chosen.
-    PausedTrace paused(ed);
+    PausedTrace paused(ed.trace);
     if (ed.st.traceMode != TraceMode::Off) paused.resume();
     // A SAUCE record at the end describes the picture and is no part of it.
     Player player = ed;

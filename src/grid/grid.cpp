@@ -79,9 +79,7 @@ void gridStep(GridPen pen) {
     selectDrawingColours(pen.rec.prompt());
     pen.rec.con.writeAt(st.cursorRow, st.cursorCol, grid.gridChar);
     if (pen.rec.st.traceMode == TraceMode::Grid) {
-      if (appendRecord(pen.rec, tracePositionCode(pen.rec, st.cursorRow, st.cursorCol) + grid.gridChar)) {
-        refAfterText(pen.rec);
-      }
+      pen.rec.trace.text(st.cursorRow, st.cursorCol, grid.gridChar);
     }
   }
 

@@ -72,7 +72,7 @@ Key chooseBlock(Prompt p, Block& b) {
 // TraceFile is refused too: rewriting it would cut the recording under the recorder; and so are
 // the snapshot names, whose files the dialog itself is using.
 bool mayWrite(Editor& ed, const std::string& name) {
-  const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace, ed.platform.resolveName(name)) ||
+  const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace.file(), ed.platform.resolveName(name)) ||
                        ed.con.isSnapshotName(name);
   const int check = refused ? 2 : checkFile(ed, name);
   if (check == 1) return true;

@@ -131,7 +131,7 @@ void macroSetKey(Editor& ed) {
     const int i = b == '0' ? 10 : b - '0';
     st.playFileName = ed.macros.at(n, i);
     if (st.playFileName.empty()) {
-      PausedTrace(ed).resume();  // an empty entry plays nothing: the trace buffer is only reopened
+      PausedTrace(ed.trace).resume();  // an empty entry plays nothing: the trace buffer is only reopened
     } else {
       // playFile closes the TraceFile itself once the line end and the position are recorded,
       // and reopens it; handing it over open is what lets the entry be recorded while tracing.

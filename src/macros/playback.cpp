@@ -91,11 +91,11 @@ void sendLines(Recorder rec, InFile& in, bool traced = false, uint64_t limit = U
       limit == UINT64_MAX ? in.stream() : limited,
       [&](std::string_view piece) {
         rec.con.consoleWrite(piece);
-        if (traced) followPlayedText(rec, piece);
+        if (traced) rec.trace.followPlayedText(piece);
       },
       [] {});
   rec.con.closeConsole();
-  if (traced) refFromReplay(rec);
+  if (traced) rec.trace.endPlayedText();
 }
 
 // The first bytes of a file, as many as an attribute code and the moves before it need; "" when
@@ -164,7 +164,7 @@ int scratchFile(Platform& platform) {
 }  // namespace
 
 int copyLines(Recorder rec, std::string& source, const std::string& destination, const std::string& mode) {
-  closeTraceFile(rec);
+  rec.trace.file().close();
   // The console device is no file to copy from or to.
   if (isConsoleName(source) || isConsoleName(destination)) return 1;
   std::filesystem::path src = rec.platform.resolveName(source);
@@ -227,19 +227,19 @@ void playFile(Player p) {
   std::string& name = p.playFileName;
   if (name.empty()) return;
   const Recorder rec = p.rec;
-  const bool tracing = rec.st.traceMode != TraceMode::Off;
+  const bool tracing = rec.trace.traced();
   // While tracing, a line end and the cursor's absolute position go first; with the TraceFile
   // closed (the file menu keeps it so) nothing is recorded or drawn.
-  const bool recorded = tracing && rec.file.isOpen() && rec.file.write("\r\n");
+  const bool recorded = tracing && rec.trace.file().isOpen() && rec.trace.file().write("\r\n");
   if (recorded) {
     markPosition(rec);
-    carryChannelAttribute(rec, fileStart(rec.platform.resolveName(name)));
+    rec.trace.carryChannelAttribute(fileStart(rec.platform.resolveName(name)));
   }
   // The TraceFile is closed while the file is copied into it and played, and open again at the
   // end (when a trace buffer is chosen), as is one found closed. One that is open and takes no
   // copy stays open as it is.
   std::optional<PausedTrace> paused;
-  if (recorded || !rec.file.isOpen()) paused.emplace(rec);
+  if (recorded || !rec.trace.file().isOpen()) paused.emplace(rec.trace);
   bool copied = false;
   if (recorded) {
     // The played file's lines go into the trace buffer; name may become the temporary copy
@@ -261,9 +261,9 @@ void playFile(Player p) {
   if (copied) {
     // The buffer was closed only while the editor itself appended the copy: what playback holds
     // after it stays known when the buffer is open again.
-    const TraceReplay::State after = rec.replay.state();
+    const TraceReplay::State after = rec.trace.replay().state();
     paused.reset();
-    rec.replay.restore(after);
+    rec.trace.replay().restore(after);
   }
 }
 

@@ -28,7 +28,7 @@ template <class Show>
 void showView(Editor& ed, Show show) {
   auto& con = ed.con;
   con.setColours(2, 0);
-  PausedTrace paused(ed);
+  PausedTrace paused(ed.trace);
   KeptScreen kept(con, kViewSnapshot);
   con.clearScreen();
   show();

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "ansi/builders.h"
 #include "ansi/trace.h"
 #include "console/big5.h"
 #include "console/kept_screen.h"
@@ -120,13 +119,7 @@ void insertSymbol(Editor& ed) {
   } else {
     con.setCursor(st.cursorRow, st.cursorCol);
     con.writeText(s);
-    bool recorded = true;
-    if (st.traceMode != TraceMode::Off) {
-      std::string record = tracePositionCode(ed, st.cursorRow, st.cursorCol);
-      record += s;
-      recorded = appendRecord(ed, std::move(record));
-    }
-    if (recorded) refAfterText(ed);
+    ed.trace.placedText(st.cursorRow, st.cursorCol, s);
   }
   st.cursorCol = static_cast<int16_t>(st.cursorCol + static_cast<int>(s.size()));
   if (st.cursorCol > 80) {

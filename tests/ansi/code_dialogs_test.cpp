@@ -41,7 +41,7 @@ TEST(ApplyAttributeDigits, SetsTheDrawingColoursFromTheDigits) {
     rig.st().fgFlags = 16;
     rig.st().fgBase = 0;
     rig.st().bgColour = 7;
-    kob::applyAttributeDigits(rig.ed, c.digits);
+    kob::applyAttributeDigits(rig.ed.recorder(), c.digits);
     EXPECT_EQ(rig.st().drawingForeground(), c.fg) << c.digits;
     EXPECT_EQ(rig.st().bgColour, c.bg) << c.digits;
   }
@@ -67,7 +67,7 @@ TEST(AttributeDialog, RecordsTheChosenCodeAndKeepsTheColours) {
     rig.ed.con.writeAt(3, 5, "picture");
     const std::string before = rig.pictureBytes();
     rig.plat.feedText(c.keys);
-    kob::attributeDialog(rig.ed);
+    kob::attributeDialog(rig.ed.recorder());
     EXPECT_EQ(rig.buf(), c.record) << c.keys;
     EXPECT_EQ(rig.st().recordCount, 1) << c.keys;
     EXPECT_EQ(rig.st().drawingForeground(), c.fg) << c.keys;
@@ -82,7 +82,7 @@ TEST(AttributeDialog, RecordsTheChosenCodeAndKeepsTheColours) {
 TEST(AttributeDialog, RepeatedDigitGivesCueOneOtherKeysCueThree) {
   DialogRig rig;
   rig.plat.feedText("1x1\r");
-  kob::attributeDialog(rig.ed);
+  kob::attributeDialog(rig.ed.recorder());
   EXPECT_EQ(rig.cue1Count(), 1);
   EXPECT_EQ(rig.cue3Count(), 1);
   EXPECT_EQ(rig.st().drawingForeground(), 10);
@@ -95,7 +95,7 @@ TEST(AttributeDialog, EscRecordsNothingAndRestoresTheColours) {
   rig.st().fgFlags = 8;
   rig.st().bgColour = 7;
   rig.plat.feedText("58\x1b");
-  kob::attributeDialog(rig.ed);
+  kob::attributeDialog(rig.ed.recorder());
   EXPECT_EQ(rig.buf(), "");
   EXPECT_EQ(rig.st().recordCount, 0);
   EXPECT_EQ(rig.st().fgBase, 1);
@@ -107,7 +107,7 @@ TEST(AttributeDialog, EscRecordsNothingAndRestoresTheColours) {
 TEST(AttributeDialog, WithoutTracingSetsColoursOnly) {
   DialogRig rig;
   rig.plat.feedText("4\r");
-  kob::attributeDialog(rig.ed);
+  kob::attributeDialog(rig.ed.recorder());
   EXPECT_EQ(rig.st().recordCount, 0);
   EXPECT_EQ(rig.st().drawingForeground(), 1);
   EXPECT_EQ(rig.st().bgColour, 1);
@@ -118,7 +118,7 @@ TEST(AttributeDialog, ShowsTheBoxTheChosenDigitsAndTheSampleInTheNewColours) {
   std::vector<kob::TextScreen> shots;
   rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
   rig.plat.feedText("71\r");
-  kob::attributeDialog(rig.ed);
+  kob::attributeDialog(rig.ed.recorder());
   ASSERT_EQ(shots.size(), 3u);
 
   const kob::TextScreen& first = shots[0];
@@ -167,7 +167,7 @@ TEST(CursorCodeDialog, MovesRecordTheirCodesAndRefuseTargetsOffTheScreen) {
     rig.st().cursorRow = c.row;
     rig.st().cursorCol = c.col;
     rig.plat.feedText(std::string(c.keys) + "\r");
-    kob::cursorCodeDialog(rig.ed);
+    kob::cursorCodeDialog(rig.ed.recorder());
     EXPECT_EQ(rig.buf(), c.record) << c.name;
     EXPECT_EQ(rig.st().cursorRow, c.wantRow) << c.name;
     EXPECT_EQ(rig.st().cursorCol, c.wantCol) << c.name;
@@ -182,7 +182,7 @@ TEST(CursorCodeDialog, MoveShowsTheTitleAndTheCurrentPosition) {
   rig.st().cursorRow = 7;
   rig.st().cursorCol = 33;
   rig.plat.feedText("4\r1\r\r");
-  kob::cursorCodeDialog(rig.ed);
+  kob::cursorCodeDialog(rig.ed.recorder());
   EXPECT_TRUE(rig.sawText(B5("游標右移")));
   EXPECT_TRUE(rig.sawText(B5("目前列位置在:") + " 33"));
   EXPECT_TRUE(rig.sawText(B5("右移行數: ") + "[1 ]"));
@@ -196,7 +196,7 @@ TEST(CursorCodeDialog, PushTwentyTimesThenFullAndTheStackEndsWithTheDialog) {
   std::string keys;
   for (int i = 0; i < 21; ++i) keys += "6\r";
   rig.plat.feedText(keys + "x" + "\r");  // x answers the message
-  kob::cursorCodeDialog(rig.ed);
+  kob::cursorCodeDialog(rig.ed.recorder());
   // Absolute mode: a line break after every tenth record. Where playback's cursor stands is not
   // known before the first push, which therefore places it first.
   std::string pushes = pos(1, 1);
@@ -208,7 +208,7 @@ TEST(CursorCodeDialog, PushTwentyTimesThenFullAndTheStackEndsWithTheDialog) {
 
   rig.seen.clear();
   rig.plat.feedText("7\ry\r");
-  kob::cursorCodeDialog(rig.ed);
+  kob::cursorCodeDialog(rig.ed.recorder());
   EXPECT_TRUE(rig.sawText(B5("游標堆疊無資料")));
   EXPECT_EQ(rig.buf(), pushes);
   EXPECT_EQ(rig.st().recordCount, 20);
@@ -223,7 +223,7 @@ TEST(CursorCodeDialog, PopGivesBackThePushedPositionsLastFirst) {
   // push, down 3, push, right 4, pop, pop
   rig.plat.feedText("6\r3\r3\r6\r4\r4\r7\r");
   rig.plat.feedText("7\r\r");
-  kob::cursorCodeDialog(rig.ed);
+  kob::cursorCodeDialog(rig.ed.recorder());
   // The driver keeps one saved position: the second pop, whose cell it no longer holds, is
   // recorded as that cell's position.
   EXPECT_EQ(rig.buf(), pos(5, 10) + "\x1b[s\x1b[3B\x1b[s\x1b[4C\x1b[u" + pos(5, 10));
@@ -255,7 +255,7 @@ TEST(CursorCodeDialog, SetPositionAbsoluteRelativeAndRefusedValues) {
     st.cursorRow = 3;
     st.cursorCol = 4;
     rig.plat.feedText(std::string("1\r") + c.keys + "\r");
-    kob::cursorCodeDialog(rig.ed);
+    kob::cursorCodeDialog(rig.ed.recorder());
     EXPECT_EQ(rig.buf(), c.record) << c.name;
     EXPECT_EQ(st.recordCount, 1) << c.name;  // an empty record is counted too
     EXPECT_EQ(st.cursorRow, c.row) << c.name;
@@ -275,7 +275,7 @@ TEST(CursorCodeDialog, ClearScreenKeepsTheCursorAndClearToLineEndKeepsTheLeft) {
     rig.st().cursorRow = 7;
     rig.st().cursorCol = 9;
     rig.plat.feedText("8\r\r");
-    kob::cursorCodeDialog(rig.ed);
+    kob::cursorCodeDialog(rig.ed.recorder());
     EXPECT_EQ(rig.buf(), "\x1b[2J");
     EXPECT_EQ(rig.st().cursorRow, 7);
     EXPECT_EQ(rig.st().cursorCol, 9);
@@ -294,7 +294,7 @@ TEST(CursorCodeDialog, ClearScreenKeepsTheCursorAndClearToLineEndKeepsTheLeft) {
     rig.st().cursorRow = 4;
     rig.st().cursorCol = 5;
     rig.plat.feedText("9\r\r");
-    kob::cursorCodeDialog(rig.ed);
+    kob::cursorCodeDialog(rig.ed.recorder());
     // Where playback's cursor stands is not known: it is placed at the cursor first.
     EXPECT_EQ(rig.buf(), pos(4, 5) + "\x1b[K");
     EXPECT_EQ(rig.rowText(4), "xxxx" + std::string(76, ' '));
@@ -312,7 +312,7 @@ TEST(CursorCodeDialog, WithoutTracingActsButRecordsNothingAndGivesTheScreenBack)
   rig.st().cursorRow = 10;
   rig.st().cursorCol = 10;
   rig.plat.feedText("2\r3\r6\r\x1b");  // up 3, push, then Esc at the choice
-  kob::cursorCodeDialog(rig.ed);
+  kob::cursorCodeDialog(rig.ed.recorder());
   EXPECT_EQ(rig.st().cursorRow, 7);
   EXPECT_EQ(rig.st().recordCount, 0);
   EXPECT_EQ(rig.pictureBytes(), before);
@@ -343,7 +343,7 @@ TEST(CursorCodeDialog, BoxPromptsAndMessagesStandOnTheirRows) {
   rig.plat.feedText("1\r30\r5\r\r");    // set position: row 30 refused, row 5, column kept
   rig.plat.feedText("7\rx");            // pop from the empty stack, a key answers
   rig.plat.feedText("\r");
-  kob::cursorCodeDialog(rig.ed);
+  kob::cursorCodeDialog(rig.ed.recorder());
   ASSERT_EQ(shots.size(), 18u);
   auto row = [](const kob::TextScreen& s, int r, int len = 28) {
     std::string t;

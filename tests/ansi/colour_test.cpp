@@ -124,7 +124,7 @@ TEST(ColourDialog, EveryChoiceSetsItsAttributeAndRecordsItsExactCode) {
         const kob::ColourChoice want{fg, bg, blink == 1};
         rig.feedKeys(dialogKeys(at, want));
         const size_t before = rig.buf().size();
-        kob::colourDialog(rig.ed);
+        kob::colourDialog(rig.ed.recorder());
         std::string record = rig.buf().substr(before);
         if (record.ends_with("\r\n")) record.resize(record.size() - 2);
         const uint8_t a = want.attribute();
@@ -137,7 +137,7 @@ TEST(ColourDialog, EveryChoiceSetsItsAttributeAndRecordsItsExactCode) {
         ++n;
       }
   EXPECT_EQ(rig.st().recordCount, 256);
-  rig.ed.trace.close();
+  rig.ed.trace.file().close();
   std::string want;
   for (int i = 0; i < 256; ++i) {
     const uint8_t a = kob::ColourChoice{i % 16, (i / 16) % 8, i >= 128}.attribute();
@@ -155,7 +155,7 @@ TEST(ColourDialog, TheBoxTheMarkAndTheSample) {
   rig.st().setDrawingAttribute(0x9C);  // bright red on blue, blinking
   rig.watch();
   rig.feedKeys({keys::Esc});
-  kob::colourDialog(rig.ed);
+  kob::colourDialog(rig.ed.recorder());
   ASSERT_EQ(rig.seen.size(), 1u);
   const kob::TextScreen& s = rig.seen[0];
   EXPECT_EQ(kobtest::cells(s, 1, 1, 4), B5("╔═"));
@@ -187,7 +187,7 @@ TEST(ColourDialog, EscAndOtherKeysLeaveEverythingAndColourModeOffIsRefused) {
     rig.ed.con.writeAt(2, 3, "picture");
     const std::string before = rig.screenBytes();
     rig.feedKeys({keys::Right, keys::Down, Key::byte('x'), Key::byte('B'), keys::Esc});
-    kob::colourDialog(rig.ed);
+    kob::colourDialog(rig.ed.recorder());
     EXPECT_EQ(rig.st().drawingAttribute(), 0x1E);
     EXPECT_EQ(rig.screenBytes(), before);
     EXPECT_EQ(rig.st().recordCount, 0);
@@ -230,7 +230,7 @@ TEST(AttributeDialogInColour, AgreesWithPlaybackAndRecordsTheSameCodes) {
       rig->trace();
       rig->st().setDrawingAttribute(0xA3);
       rig->plat.feedText(sel);
-      kob::attributeDialog(rig->ed);
+      kob::attributeDialog(rig->ed.recorder());
     }
     EXPECT_EQ(colour.buf(), mono.buf()) << sel;
     EXPECT_TRUE(givesFromAnyStart(colour.buf(), colour.st().drawingAttribute())) << sel;
@@ -241,7 +241,7 @@ TEST(AttributeDialogInColour, AgreesWithPlaybackAndRecordsTheSameCodes) {
   rig.trace();
   rig.st().setDrawingAttribute(0xA3);
   rig.plat.feedText("15\x1b");
-  kob::attributeDialog(rig.ed);
+  kob::attributeDialog(rig.ed.recorder());
   EXPECT_EQ(rig.st().drawingAttribute(), 0xA3);
   EXPECT_EQ(rig.buf(), "");
 }
@@ -331,7 +331,7 @@ TEST(ColourTrace, ReplaysThePictureInItsColours) {
     rig.trace('K');
     rig.feedKeys(drawing());
     rig.loop();
-    rig.ed.trace.close();
+    rig.ed.trace.file().close();
     const std::string what = std::string("mode ") + coord;
     // The picture holds what the session meant to draw: several colours and a two-colour character.
     EXPECT_EQ(rig.ed.con.readAttr(3, 7), 0x07) << what;
@@ -359,7 +359,7 @@ TEST(ColourTrace, CodesJoinRecordsAndKeepTheCountAndLineBreaks) {
     rig->trace('K');
     rig->feedKeys(session);
     rig->loop();
-    rig->ed.trace.close();
+    rig->ed.trace.file().close();
     buffers[colour] = rig->buf();
     counts[colour] = rig->st().recordCount;
   }

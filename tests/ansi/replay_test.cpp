@@ -56,7 +56,7 @@ TEST(TraceReplay, PlayedBackTheBufferRedrawsTheTypedPicture) {
     rig.trace(s.traceMode);
     rig.feedKeys(s.keys);
     rig.loop();
-    rig.ed.trace.close();
+    rig.ed.trace.file().close();
     const std::string buffer = kobtest::readFile(rig.dir / "Logo1.Buf");
     ASSERT_FALSE(buffer.empty());
 
@@ -96,7 +96,7 @@ TEST(TraceReplay, EraseAfterAFullRowClearsTheNextRowOnPlayback) {
     rig.feedKeys(text("abc") + std::vector<Key>{keys::Up, keys::End} + text("p") +
                  std::vector<Key>{keys::AltE, Key::byte(static_cast<uint8_t>(clear)), keys::Enter} + text("z"));
     rig.loop();
-    rig.ed.trace.close();
+    rig.ed.trace.file().close();
     kob::TextScreen play;
     kob::AnsiConsole ansi(play);
     play.setCursor(14, 1);

@@ -50,7 +50,7 @@ TEST(AppendRecord, LineBreakAfterEveryTenthRecordOnlyInAbsoluteMode) {
     rig.trace('K');
     rig.st().recordCount = c.start;
     rig.st().coordMode = c.coordMode;
-    kob::appendRecord(rig.ed, "xy");
+    rig.ed.trace.code("xy");
     EXPECT_EQ(rig.st().recordCount, c.count) << c.start;
     EXPECT_EQ(rig.buf(), c.lineBreak ? "xy\r\n" : "xy") << c.start << " " << c.coordMode;
   }
@@ -92,7 +92,7 @@ TEST(MarkPosition, AbsoluteCodeEvenInRelativeModeAndNothingWhenOff) {
     st.cursorCol = 12;
     st.recordCount = 9;  // would break the line next in absolute mode; Alt-W sets it to 6
     const std::string before = rig.pictureBytes();
-    kob::markPosition(rig.ed);
+    kob::markPosition(rig.ed.recorder());
     EXPECT_EQ(rig.buf(), pos(5, 12));
     EXPECT_EQ(st.recordCount, 6);
     EXPECT_EQ(st.coordMode, '0');
@@ -106,7 +106,7 @@ TEST(MarkPosition, AbsoluteCodeEvenInRelativeModeAndNothingWhenOff) {
     TraceRig rig;
     rig.st().recordCount = 3;
     const std::string before = rig.pictureBytes();
-    kob::markPosition(rig.ed);
+    kob::markPosition(rig.ed.recorder());
     EXPECT_EQ(rig.st().recordCount, 3);
     EXPECT_TRUE(rig.plat.pauses.empty());
     EXPECT_EQ(rig.pictureBytes(), before);
@@ -516,7 +516,7 @@ TEST(TraceModeDialog, AsksForTheBufferAgainUntilADigitIsGiven) {
   rig.loop();
   EXPECT_EQ(rig.st().traceMode, 'M');
   EXPECT_EQ(rig.st().traceBufferNo, 2);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
   EXPECT_GE(bufferQuestions, 3);  // asked three times (x is refused within the third)
 }
 
@@ -526,8 +526,8 @@ TEST(ChooseTraceBuffer, NoDigitClosesTheTraceFileAndKeepsItsName) {
     rig.trace('K', '6');
     rig.plat.feed(k);
     rig.ed.con.setCursor(10, 3);
-    EXPECT_FALSE(kob::chooseTraceBuffer(rig.ed));
-    EXPECT_FALSE(rig.ed.trace.isOpen());
+    EXPECT_FALSE(kob::chooseTraceBuffer(rig.ed.recorder()));
+    EXPECT_FALSE(rig.ed.trace.file().isOpen());
     EXPECT_EQ(rig.st().traceFileName, "Logo6.Buf");
     EXPECT_EQ(rig.st().traceBufferNo, 6);
   }
@@ -580,33 +580,33 @@ TEST(TraceModeDialog, NSwitchesTracingOffAndEscChangesNothing) {
   EXPECT_EQ(st.traceMode, 'N');
   EXPECT_EQ(st.traceBufferNo, 0);
   EXPECT_EQ(st.traceFileName, "");
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
   EXPECT_EQ(st.recordCount, 1);
 }
 
 TEST(TraceFileLifecycle, ReopenAppendsOnceAndOnlyWithAName) {
   TraceRig rig;
   rig.trace('K');
-  kob::appendRecord(rig.ed, "one");
-  kob::closeTraceFile(rig.ed);
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  rig.ed.trace.code("one");
+  rig.ed.trace.file().close();
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
   EXPECT_EQ(rig.st().traceFileName, "Logo1.Buf");
-  kob::reopenTraceFile(rig.ed);
+  rig.ed.trace.reopen();
   auto fds = [] {
     int n = 0;
     for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) ++n;
     return n;
   };
   const int open = fds();
-  kob::reopenTraceFile(rig.ed);  // already open: nothing happens
+  rig.ed.trace.reopen();  // already open: nothing happens
   EXPECT_EQ(fds(), open);
-  kob::appendRecord(rig.ed, "two");
+  rig.ed.trace.code("two");
   EXPECT_EQ(rig.buf(), "onetwo");
 
-  kob::closeTraceFile(rig.ed);
+  rig.ed.trace.file().close();
   rig.st().traceFileName.clear();
-  kob::reopenTraceFile(rig.ed);
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  rig.ed.trace.reopen();
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
 }
 
 // The paused trace is open again after every way out of a dialog except an exception, and a
@@ -615,30 +615,30 @@ TEST(TraceFileLifecycle, PausedTraceReopensOnEveryWayOutButAnException) {
   TraceRig rig;
   rig.trace('K');
   auto item = [&](bool early) {
-    kob::PausedTrace paused(rig.ed);
-    EXPECT_FALSE(rig.ed.trace.isOpen());
+    kob::PausedTrace paused(rig.ed.trace);
+    EXPECT_FALSE(rig.ed.trace.file().isOpen());
     if (early) return;
     paused.resume();
-    EXPECT_TRUE(rig.ed.trace.isOpen());
+    EXPECT_TRUE(rig.ed.trace.file().isOpen());
   };
   item(true);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
   item(false);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
-  kob::appendRecord(rig.ed, "one");
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
+  rig.ed.trace.code("one");
   EXPECT_EQ(rig.buf(), "one");
 
   struct Ended {};
   try {
-    kob::PausedTrace paused(rig.ed);
+    kob::PausedTrace paused(rig.ed.trace);
     throw Ended{};
   } catch (const Ended&) {
   }
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
 
   rig.st().traceFileName.clear();  // no trace buffer chosen: nothing to reopen
-  { kob::PausedTrace paused(rig.ed); }
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  { kob::PausedTrace paused(rig.ed.trace); }
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
 }
 
 // Colour mode: a record that writes text starts with the drawing colours' code until playback's
@@ -648,10 +648,10 @@ TEST(TraceFileLifecycle, InColourModeAReopenedBufferGetsTheColoursAgain) {
   kobtest::StartedRig rig(kobtest::ColourMode{});
   rig.trace('K');
   const std::string code = kob::colourAttributeCode(rig.st().drawingAttribute());
-  kob::appendRecord(rig.ed, "a");
-  kob::appendRecord(rig.ed, "b");
-  { kob::PausedTrace paused(rig.ed); }
-  kob::appendRecord(rig.ed, "c");
+  rig.ed.trace.code("a");
+  rig.ed.trace.code("b");
+  { kob::PausedTrace paused(rig.ed.trace); }
+  rig.ed.trace.code("c");
   EXPECT_EQ(rig.buf(), code + "a" + "b" + code + "c");
 }
 
@@ -709,8 +709,8 @@ TEST(TraceWriteFailure, TellsOnceAndTheEditorGoesOn) {
     // Once the buffer can take records again, they arrive.
     std::filesystem::remove_all(rig.dir / "Logo1.Buf");
     writeFile(rig.dir / "Logo1.Buf", "");
-    kob::closeTraceFile(rig.ed);
-    kob::reopenTraceFile(rig.ed);
+    rig.ed.trace.file().close();
+    rig.ed.trace.reopen();
     rig.plat.feedText("d");
     rig.loop();
     EXPECT_EQ(readFile(rig.dir / "Logo1.Buf"), pos(1, 4) + "d");
@@ -728,11 +728,11 @@ TEST(TraceWriteFailure, MessageLeavesACallersPopUpAndCursorIntact) {
     auto& st = rig.st();
     st.traceMode = 'K';
     st.traceFileName = "Logo1.Buf";
-    rig.ed.trace.open(rig.ed.platform.resolveName("Logo1.Buf"), true);
+    rig.ed.trace.file().open(rig.ed.platform.resolveName("Logo1.Buf"), true);
     st.cursorRow = 6;
     st.cursorCol = 7;
     const std::string before = rig.screenBytes();
-    kob::markPosition(rig.ed);
+    kob::markPosition(rig.ed.recorder());
     EXPECT_EQ(rig.screenBytes(), before);
     EXPECT_EQ(rig.plat.pauses.size(), 2u);
     EXPECT_EQ(rig.ed.con.screenCursorRow(), 6);
@@ -747,7 +747,7 @@ TEST(TraceWriteFailure, MessageLeavesACallersPopUpAndCursorIntact) {
     auto& st = rig.st();
     st.traceMode = 'K';
     st.traceFileName = "Logo1.Buf";
-    rig.ed.trace.open(rig.ed.platform.resolveName("Logo1.Buf"), true);
+    rig.ed.trace.file().open(rig.ed.platform.resolveName("Logo1.Buf"), true);
     st.cursorRow = 3;
     st.cursorCol = 1;
     rig.plat.feed(keys::AltE);

@@ -114,6 +114,6 @@ TEST(WholeRecords, APlayedFileWhoseLineEndIsRefusedLeavesTheTraceFileOpenWithIts
   EXPECT_EQ(rig.cue1Count(), 1);
   // Neither closed nor opened again, so the failure is still known: the next record that fails
   // is no new failure to tell the user about.
-  EXPECT_TRUE(rig.ed.trace.isOpen());
-  EXPECT_TRUE(rig.ed.trace.failed());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().failed());
 }

@@ -194,13 +194,13 @@ TEST(Dispatch, AltGEndsGridTracingAndClosesTheTraceFile) {
     st.traceMode = 'G';
     st.traceBufferNo = 4;
     st.traceFileName = "Logo4.Buf";
-    rig.ed.trace.open(rig.dir / "Logo4.Buf", false);
+    rig.ed.trace.file().open(rig.dir / "Logo4.Buf", false);
   });
   EXPECT_EQ(rig.st().gridMode, ' ');
   EXPECT_EQ(rig.st().traceMode, 'N');
   EXPECT_EQ(rig.st().traceFileName, "");
   EXPECT_EQ(rig.st().traceBufferNo, 4);
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
 }
 
 TEST(Dispatch, ExitQuestionEndsOnYAndGoesOnOtherwise) {
@@ -402,11 +402,11 @@ TEST(Dispatch, RunningOutOfKeysEndsCleanly) {
     EditorRig rig;
     rig.plat.feed(keys::Right);
     if (insideDialog) rig.plat.feed(keys::AltX);  // the exit question waits for its answer
-    rig.ed.trace.open(rig.dir / "Logo1.Buf", false);
+    rig.ed.trace.file().open(rig.dir / "Logo1.Buf", false);
     auto r = rig.run();
     EXPECT_EQ(r.exitStatus, 0) << insideDialog;
     EXPECT_EQ(r.message, "") << insideDialog;
-    EXPECT_FALSE(rig.ed.trace.isOpen()) << insideDialog;
+    EXPECT_FALSE(rig.ed.trace.file().isOpen()) << insideDialog;
     EXPECT_EQ(rig.st().cursorCol, 2) << insideDialog;
   }
 }

@@ -213,14 +213,14 @@ TEST(ShellEscape, TheTraceFileIsOpenAgainAfterwards) {
   PictureRig rig;
   kobtest::writeFile(rig.dir / "Logo2.Buf", "old");
   rig.st().traceFileName = "Logo2.Buf";
-  ASSERT_TRUE(rig.ed.trace.open(rig.ed.platform.resolveName("Logo2.Buf"), false));
+  ASSERT_TRUE(rig.ed.trace.file().open(rig.ed.platform.resolveName("Logo2.Buf"), false));
   rig.plat.shellHook = [&] {
     fs::remove(rig.dir / "Logo2.Buf");  // removed while being the trace buffer
     return true;
   };
   kob::shellEscape(rig.ed);
-  ASSERT_TRUE(rig.ed.trace.isOpen());
-  rig.ed.trace.write("new");
-  rig.ed.trace.close();
+  ASSERT_TRUE(rig.ed.trace.file().isOpen());
+  rig.ed.trace.file().write("new");
+  rig.ed.trace.file().close();
   EXPECT_EQ(kobtest::readFile(rig.dir / "Logo2.Buf"), "new");
 }

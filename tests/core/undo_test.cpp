@@ -383,7 +383,7 @@ TEST(UndoReplay, RandomStepsUndosAndRedosLeaveNoTraceOfUndoneSteps) {
       rig.trace(s.mode);
       if (s.mode == 'G') rig.st().gridMode = 'G';
       run(rig, ks);
-      rig.ed.trace.close();
+      rig.ed.trace.file().close();
       std::string buffer;
       const std::string raw = rig.buf();
       for (size_t i = 0; i < raw.size(); ++i) {  // line breaks carry no meaning on playback

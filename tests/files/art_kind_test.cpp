@@ -45,7 +45,7 @@ std::string traced(char coordMode, char traceMode, const std::vector<Key>& ks) {
   rig.trace(traceMode);
   rig.feedKeys(ks);
   rig.loop();
-  rig.ed.trace.close();
+  rig.ed.trace.file().close();
   return rig.buf();
 }
 

@@ -67,12 +67,12 @@ TEST(CheckFile, ResultCodesOnRealFiles) {
 
 TEST(CheckFile, TheOpenTraceFileIsOpenForCheckFileButNotForCanOpenFile) {
   Started rig;
-  ASSERT_TRUE(rig.ed.trace.open(rig.dir / "Logo5.Buf", false));
+  ASSERT_TRUE(rig.ed.trace.file().open(rig.dir / "Logo5.Buf", false));
   EXPECT_EQ(kob::checkFile(rig.ed, "logo5.buf"), 0);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo5.Buf"), 0);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "LOGO5.BUF"), 0);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo6.Buf"), 1);
-  rig.ed.trace.close();
+  rig.ed.trace.file().close();
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo5.Buf"), 1);
 }
 
@@ -94,7 +94,7 @@ TEST(SystemFileCheck, CreatesExactlyTheMissingBuffers) {
   const std::string before = rig.screenBytes();
   rig.plat.tones.clear();
 
-  kob::systemFileCheck(rig.ed);
+  kob::systemFileCheck(rig.ed.recorder());
 
   for (int n = 1; n <= 9; ++n) {
     if (n == 3 || n == 7) {
@@ -138,7 +138,7 @@ TEST(SystemFileCheck, ShowsItsNoticeDuringTheFileWork) {
   kob::startUp(ed);
   fs::remove(dir / "Logo2.Buf");
   plat.ed = &ed;
-  kob::systemFileCheck(ed);
+  kob::systemFileCheck(ed.recorder());
   const std::string notice = B5(".......系統檔案查核.......");
   ASSERT_GE(plat.row10.size(), 9u);
   for (const auto& r : plat.row10) EXPECT_NE(r.find(notice), std::string::npos);
@@ -151,11 +151,11 @@ TEST(SystemFileCheck, ReopensTheTraceFileForAppending) {
   writeFile(rig.dir / "Logo4.Buf", "old");
   rig.st().traceFileName = "Logo4.Buf";
   rig.st().traceMode = 'N';
-  ASSERT_TRUE(rig.ed.trace.open(rig.ed.platform.resolveName("Logo4.Buf"), false));
-  kob::systemFileCheck(rig.ed);
-  ASSERT_TRUE(rig.ed.trace.isOpen());
-  rig.ed.trace.write("new");
-  rig.ed.trace.close();
+  ASSERT_TRUE(rig.ed.trace.file().open(rig.ed.platform.resolveName("Logo4.Buf"), false));
+  kob::systemFileCheck(rig.ed.recorder());
+  ASSERT_TRUE(rig.ed.trace.file().isOpen());
+  rig.ed.trace.file().write("new");
+  rig.ed.trace.file().close();
   EXPECT_EQ(rig.buffer(4), "oldnew");
 }
 
@@ -163,12 +163,12 @@ TEST(SystemFileCheck, BothSpellingsReachOneBuffer) {
   Started rig;
   fs::remove(rig.dir / "Logo4.Buf");
   writeFile(rig.dir / "logo4.buf", "kept");
-  kob::systemFileCheck(rig.ed);
+  kob::systemFileCheck(rig.ed.recorder());
   EXPECT_FALSE(fs::exists(rig.dir / "Logo4.Buf") && fs::exists(rig.dir / "logo4.buf") &&
                !fs::equivalent(rig.dir / "Logo4.Buf", rig.dir / "logo4.buf"));
   EXPECT_EQ(readFile(rig.dir / "logo4.buf"), "kept");
   EXPECT_EQ(kob::checkFile(rig.ed, "Logo4.Buf"), 0);
-  kob::emptyBufferFile(rig.ed, "4");
+  kob::emptyBufferFile(rig.ed.recorder(), "4");
   EXPECT_EQ(readFile(rig.dir / "logo4.buf"), "");
 }
 
@@ -179,7 +179,7 @@ TEST(SystemFileCheck, ABufferThatCannotBeCreatedLeavesTheEditorRunning) {
   fs::create_directory(rig.dir / "Logo8.Buf");  // exists, but is no file: cannot be made a buffer
   fs::remove(rig.dir / "Logo9.Buf");
   rig.plat.tones.clear();
-  kob::systemFileCheck(rig.ed);
+  kob::systemFileCheck(rig.ed.recorder());
   EXPECT_TRUE(fs::is_regular_file(rig.dir / "Logo6.Buf"));
   EXPECT_TRUE(fs::is_regular_file(rig.dir / "Logo9.Buf"));  // the check went on past buffer 8
   EXPECT_TRUE(fs::is_directory(rig.dir / "Logo8.Buf"));
@@ -193,7 +193,7 @@ TEST(SystemFileCheck, AnUnreadableBufferKeepsItsBytes) {
   Started rig;
   writeFile(rig.dir / "Logo2.Buf", "records");
   fs::permissions(rig.dir / "Logo2.Buf", fs::perms::owner_write);
-  kob::systemFileCheck(rig.ed);
+  kob::systemFileCheck(rig.ed.recorder());
   fs::permissions(rig.dir / "Logo2.Buf", fs::perms::owner_all);
   EXPECT_EQ(rig.buffer(2), "records");
 }
@@ -204,7 +204,7 @@ TEST(SystemFileCheck, AReadOnlyFolderKeepsTheEditorRunning) {
   fs::remove(rig.dir / "Logo1.Buf");
   fs::permissions(rig.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   rig.plat.tones.clear();
-  kob::systemFileCheck(rig.ed);
+  kob::systemFileCheck(rig.ed.recorder());
   fs::permissions(rig.dir.path(), fs::perms::owner_all);
   EXPECT_FALSE(fs::exists(rig.dir / "Logo1.Buf"));
   EXPECT_EQ(rig.plat.tones.size(), 4u);
@@ -213,23 +213,23 @@ TEST(SystemFileCheck, AReadOnlyFolderKeepsTheEditorRunning) {
 TEST(EmptyBufferFile, CutsToZeroOrCreates) {
   Started rig;
   writeFile(rig.dir / "Logo4.Buf", "\x1b[1;1Hab\r\n");
-  kob::emptyBufferFile(rig.ed, "4");
+  kob::emptyBufferFile(rig.ed.recorder(), "4");
   EXPECT_TRUE(fs::exists(rig.dir / "Logo4.Buf"));
   EXPECT_EQ(fs::file_size(rig.dir / "Logo4.Buf"), 0u);
   fs::remove(rig.dir / "Logo5.Buf");
-  kob::emptyBufferFile(rig.ed, "5");
+  kob::emptyBufferFile(rig.ed.recorder(), "5");
   EXPECT_TRUE(fs::exists(rig.dir / "Logo5.Buf"));
 }
 
 TEST(EmptyBufferFile, TheOpenTraceFileIsRefusedWithACue) {
   Started rig;
   writeFile(rig.dir / "Logo3.Buf", "recorded");
-  ASSERT_TRUE(rig.ed.trace.open(rig.dir / "Logo3.Buf", false));
+  ASSERT_TRUE(rig.ed.trace.file().open(rig.dir / "Logo3.Buf", false));
   rig.plat.tones.clear();
-  kob::emptyBufferFile(rig.ed, "3");
+  kob::emptyBufferFile(rig.ed.recorder(), "3");
   EXPECT_EQ(rig.buffer(3), "recorded");
   EXPECT_EQ(rig.plat.tones.size(), 4u);
-  rig.ed.trace.close();
+  rig.ed.trace.file().close();
 }
 
 TEST(EmptyBufferFile, OtherFailuresAreIgnored) {
@@ -239,13 +239,13 @@ TEST(EmptyBufferFile, OtherFailuresAreIgnored) {
   fs::create_directory(rig.dir / "Logo4.Buf");
   fs::remove(rig.dir / "Logo8.Buf");
   rig.plat.tones.clear();
-  kob::emptyBufferFile(rig.ed, "4");
+  kob::emptyBufferFile(rig.ed.recorder(), "4");
   EXPECT_TRUE(fs::is_directory(rig.dir / "Logo4.Buf"));
   EXPECT_FALSE(fs::exists(rig.dir / "Logo8.Buf"));
   EXPECT_TRUE(rig.plat.tones.empty());
   // A NUL is no buffer digit: it must not cut the name short and empty the file "Logo".
   writeFile(rig.dir / "Logo", "not a buffer");
-  kob::emptyBufferFile(rig.ed, std::string("\0", 1));
+  kob::emptyBufferFile(rig.ed.recorder(), std::string("\0", 1));
   EXPECT_EQ(readFile(rig.dir / "Logo"), "not a buffer");
   EXPECT_TRUE(rig.plat.tones.empty());
 }
@@ -254,6 +254,6 @@ TEST(EmptyBufferFile, AMissingFolderRunsTheSystemCheck) {
   // "Logo/" + ".Buf": the folder "Logo" does not exist, so the create fails as not found.
   Started rig;
   fs::remove(rig.dir / "Logo7.Buf");
-  kob::emptyBufferFile(rig.ed, "/");
+  kob::emptyBufferFile(rig.ed.recorder(), "/");
   EXPECT_TRUE(fs::exists(rig.dir / "Logo7.Buf"));
 }

@@ -26,7 +26,7 @@ std::string b5(const char* utf8) { return kob::toBig5(utf8); }
 void traceInto1(MenuRig& rig) {
   rig.st().traceMode = 'K';
   rig.st().traceFileName = "Logo1.Buf";
-  ASSERT_TRUE(rig.ed.trace.open(rig.plat.resolveName("Logo1.Buf"), false));
+  ASSERT_TRUE(rig.ed.trace.file().open(rig.plat.resolveName("Logo1.Buf"), false));
 }
 
 // The names and sizes of the files in the work folder, the menu's snapshot left out.
@@ -53,7 +53,7 @@ TEST(FileMenu, EscAtOnceRestoresScreenColoursAndTraceFile) {
   rig.ed.con.writeAt(3, 5, B5("圖畫") + "picture");
   kob::drawStatusLine(rig.ed);
   const std::string before = screenBytes(rig.ed.con.screen());
-  ASSERT_TRUE(rig.ed.trace.write("old"));
+  ASSERT_TRUE(rig.ed.trace.file().write("old"));
 
   rig.menu("\x1b");
 
@@ -89,8 +89,8 @@ TEST(FileMenu, EscAtOnceRestoresScreenColoursAndTraceFile) {
 
   EXPECT_EQ(screenBytes(rig.ed.con.screen()), before);
   EXPECT_EQ(rig.ed.con.screen().currentAttr(), kob::TextScreen::attributeOf(14, 1));
-  ASSERT_TRUE(rig.ed.trace.isOpen());
-  ASSERT_TRUE(rig.ed.trace.write("new"));
+  ASSERT_TRUE(rig.ed.trace.file().isOpen());
+  ASSERT_TRUE(rig.ed.trace.file().write("new"));
   EXPECT_EQ(rig.buffer(1), "oldnew");
 }
 
@@ -122,7 +122,7 @@ TEST(FileMenu, ItemOneListsTheBuffersThenPauses) {
   EXPECT_TRUE(sawBuffer);
   EXPECT_TRUE(rig.saw(B5("按任意鍵繼續:")));
   EXPECT_FALSE(rig.shown[2].traceOpen);  // item 1 leaves the TraceFile closed
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
 }
 
 // One run of a buffer item: files before, the keys after the menu opens, the files after.
@@ -164,7 +164,7 @@ void runItemCases(const std::vector<ItemCase>& cases) {
     }
     EXPECT_FALSE(rig.shown[1].traceOpen);
     EXPECT_TRUE(rig.shown.back().traceOpen);
-    EXPECT_TRUE(rig.ed.trace.isOpen());
+    EXPECT_TRUE(rig.ed.trace.file().isOpen());
   }
 }
 

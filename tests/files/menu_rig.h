@@ -34,7 +34,7 @@ struct MenuRig : StartedRig {
   explicit MenuRig(ColourMode c) : StartedRig(c) { watchMenu(); }
   void watchMenu() {
     plat.tones.clear();
-    plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back({kobtest::screenBytes(s), ed.trace.isOpen()}); };
+    plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back({kobtest::screenBytes(s), ed.trace.file().isOpen()}); };
   }
 
   // Open the menu with these keys waiting; every key must be used and none be missing.

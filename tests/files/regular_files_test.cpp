@@ -49,10 +49,10 @@ TEST(RegularFiles, OddFilesAreRefusedWithoutBlocking) {
     EXPECT_EQ(kob::canOpenFile(rig.ed, "odd.ans"), 0) << k;
 
     std::string source = "odd.ans";
-    EXPECT_EQ(kob::copyLines(rig.ed, source, "out.txt", "R"), 1) << k;
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "out.txt", "R"), 1) << k;
     writeFile(rig.dir / "in.txt", "line\r\n");
     source = "in.txt";
-    EXPECT_EQ(kob::copyLines(rig.ed, source, "odd.ans", "A"), 1) << k;
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "odd.ans", "A"), 1) << k;
 
     rig.plat.tones.clear();
     rig.st().playFileName = "odd.ans";
@@ -81,7 +81,7 @@ TEST(RegularFiles, FixedNamesAreNeverWrittenThroughALink) {
     const char* name;
     std::function<void(kobtest::StartedRig&)> act;
   } cases[] = {
-      {"buffer emptied", "Logo3.Buf", [](kobtest::StartedRig& rig) { kob::emptyBufferFile(rig.ed, "3"); }},
+      {"buffer emptied", "Logo3.Buf", [](kobtest::StartedRig& rig) { kob::emptyBufferFile(rig.ed.recorder(), "3"); }},
       {"trace buffer emptied", "Logo4.Buf",
        [](kobtest::StartedRig& rig) {
          rig.trace('K', '4');
@@ -91,12 +91,12 @@ TEST(RegularFiles, FixedNamesAreNeverWrittenThroughALink) {
       {"copy", "Copys.Buf",
        [](kobtest::StartedRig& rig) {
          std::string source = "Logo1.Buf";
-         EXPECT_EQ(kob::copyLines(rig.ed, source, "Copys.Buf", "R"), 1);
+         EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "Copys.Buf", "R"), 1);
        }},
       {"temporary copy", "@temp@.@@@",
        [](kobtest::StartedRig& rig) {
          std::string source = "Logo1.Buf";
-         EXPECT_EQ(kob::copyLines(rig.ed, source, "Logo1.Buf", "A"), 1);
+         EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "Logo1.Buf", "A"), 1);
        }},
       {"configuration", "Active.Cfg",
        [](kobtest::StartedRig& rig) {

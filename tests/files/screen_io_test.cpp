@@ -376,7 +376,7 @@ TEST(ImportAnsi, WhileTracingTheFileIsDrawnAndRecorded) {
   rig.st().cursorRow = 3;
   rig.st().cursorCol = 7;
   rig.setBuffer(1, "old");
-  ASSERT_TRUE(rig.ed.trace.open(rig.plat.resolveName("Logo1.Buf"), false));
+  ASSERT_TRUE(rig.ed.trace.file().open(rig.plat.resolveName("Logo1.Buf"), false));
   kobtest::writeFile(rig.dir / "Pic.Ans", ESC + "[5;5Hhi" + CRLF + "there");
   rig.menu("DPic.Ans\r\x1b");
   EXPECT_EQ(rig.cues(1), 0);
@@ -384,7 +384,7 @@ TEST(ImportAnsi, WhileTracingTheFileIsDrawnAndRecorded) {
   // What "old" left playback holding is not known: the file's text begins in the editor's own
   // attribute, whose code goes first.
   EXPECT_EQ(rig.buffer(1), "old" + CRLF + ESC + "[3;7H" + ESC + "[0m" + ESC + "[5;5Hhi" + CRLF + "there" + CRLF);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
   EXPECT_EQ(rig.st().cursorRow, 3);
   EXPECT_EQ(rig.st().cursorCol, 7);
 }

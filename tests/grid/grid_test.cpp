@@ -246,9 +246,9 @@ TEST(GridStep, RecordsOnlyInTraceModeG) {
       auto& st = r.st();
       st.traceMode = mode;
       st.traceFileName = "Logo1.Buf";
-      ASSERT_TRUE(r.ed.trace.open(r.dir / "Logo1.Buf", true));
+      ASSERT_TRUE(r.ed.trace.file().open(r.dir / "Logo1.Buf", true));
     });
-    rig.ed.trace.close();
+    rig.ed.trace.file().close();
     const std::string got = kobtest::readFile(rig.dir / "Logo1.Buf");
     if (mode == 'G') {
       EXPECT_EQ(got, "\x1b[10;20H" + kH + "\x1b[10;22H" + kH);  // the reversal records nothing
@@ -271,9 +271,9 @@ TEST(GridStep, RelativeRecordsFollowThePen) {
     st.refRow = 10;
     st.refCol = 78;
     st.traceFileName = "Logo1.Buf";
-    ASSERT_TRUE(r.ed.trace.open(r.dir / "Logo1.Buf", true));
+    ASSERT_TRUE(r.ed.trace.file().open(r.dir / "Logo1.Buf", true));
   });
-  rig.ed.trace.close();
+  rig.ed.trace.file().close();
   // Already at the reference: no positioning code. The pen stays at 78, and after writing in
   // columns 78-79 the reference is column 80, so the second record needs a move back.
   EXPECT_EQ(kobtest::readFile(rig.dir / "Logo1.Buf"), kH + "\x1b[2D" + kH);

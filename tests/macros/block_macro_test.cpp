@@ -302,11 +302,11 @@ TEST(BlockToMacro, TheOpenTraceFileIsNotOverwritten) {
   writeFile(rig.dir / "Logo2.Buf", "records");
   rig.st().traceMode = 'K';
   rig.st().traceFileName = "Logo2.Buf";
-  rig.ed.trace.open(rig.ed.platform.resolveName("Logo2.Buf"), false);
+  rig.ed.trace.file().open(rig.ed.platform.resolveName("Logo2.Buf"), false);
   rig.save(1, 1, {}, "LOGO2.BUF");
   EXPECT_EQ(readFile(rig.dir / "Logo2.Buf"), "records");
   EXPECT_EQ(rig.cue1Count(), 1);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
 }
 
 // Colour mode: the codes give back the exact attribute bytes, so the stamp keeps its colours.

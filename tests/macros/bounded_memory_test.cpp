@@ -42,7 +42,7 @@ TEST(BoundedMemory, SixtyFourMebibytesWithoutLineEndsPlayInFlatMemory) {
   rig.st().playFileName = "long.ans";
   kob::playFile(rig.ed);
   std::string source = "long.ans";
-  EXPECT_EQ(kob::copyLines(rig.ed, source, "copy.ans", "R"), 0);
+  EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "copy.ans", "R"), 0);
   EXPECT_LT(peakKb() - before, 8 * 1024);
   EXPECT_EQ(rig.rowText(5, 5, 6), "xy");
   EXPECT_EQ(std::filesystem::file_size(rig.dir / "copy.ans"), (64u << 20) + 2);
@@ -58,7 +58,7 @@ TEST(BoundedMemory, LineEndsAcrossAChunkBoundary) {
     kobtest::StartedRig rig;
     writeFile(rig.dir / "edge.ans", file);
     std::string source = "edge.ans";
-    ASSERT_EQ(kob::copyLines(rig.ed, source, "copy.ans", "R"), 0);
+    ASSERT_EQ(kob::copyLines(rig.ed.recorder(), source, "copy.ans", "R"), 0);
     EXPECT_EQ(readFile(rig.dir / "copy.ans"), file + "\r\n") << split;  // byte for byte
 
     rig.ed.con.setCursor(1, 1);

@@ -28,7 +28,7 @@ struct MacroRig : kobtest::StartedRig {
   void trace(const std::string& name) {
     st().traceMode = 'K';
     st().traceFileName = name;
-    ed.trace.open(ed.platform.resolveName(name), true);
+    ed.trace.file().open(ed.platform.resolveName(name), true);
   }
   // How many descriptors of this process have the file open.
   int openCount(const std::string& name) {
@@ -252,7 +252,7 @@ TEST(MacroKeys, WhileTracingTheEntryIsRecordedAndTheTraceFileIsOpenExactlyOnce) 
       kob::macroEntryKey(rig.ed);
     }
     EXPECT_EQ(readFile(rig.dir / "Logo1.Buf"), c.recorded) << c.what;
-    EXPECT_TRUE(rig.ed.trace.isOpen()) << c.what;
+    EXPECT_TRUE(rig.ed.trace.file().isOpen()) << c.what;
     EXPECT_EQ(rig.openCount("Logo1.Buf"), 1) << c.what;
     EXPECT_EQ(rig.cue1Count(), 0) << c.what;
   }

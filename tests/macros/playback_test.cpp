@@ -35,7 +35,7 @@ struct PlayRig : kobtest::StartedRig {
     put(name, content);
     st().traceMode = 'K';
     st().traceFileName = name;
-    ed.trace.open(file(name), false);
+    ed.trace.file().open(file(name), false);
   }
 };
 
@@ -71,7 +71,7 @@ TEST(CopyLines, AppendsOrReplacesLineByLineWithCrLf) {
     if (c.source) rig.put("src.txt", c.source);
     if (c.dest) rig.put("dst.txt", c.dest);
     std::string source = "src.txt";
-    EXPECT_EQ(kob::copyLines(rig.ed, source, "dst.txt", c.mode), c.result) << c.what;
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "dst.txt", c.mode), c.result) << c.what;
     EXPECT_EQ(rig.get("dst.txt"), c.after) << c.what;
     EXPECT_EQ(source, "src.txt") << c.what;
   }
@@ -82,7 +82,7 @@ TEST(CopyLines, LongLinesAndNamesInAnyCase) {
   const std::string longLine(200000, 'q');
   rig.put("Long.Txt", longLine + "\r\n" + longLine);
   std::string source = "LONG.TXT  ";
-  EXPECT_EQ(kob::copyLines(rig.ed, source, "out.txt ", "R"), 0);
+  EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "out.txt ", "R"), 0);
   EXPECT_EQ(rig.get("out.txt"), longLine + "\r\n" + longLine + "\r\n");
 }
 
@@ -91,7 +91,7 @@ TEST(CopyLines, AFileOntoItselfGoesThroughTheTemporaryCopy) {
     PlayRig rig;
     rig.put("Logo1.Buf", "one\r\ntwo");
     std::string source = "Logo1.Buf";
-    EXPECT_EQ(kob::copyLines(rig.ed, source, destination, "A"), 0) << destination;
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, destination, "A"), 0) << destination;
     EXPECT_EQ(source, "@temp@.@@@") << destination;
     EXPECT_EQ(rig.get("@temp@.@@@"), "one\r\ntwo\r\n") << destination;
     EXPECT_EQ(rig.get("Logo1.Buf"), "one\r\ntwoone\r\ntwo\r\n") << destination;
@@ -101,7 +101,7 @@ TEST(CopyLines, AFileOntoItselfGoesThroughTheTemporaryCopy) {
     PlayRig rig;
     rig.put("Logo1.Buf", "one\ntwo");
     std::string source = "Logo1.Buf";
-    EXPECT_EQ(kob::copyLines(rig.ed, source, "Logo1.Buf", "R"), 0);
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "Logo1.Buf", "R"), 0);
     EXPECT_EQ(rig.get("Logo1.Buf"), "one\r\ntwo\r\n");
   }
   {
@@ -109,7 +109,7 @@ TEST(CopyLines, AFileOntoItselfGoesThroughTheTemporaryCopy) {
     PlayRig rig;
     rig.put("@temp@.@@@", "t");
     std::string source = "@temp@.@@@";
-    EXPECT_EQ(kob::copyLines(rig.ed, source, "@TEMP@.@@@", "R"), 0);
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "@TEMP@.@@@", "R"), 0);
     EXPECT_EQ(rig.get("@temp@.@@@"), "t\r\n");
   }
 }
@@ -119,14 +119,14 @@ TEST(CopyLines, ClosesTheTraceFileAndRefusesTheConsoleAndFolders) {
   rig.trace("Logo2.Buf");
   rig.put("a.txt", "a");
   std::string source = "a.txt";
-  EXPECT_EQ(kob::copyLines(rig.ed, source, "b.txt", "R"), 0);
-  EXPECT_FALSE(rig.ed.trace.isOpen());
+  EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "b.txt", "R"), 0);
+  EXPECT_FALSE(rig.ed.trace.file().isOpen());
 
   std::filesystem::create_directory(rig.dir / "sub");
   for (const auto& [src, dst] : std::vector<std::pair<std::string, std::string>>{
            {"con", "b.txt"}, {"a.txt", "CON"}, {"a.txt", "CON:"}, {"sub", "b.txt"}, {"a.txt", "sub"}}) {
     std::string s = src;
-    EXPECT_EQ(kob::copyLines(rig.ed, s, dst, "A"), 1) << src << " -> " << dst;
+    EXPECT_EQ(kob::copyLines(rig.ed.recorder(), s, dst, "A"), 1) << src << " -> " << dst;
   }
   EXPECT_FALSE(std::filesystem::exists(rig.dir / "con"));
   EXPECT_FALSE(std::filesystem::exists(rig.dir / "CON"));
@@ -170,7 +170,7 @@ TEST(PlayFile, NothingToPlayOrAMissingFile) {
     rig.st().playFileName = "";
     kob::playFile(rig.ed);
     EXPECT_EQ(rig.get("Logo1.Buf"), "old");
-    EXPECT_TRUE(rig.ed.trace.isOpen());
+    EXPECT_TRUE(rig.ed.trace.file().isOpen());
     EXPECT_EQ(rig.screenBytes(), before);
     EXPECT_EQ(rig.cue1Count(), 0);
   }
@@ -201,8 +201,8 @@ TEST(PlayFile, WhileTracingTheFileIsAppendedAfterALineEndAndTheCursorPosition) {
   EXPECT_EQ(rig.rowText(7, 3, 5), "XYZ");
   EXPECT_EQ(rig.st().playFileName, "m.mac");
   // Open for appending again: the next record lands at the end.
-  ASSERT_TRUE(rig.ed.trace.isOpen());
-  kob::appendRecord(rig.ed, "next");
+  ASSERT_TRUE(rig.ed.trace.file().isOpen());
+  rig.ed.trace.code("next");
   EXPECT_EQ(rig.get("Logo1.Buf"), "rec\r\n" + pos(7, 3) + "\x1b[0mXY\r\nZ\r\nnext");
 }
 
@@ -221,7 +221,7 @@ TEST(PlayFile, PlayingTheTraceBufferItselfPlaysItsCopy) {
     EXPECT_EQ(rig.get("@temp@.@@@"), copy) << name;
     EXPECT_EQ(rig.get("Logo1.Buf"), "\x1b[2;2HQ\r\n" + pos(9, 9) + "\x1b[0m" + copy) << name;
     EXPECT_EQ(rig.ed.con.readChar(2, 2), 'Q') << name;
-    EXPECT_TRUE(rig.ed.trace.isOpen()) << name;
+    EXPECT_TRUE(rig.ed.trace.file().isOpen()) << name;
     EXPECT_EQ(rig.cue1Count(), 0) << name;
   }
 }
@@ -236,20 +236,20 @@ TEST(PlayFile, FailuresWhileTracing) {
     kob::playFile(rig.ed);
     EXPECT_EQ(rig.get("Logo1.Buf"), "\r\n" + pos(1, 1));
     EXPECT_EQ(rig.cue1Count(), 2);
-    EXPECT_TRUE(rig.ed.trace.isOpen());
+    EXPECT_TRUE(rig.ed.trace.file().isOpen());
   }
   {
     // Tracing with the TraceFile closed: nothing recorded or drawn, the file opened again.
     PlayRig rig;
     rig.trace("Logo1.Buf", "old");
-    kob::closeTraceFile(rig.ed);
+    rig.ed.trace.file().close();
     rig.put("m.mac", "\x1b[3;3HW");
     rig.st().playFileName = "m.mac";
     kob::playFile(rig.ed);
     EXPECT_EQ(rig.get("Logo1.Buf"), "old");
     EXPECT_EQ(rig.ed.con.readChar(3, 3), ' ');
     EXPECT_EQ(rig.cue1Count(), 1);
-    EXPECT_TRUE(rig.ed.trace.isOpen());
+    EXPECT_TRUE(rig.ed.trace.file().isOpen());
   }
 }
 
@@ -306,7 +306,7 @@ TEST(PlaybackView, AFirstKeyThatIsNoDigitRestoresTheScreenAtOnce) {
   ASSERT_EQ(rig.seen.size(), 1u);
   EXPECT_EQ(cells(rig.seen[0], 4), std::string(80, ' '));  // the view's cleared screen
   EXPECT_NE(cells(rig.seen[0], 25).find(B5("暫存區ANSI顯示效果, 動畫資料暫存區(1-9)")), std::string::npos);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
 }
 
 TEST(PlaybackView, PlaysBuffersOneAfterAnotherOnAClearedScreen) {
@@ -504,7 +504,7 @@ TEST(TextView, ShowsTheCodesAsTextAndThenRestores) {
   EXPECT_EQ(cells(rig.seen[1], 3).substr(0, 13), B5("按任意鍵繼續:"));
   EXPECT_EQ(rig.seen[1].readAttr(1, 1), kob::TextScreen::attributeOf(rig.st().drawingForeground(), 0));
   EXPECT_EQ(rig.screenBytes(), before);
-  EXPECT_TRUE(rig.ed.trace.isOpen());
+  EXPECT_TRUE(rig.ed.trace.file().isOpen());
 }
 
 TEST(TextView, TextPastRow24ScrollsAndOnlyItsEndRemains) {
