@@ -25,15 +25,13 @@ bool showTable(Console& con, Platform& platform) {
   if (!file.open(platform.resolveName("Special.Tab"))) return false;
   std::istream& in = file.stream();
   std::string line;
-  try {
-    for (int i = 1; i <= kTableLines && readCutLine(in, line, kLineBytes); ++i) {
-      con.setCursor(i, 1);
-      con.writeText(line, true);
-    }
-  } catch (const std::exception&) {
-    return false;  // a read error (a folder of that name, for one)
+  for (int i = 1; i <= kTableLines && readCutLine(in, line, kLineBytes); ++i) {
+    con.setCursor(i, 1);
+    con.writeText(line, true);
   }
-  return true;
+  if (!file.readFailed()) return true;
+  con.clearScreen();  // a table cut short by a read error is no table: nothing of it stays
+  return false;
 }
 
 // The symbol under the picker's cursor: its byte, and the next cell's byte too when the first

@@ -142,9 +142,12 @@ TEST(SymbolPicker, EscGivesNothingAndLeavesEnterAsTheKey) {
 }
 
 TEST(SymbolPicker, MissingOrUnreadableTableShowsTheMessageUntilEnter) {
-  for (bool folder : {false, true}) {
+  // Missing; a folder of that name; a file whose read fails (the kernel's own memory file gives
+  // an I/O error at offset 0).
+  for (int kind : {0, 1, 2}) {
     PickerRig rig;
-    if (folder) std::filesystem::create_directory(rig.dir / "special.tab");
+    if (kind == 1) std::filesystem::create_directory(rig.dir / "special.tab");
+    if (kind == 2) std::filesystem::create_symlink("/proc/self/mem", rig.dir / "Special.Tab");
     rig.ed.con.writeAt(5, 5, "picture");
     const std::string before = rig.screenBytes();
     bool sawMessage = false;
@@ -153,12 +156,12 @@ TEST(SymbolPicker, MissingOrUnreadableTableShowsTheMessageUntilEnter) {
       sawMessage = sawMessage || cells(s, 10, 1, 80).find(text) != std::string::npos;
     };
     rig.plat.feedText("x\x1b\r");
-    EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "") << folder;
-    EXPECT_TRUE(sawMessage) << folder;
-    EXPECT_EQ(rig.plat.tones.size(), 12u) << folder;  // cue 3 for x and for Esc
-    EXPECT_EQ(rig.st().lastKey, keys::Enter) << folder;
-    EXPECT_EQ(rig.screenBytes(), before) << folder;
-    EXPECT_TRUE(rig.plat.exhausted()) << folder;
+    EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "") << kind;
+    EXPECT_TRUE(sawMessage) << kind;
+    EXPECT_EQ(rig.plat.tones.size(), 12u) << kind;  // cue 3 for x and for Esc
+    EXPECT_EQ(rig.st().lastKey, keys::Enter) << kind;
+    EXPECT_EQ(rig.screenBytes(), before) << kind;
+    EXPECT_TRUE(rig.plat.exhausted()) << kind;
   }
 }
 
