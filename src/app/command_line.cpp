@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
-
-#include "console/pacer.h"
 
 namespace kob {
 
@@ -67,11 +64,6 @@ std::string helpEntry(const std::string& tag, size_t column, const std::string& 
     i = end < text.size() && text[end] == ' ' ? end + 1 : end;
   }
   return out + "\n";
-}
-
-OptionRow lineSpeedOption(int& bitsPerSecond, std::string help) {
-  return {"--baud", nullptr, true, [&bitsPerSecond](const std::string& v) { return parseLineSpeed(v, bitsPerSecond); },
-          std::move(help)};
 }
 
 void printOptionHelp(FILE* out, std::span<const OptionRow> rows) {

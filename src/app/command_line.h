@@ -39,9 +39,6 @@ inline std::function<std::string(const std::string&)> setsFlag(bool& flag) {
   };
 }
 
-// --baud=N, the line speed as a step of its table, with help lines of the command's own.
-OptionRow lineSpeedOption(int& bitsPerSecond, std::string help);
-
 struct CommandLine {
   std::vector<std::string> operands;
   std::string error;     // the first fault, for a usage message; empty when all was taken

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "app/shared_options.h"
 #include "app/terminal_start.h"
 #include "app/work_folder.h"
 #include "core/editor.h"
@@ -24,10 +25,10 @@ std::vector<OptionRow> editorOptionRows(EditorOptions& o) {
        "  --init               write an empty Active.Cfg and a Special.Tab symbol table\n"
        "                       into the current folder (existing files are kept)\n",
        true},
-      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.terminal.ambiWidth); },
-       "  --ambiwidth=single|double\n"
-       "                       how wide the terminal draws box lines and other East\n"
-       "                       Asian ambiguous characters (found out when not given)\n"},
+      ambiWidthOption(o.terminal.ambiWidth,
+                      "  --ambiwidth=single|double\n"
+                      "                       how wide the terminal draws box lines and other East\n"
+                      "                       Asian ambiguous characters (found out when not given)\n"),
       {"--mono", nullptr, false, setsFlag(o.terminal.mono),
        "  --mono               show the monochrome qualities instead of colours (also\n"
        "                       chosen by a non-empty NO_COLOR, unless --colour is given)\n"},
@@ -39,15 +40,11 @@ std::vector<OptionRow> editorOptionRows(EditorOptions& o) {
        "                       backgrounds; Alt-L chooses the colours, Alt-M paints the\n"
        "                       cell under the cursor (a half of a Chinese character) in\n"
        "                       them; traces and exports keep the exact colours\n"},
-      {"--no-mouse", nullptr, false,
-       [&o](const std::string&) {
-         o.terminal.mouse = false;
-         return std::string();
-       },
-       "  --no-mouse           leave the mouse to the terminal (its own selection of\n"
-       "                       text); without it a click places the cursor, a drag\n"
-       "                       draws box lines in grid mode, a click chooses in the\n"
-       "                       dialogs, and most terminals select text with Shift held\n"},
+      noMouseOption(o.terminal,
+                    "  --no-mouse           leave the mouse to the terminal (its own selection of\n"
+                    "                       text); without it a click places the cursor, a drag\n"
+                    "                       draws box lines in grid mode, a click chooses in the\n"
+                    "                       dialogs, and most terminals select text with Shift held\n"),
       lineSpeedOption(o.lineSpeed,
                       helpEntry("--baud=N", 23,
                                 "the line speed of buffer playback (Alt-P) in bits per second, one of the steps " +

@@ -18,6 +18,7 @@
 #include "console/cell_glyphs.h"
 #include "console/text_append.h"
 #include "app/command_line.h"
+#include "app/shared_options.h"
 #include "console/pacer.h"
 #include "console/terminal.h"
 #include "files/art_file.h"
@@ -410,13 +411,12 @@ std::vector<OptionRow> exportOptionRows(ExportOptions& o) {
       {"--force", "-f", false, setsFlag(o.force), "  -f, --force          replace an existing output file of the default name\n"},
       {"--from", nullptr, true, text(o.from),
        "  --from=big5|cp437    read FILE as Big5 or CP437 art (else guessed, and said)\n"},
-      {"--layout", nullptr, true, [&o](const std::string& v) { return parseLayoutChoice(v, o.choice); },
-       "  --layout=screen|canvas  the editor's 80x25 screen, line ends dropped, or a\n"
-       "                       canvas as tall as the art, line ends kept (else guessed)\n"},
+      layoutOption(o.choice,
+                   "  --layout=screen|canvas  the editor's 80x25 screen, line ends dropped, or a\n"
+                   "                       canvas as tall as the art, line ends kept (else guessed)\n"),
       lineSpeedOption(o.baud, helpEntry("--baud=N", 23,
                                         "line speed of gif and cast, one of the steps " + lineSpeedSteps(" ", " (default)"))),
-      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.ambiWidth); },
-       "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"},
+      ambiWidthOption(o.ambiWidth, "  --ambiwidth=double   utf8 for terminals that draw box lines two columns wide\n"),
       {"--fps", nullptr, true,
        [&o](const std::string& v) {
          char* end = nullptr;

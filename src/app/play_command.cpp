@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/shared_options.h"
 #include "app/terminal_start.h"
 #include "console/pacer.h"
 #include "files/art_file.h"
@@ -50,17 +51,11 @@ std::vector<OptionRow> playOptionRows(PlayOptions& o) {
       {"--loop", nullptr, false, setsFlag(o.loop), "  --loop        play the files again and again until q or Esc\n"},
       {"--from", nullptr, true, [&o](const std::string& v) { return parseFromChoice(v, o.choice); },
        "  --from=big5|cp437      read the files as Big5 or as CP437 art (else guessed)\n"},
-      {"--layout", nullptr, true, [&o](const std::string& v) { return parseLayoutChoice(v, o.choice); },
-       "  --layout=screen|canvas the editor's screen (line ends dropped) or a canvas where\n"
-       "                line ends move the cursor as on a terminal (else guessed)\n"},
-      {"--ambiwidth", nullptr, true, [&o](const std::string& v) { return parseAmbiWidth(v, o.terminal.ambiWidth); },
-       ""},  // told in the usage line only
-      {"--no-mouse", nullptr, false,
-       [&o](const std::string&) {
-         o.terminal.mouse = false;
-         return std::string();
-       },
-       "  --no-mouse    leave the mouse to the terminal (its own selection of text)\n"},
+      layoutOption(o.choice,
+                   "  --layout=screen|canvas the editor's screen (line ends dropped) or a canvas where\n"
+                   "                line ends move the cursor as on a terminal (else guessed)\n"),
+      ambiWidthOption(o.terminal.ambiWidth, ""),  // told in the usage line only
+      noMouseOption(o.terminal, "  --no-mouse    leave the mouse to the terminal (its own selection of text)\n"),
   };
 }
 
