@@ -78,8 +78,31 @@ void capture(Editor& ed, StepState& s) {
   s.traceSize = traceSize(ed);
 }
 
-// Back to a kept state, the picture's cells apart (the caller gives them back). The switches the user sets with keys that are no steps (sound, insert
-// mode, absolute or relative codes, grid mode, macro set, line style) stay as they are now.
+// How many members an aggregate has: the most initialisers it takes.
+struct AnyField {
+  template <typename T>
+  operator T() const;  // only named in unevaluated checks
+};
+template <typename T, typename... Taken>
+constexpr size_t fieldCount() {
+  if constexpr (requires { T{Taken{}..., AnyField{}}; })
+    return fieldCount<T, Taken..., AnyField>();
+  else
+    return sizeof...(Taken);
+}
+
+// apply() names the fields that stay as they are now, and memoryUsed() the strings: both lists
+// are written for the state as it is. A field added to any part of it stops the build here
+// until both lists have been looked at and these counts follow.
+static_assert(fieldCount<EditorState>() == 4, "EditorState is its four parts and nothing more");
+static_assert(fieldCount<DrawState>() == 9 && fieldCount<TraceState>() == 16 && fieldCount<GridState>() == 6 &&
+                  fieldCount<MacroState>() == 4,
+              "a field of the editor's state came or went: decide in apply() whether undo gives it back, "
+              "count its heap in memoryUsed(), then set the count here");
+
+// Back to a kept state, the picture's cells apart (the caller gives them back). The switches
+// the user sets with keys that are no steps (sound, insert mode, absolute or relative codes,
+// grid mode, macro set, line style) stay as they are now.
 // With keepRecords the records stay in the buffer, and so does what follows them: the record
 // count and the reference point; playback's attribute is then unknown (another program wrote).
 void apply(Editor& ed, const StepState& s, bool keepRecords) {
