@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -168,29 +167,33 @@ UndoHistory::Done& UndoHistory::Ring::next() {
   return slots_[i];
 }
 
-// Every word of every row compared, without a branch: one pass that vectorises, in wider words
-// where the processor has them.
-#if defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-uint32_t UndoHistory::differingRows(const uint8_t* a, const uint8_t* b) {
-  uint32_t rows = 0;
-  for (size_t r = 0; r < kPictureRows; ++r) {
-    uint64_t diff = 0;
-    for (size_t w = 0; w < kRowBytes; w += 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a + r * kRowBytes + w, 8);
-      std::memcpy(&y, b + r * kRowBytes + w, 8);
-      diff |= x ^ y;
-    }
-    rows |= uint32_t{diff != 0} << r;
+UndoHistory::Rows UndoHistory::differingRows(const uint8_t* a, const uint8_t* b) {
+  constexpr int kRows = static_cast<int>(kPictureRows);
+  const auto differ = [a, b](int fromRow, int rows) {
+    const size_t at = static_cast<size_t>(fromRow) * kRowBytes;
+    return std::memcmp(a + at, b + at, static_cast<size_t>(rows) * kRowBytes) != 0;
+  };
+  if (!differ(0, kRows)) return {};
+  // The fewest rows from the top that differ, and from the bottom: each a search by halves of
+  // block compares, which stop at the first difference.
+  int lo = 1, hi = kRows;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (differ(0, mid)) hi = mid; else lo = mid + 1;
   }
-  return rows;
+  const int first = hi - 1;
+  lo = 1;
+  hi = kRows - first;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (differ(kRows - mid, mid)) hi = mid; else lo = mid + 1;
+  }
+  return {first, kRows - hi};
 }
 
-void UndoHistory::keepRows(Done& d, const uint8_t* was, uint32_t rows) {
-  if (rows == 0) return;
-  const int first = std::countr_zero(rows), last = 31 - std::countl_zero(rows);
+void UndoHistory::keepRows(Done& d, const uint8_t* was, Rows rows) {
+  if (!rows.any()) return;
+  const auto [first, last] = rows;
   const auto row = [was](int r) { return was + r * kRowBytes; };
   if (d.rows.empty()) {
     d.firstRow = first;
@@ -206,9 +209,10 @@ void UndoHistory::keepRows(Done& d, const uint8_t* was, uint32_t rows) {
   }
 }
 
-void UndoHistory::followRows(const uint8_t* now, uint32_t rows) {
-  for (size_t r = 0; r < kPictureRows; ++r)
-    if (rows >> r & 1) std::memcpy(cellsBefore_.data() + r * kRowBytes, now + r * kRowBytes, kRowBytes);
+void UndoHistory::followRows(const uint8_t* now, Rows rows) {
+  if (!rows.any()) return;
+  const size_t at = static_cast<size_t>(rows.first) * kRowBytes;
+  std::memcpy(cellsBefore_.data() + at, now + at, static_cast<size_t>(rows.last - rows.first + 1) * kRowBytes);
 }
 
 void UndoHistory::beforeKey(Editor& ed) {
@@ -292,8 +296,8 @@ void UndoHistory::afterKey(Editor& ed) {
     return;
   }
   const uint8_t* now = ed.con.screen().data();
-  const uint32_t drawn = differingRows(cellsBefore_.data(), now);
-  const bool drew = drawn != 0;
+  const Rows drawn = differingRows(cellsBefore_.data(), now);
+  const bool drew = drawn.any();
   const bool colours = st.fgBase != was.fgBase || st.fgFlags != was.fgFlags || st.bgColour != was.bgColour;
   const bool channel = !(ed.con.ansi().kept() == before.channel);
   const bool pending = st.pendingText != was.pendingText;  // a first byte waiting to be recorded

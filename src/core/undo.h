@@ -132,12 +132,17 @@ class UndoHistory {
 
   // What this key put into the trace buffer, added to d; size is the buffer's length now.
   void noteWrites(Editor& ed, Done& d, long long size);
-  // The rows of the picture in which a and b differ, as bits (row 1 the lowest).
-  static uint32_t differingRows(const uint8_t* a, const uint8_t* b);
+  // Rows of the picture, first to last (0 is row 1); none when first > last.
+  struct Rows {
+    int first = 0, last = -1;
+    bool any() const { return first <= last; }
+  };
+  // The first and the last row of the picture in which a and b differ.
+  static Rows differingRows(const uint8_t* a, const uint8_t* b);
   // The given rows of was kept in d; d's rows grow to take them beside those it holds.
-  static void keepRows(Done& d, const uint8_t* was, uint32_t rows);
+  static void keepRows(Done& d, const uint8_t* was, Rows rows);
   // The given rows of the picture now taken into cellsBefore_.
-  void followRows(const uint8_t* now, uint32_t rows);
+  void followRows(const uint8_t* now, Rows rows);
   // The state from before the key being handled.
   StepState& candidate() { return done_.next().before; }
 
