@@ -67,11 +67,10 @@ std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& o) {
   return "";
 }
 
-void editorUsage(FILE* out) {
+void editorUsage(FILE* out, const std::string& commands) {
+  std::fputs("Usage: kobaltine [OPTION]...\n", out);
+  std::fputs(commands.c_str(), out);
   std::fputs(
-      "Usage: kobaltine [OPTION]...\n"
-      "       kobaltine play [--baud=N] [--loop] FILE...\n"
-      "       kobaltine export --to=utf8|html|png|gif|cast|big5 [OPTION]... FILE\n"
       "A full-screen editor for Big5 character pictures, recorded as ANSI animations.\n"
       "It works on the files of the current folder: Active.Cfg, Special.Tab and the\n"
       "buffers Logo1.Buf to Logo9.Buf (Big5 text, lines ending in CR LF).\n"
@@ -99,7 +98,7 @@ void editorUsage(FILE* out) {
       out);
 }
 
-int runEditorCommand(int argc, char** argv) {
+int runEditorCommand(int argc, char** argv, const std::string& commands) {
   EditorOptions options;
   const std::string fault = parseEditorOptions(argc, argv, options);
   if (!fault.empty()) {
@@ -108,7 +107,7 @@ int runEditorCommand(int argc, char** argv) {
   }
   switch (options.action) {
     case EditorOptions::Action::Help:
-      editorUsage(stdout);
+      editorUsage(stdout, commands);
       return 0;
     case EditorOptions::Action::Version:
       std::printf("kobaltine %s\n", KOB_VERSION);

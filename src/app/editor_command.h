@@ -26,10 +26,12 @@ std::vector<OptionRow> editorOptionRows(EditorOptions& options);
 // argv[0] is the program's name. "" when the line is good, else the usage fault. NO_COLOR is not
 // looked at here.
 std::string parseEditorOptions(int argc, char* const* argv, EditorOptions& options);
-void editorUsage(FILE* out);
+// The editor's --help; commands are the usage lines of the command words, "       kobaltine
+// play ...\n" and so on.
+void editorUsage(FILE* out, const std::string& commands);
 
-// argv[0] is the program's name. The exit status: 0 done, 1 a failure, 2 a usage error, or the
-// editor's own.
-int runEditorCommand(int argc, char** argv);
+// argv[0] is the program's name; commands as for editorUsage. The exit status: 0 done, 1 a
+// failure, 2 a usage error, or the editor's own.
+int runEditorCommand(int argc, char** argv, const std::string& commands);
 
 }  // namespace kob

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/editor_command.h"
 #include "app/export_command.h"
@@ -10,12 +11,17 @@ namespace kob {
 
 namespace {
 
-// A command word after the program's name, and what runs it (its argv[0] is the word).
+// A command word after the program's name, its usage in the editor's --help, and what runs it
+// (its argv[0] is the word).
 struct Subcommand {
   const char* name;
+  const char* usage;
   int (*run)(int argc, char** argv);
 };
-constexpr Subcommand kSubcommands[] = {{"export", runExportCommand}, {"play", runPlayCommand}};
+constexpr Subcommand kSubcommands[] = {
+    {"play", "[--baud=N] [--loop] FILE...", runPlayCommand},
+    {"export", "--to=utf8|html|png|gif|cast|big5 [OPTION]... FILE", runExportCommand},
+};
 
 }  // namespace
 
@@ -23,7 +29,9 @@ int runProgram(int argc, char** argv) {
   if (argc > 1)
     for (const Subcommand& c : kSubcommands)
       if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
-  return runEditorCommand(argc, argv);
+  std::string usage;
+  for (const Subcommand& c : kSubcommands) usage += std::string("       kobaltine ") + c.name + " " + c.usage + "\n";
+  return runEditorCommand(argc, argv, usage);
 }
 
 }  // namespace kob
