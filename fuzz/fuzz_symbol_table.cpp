@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const kob::Key moves[4] = {kob::keys::Up, kob::keys::Down, kob::keys::Left, kob::keys::Right};
   for (int i = 0; i < 8; ++i) plat.feed(moves[(data[0] >> (i % 4 * 2)) & 3]);
   plat.feed(data[0] & 1 ? kob::keys::Esc : kob::keys::Enter);
-  const std::string symbol = kob::symbolPicker(ed, ed.platform, ed.st);
+  const std::string symbol = kob::symbolPicker(ed.prompt(), ed.platform, ed.st);
 
   const int r = ed.st.pickRow, c = ed.st.pickCol;
   if (r < 1 || r > 24 || c < 1 || c > 80) std::abort();

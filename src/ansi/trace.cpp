@@ -240,7 +240,7 @@ bool Trace::append(std::string_view prefix, std::string_view payload, Kind kind,
     replay_.forgetAttribute();  // what reached the file is not known
     // Tells the user once that records are being lost; the operation then goes on exactly as if
     // the write had worked.
-    if (!streak) showPassingNotice(Prompt::of(con_, slots_, draw_), traceWriteFailedText());
+    if (!streak) showPassingNotice(Prompt{con_, slots_, draw_}, traceWriteFailedText());
     return false;
   }
   st_.recordCount = count;

@@ -213,10 +213,8 @@ struct Recorder {
   Platform& platform;
   bool colourMode;
 
-  // The pop-ups' handle, with the drawing colours as they are now.
-  Prompt prompt() const {
-    return Prompt::of(con, slots, draw);
-  }
+  // The pop-ups' handle.
+  Prompt prompt() const { return Prompt{con, slots, draw}; }
 };
 
 void pageDownTrace(Recorder rec);

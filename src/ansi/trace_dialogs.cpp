@@ -48,7 +48,7 @@ void traceModeDialog(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
   KeptScreen kept(con, kDialogSnapshot);
-  drawDialogBox(ed, 1, 1, 13, 60, 20, B5("ANSI 畫面資料追縱"),
+  drawDialogBox(ed.prompt(), 1, 1, 13, 60, 20, B5("ANSI 畫面資料追縱"),
                 {B5("Ｏ－物件, 按[PgDn]鍵顯示物件並存入暫存區"), B5("Ｐ－按[PgDn]鍵, 將游標所在資料存入暫存區"),
                  B5("Ｇ－格線, 用游標移動鍵畫格線並存入暫存區"), B5("Ｍ－移動, 將游標鍵所經畫面位置一一存入暫存區"),
                  B5("Ｋ－輸入, 輸入什麼就存什麼"), B5("Ｎ－取消追縱功能"), B5("選擇:--=>")});
@@ -57,7 +57,7 @@ void traceModeDialog(Editor& ed) {
   static constexpr ClickChoice kModes[] = {{3, 2, 59, 'O'}, {4, 2, 59, 'P'}, {5, 2, 59, 'G'},
                                            {6, 2, 59, 'M'}, {7, 2, 59, 'K'}, {8, 2, 59, 'N'}};
   std::string choice;
-  fieldEditor(ed, 1, "OPGMKNopgmkn", choice, "[]", kModes);
+  fieldEditor(ed.prompt(), 1, "OPGMKNopgmkn", choice, "[]", kModes);
   choice = upperCase(choice);
   const char mode = choice.empty() ? '\0' : choice[0];
 
@@ -92,7 +92,7 @@ void traceModeDialog(Editor& ed) {
   }
 
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 bool chooseTraceBuffer(Recorder rec) {

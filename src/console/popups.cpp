@@ -170,7 +170,7 @@ void showMessage(Prompt ed, std::string_view text) { openMessage(ed, text, 2); }
 void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys) {
   openMessage(ed, text, 1);
   const char b = static_cast<char>(waitKeyIn(ed, allowedKeys));
-  ed.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
+  ed.draw.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
   restoreSlot(ed, 1);
 }
 
@@ -185,7 +185,7 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
                          std::string_view brackets, ClickChoices choices) {
   const int row0 = ed.con.screenCursorRow();
   const int col0 = ed.con.screenCursorCol();
-  ed.insertMode = 0;
+  ed.draw.insertMode = 0;
   ed.con.setCursorShape(true, 13, 15);
 
   const std::string initial = text;
@@ -241,11 +241,11 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
         --pos;
       }
     } else if (k == keys::Ins) {
-      if (ed.insertMode == 0) {
-        ed.insertMode = 1;
+      if (ed.draw.insertMode == 0) {
+        ed.draw.insertMode = 1;
         ed.con.setCursorShape(true, 7, 15);
       } else {
-        ed.insertMode = 0;
+        ed.draw.insertMode = 0;
         ed.con.setCursorShape(true, 13, 15);
       }
     } else if (k == keys::Backspace) {
@@ -270,7 +270,7 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
         continue;
       }
       if (pos < field.size()) {
-        if (ed.insertMode == 0) {
+        if (ed.draw.insertMode == 0) {
           field[pos] = b;
         } else {
           field.insert(pos, 1, b);
@@ -331,6 +331,6 @@ std::string upperCase(std::string_view text) {
   return s;
 }
 
-void selectDrawingColours(Prompt ed) { ed.con.setColours(ed.drawingForeground, ed.bgColour); }
+void selectDrawingColours(Prompt ed) { ed.con.setColours(ed.draw.drawingForeground(), ed.draw.bgColour); }
 
 }  // namespace kob

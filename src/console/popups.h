@@ -16,21 +16,13 @@ class Console;
 struct Key;
 struct SaveUnderSlots;
 
-// What the pop-ups use of the editor: the console, the save-under slots, the last key (askMessage
-// stores its answer there), the insert flag that the entry field toggles, and the drawing colours.
-// The editor hands one out at each call (Editor converts to it).
+// What the pop-ups use of the editor: the console, the save-under slots, and the drawing state,
+// of which they read the drawing colours and change the last key (askMessage stores its answer
+// there) and the insert flag (the entry field toggles it). Made by ed.prompt() or rec.prompt().
 struct Prompt {
   Console& con;
   SaveUnderSlots& slots;
-  Key& lastKey;
-  int16_t& insertMode;
-  int drawingForeground;
-  int bgColour;
-
-  // The handle over the editor's drawing state, with the drawing colours as they are now.
-  static Prompt of(Console& con, SaveUnderSlots& slots, DrawState& draw) {
-    return Prompt{con, slots, draw.lastKey, draw.insertMode, draw.drawingForeground(), draw.bgColour};
-  }
+  DrawState& draw;
 };
 
 // Slots 0..10, each keeping one rectangle of cells. Each slot can hold the whole 25 x 80

@@ -117,7 +117,7 @@ void clearMenu(Editor& ed) {
   auto& con = ed.con;
   con.setColours(2, 0);
   KeptScreen kept(con, kDialogSnapshot);
-  drawDialogBox(ed, 1, 1, 11, 27, 6, B5("**各種清除功能**"),
+  drawDialogBox(ed.prompt(), 1, 1, 11, 27, 6, B5("**各種清除功能**"),
                 {B5("Ｒ:清除游標右側"), B5("Ｌ: .. 游標左側"), B5("Ｗ: .. 游標所在行"), B5("Ｂ: .. 游標右下半畫面"),
                  B5("Ｔ: .. 游標右上半畫面"), B5("Ｓ: .. 整個畫面"), B5("ESC:返回前畫面"), B5("選擇:-=> ")});
 
@@ -126,7 +126,7 @@ void clearMenu(Editor& ed) {
   static constexpr ClickChoice kItems[] = {{3, 2, 26, 'R'}, {4, 2, 26, 'L'}, {5, 2, 26, 'W'}, {6, 2, 26, 'B'},
                                            {7, 2, 26, 'T'}, {8, 2, 26, 'S'}, {9, 2, 26, 27}};
   std::string choice;
-  fieldEditor(ed, 1, "rlwbtsRLWBTS", choice, "[]", kItems);
+  fieldEditor(ed.prompt(), 1, "rlwbtsRLWBTS", choice, "[]", kItems);
   choice = upperCase(choice);
   // The dispatcher sees the choice as the last key (its later tests read lastKey); the choice
   // itself is carried out from the local text below.
@@ -139,7 +139,7 @@ void clearMenu(Editor& ed) {
   // records before it left playback's cursor, and the reference ends where the last one leaves
   // it (relative mode) or where the writes left the screen cursor (row 1, column 1 after S).
   Trace& trace = ed.trace;
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
   switch (fn) {
     case 'S':
       con.clearScreen();
@@ -179,7 +179,7 @@ void clearMenu(Editor& ed) {
     default:
       break;  // Esc or an empty field: nothing cleared, nothing recorded
   }
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 }  // namespace kob

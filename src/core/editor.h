@@ -47,7 +47,7 @@ struct Editor {
   bool dragging = false;
 
   // The narrow handle that the pop-ups take.
-  operator Prompt() { return Prompt::of(con, slots, st); }
+  Prompt prompt() { return Prompt{con, slots, st}; }
   // The grid styles and the current one.
   operator GridStyles() { return GridStyles{grid, st}; }
   // The grid pen's handle.

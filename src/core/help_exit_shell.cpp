@@ -45,7 +45,7 @@ void helpPage(Editor& ed) {
   for (const std::string& line : helpLines(ed.colourMode)) con.writeText(line, true);
   ed.st.lastKey = Key::byte(con.waitAnyKeyByte());
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 void exitPrompt(Editor& ed) {
@@ -60,7 +60,7 @@ void exitPrompt(Editor& ed) {
   ed.st.lastKey = Key::byte(b);
   if (b == 'Y' || b == 'y') throw ProgramExit{};  // the caller closes every file
   con.writeAt(25, 1, std::string(79, ' '));
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 // After the shell the notice of the file check stays up for a moment, so the user sees it flash.

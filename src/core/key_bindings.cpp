@@ -30,21 +30,21 @@ void switchSound(Editor& ed) { ed.st.soundOn = static_cast<int16_t>(1 - ed.st.so
 void switchCoordMode(Editor& ed) {
   auto& st = ed.st;
   if (st.coordMode == CoordMode::Absolute) {
-    showMessage(ed, B5("以相對座標追縱"));
+    showMessage(ed.prompt(), B5("以相對座標追縱"));
     st.coordMode = CoordMode::Relative;
     ed.trace.takeRelativeReference();
   } else {
-    showMessage(ed, B5("以絕對座標追縱"));
+    showMessage(ed.prompt(), B5("以絕對座標追縱"));
     st.coordMode = CoordMode::Absolute;
   }
   ed.con.pause(kCoordPauseMs);
-  restoreSlot(ed, 2);
+  restoreSlot(ed.prompt(), 2);
 }
 
 void switchGridMode(Editor& ed) {
   auto& st = ed.st;
   if (st.gridMode == GridMode::On) {
-    showMessage(ed, B5("格線功能:(關)"));
+    showMessage(ed.prompt(), B5("格線功能:(關)"));
     st.gridMode = GridMode::Off;
     if (st.traceMode == TraceMode::Grid) {
       ed.trace.file().close();
@@ -52,12 +52,12 @@ void switchGridMode(Editor& ed) {
       st.traceMode = TraceMode::Off;
     }
   } else {
-    showMessage(ed, B5("格線功能:(開)"));
+    showMessage(ed.prompt(), B5("格線功能:(開)"));
     st.gridMode = GridMode::On;
     st.prevGridKey = Key{};
   }
   ed.con.pause(kGridPauseMs);
-  restoreSlot(ed, 2);
+  restoreSlot(ed.prompt(), 2);
 }
 
 bool isArrow(const Key& k) {
@@ -153,7 +153,7 @@ constexpr KeyBinding kBindings[] = {
     {keys::AltH, {}, First, helpPage, altHelp("ALT-H :", "功能說明(本畫面)")},
     {keys::AltI, {}, First, insertRow, altHelp("ALT-I :", "在游標位置插入一列")},
     {keys::AltJ, {}, First, [](Editor& ed) { cursorCodeDialog(ed.recorder()); }, altHelp("ALT-J :", "ANSI 游標移動碼選擇")},
-    {keys::AltK, {}, First, [](Editor& ed) { functionKeyDialog(ed, ed.functionKeys); },
+    {keys::AltK, {}, First, [](Editor& ed) { functionKeyDialog(ed.prompt(), ed.functionKeys); },
      altHelp("ALT-K :", "功能鍵 F1-F10 設定")},
     {keys::AltL, {}, First, [](Editor& ed) { colourDialog(ed.recorder()); }, altHelp("ALT-L :", "", "顏色選擇 (前景16色/背景8色)")},
     {keys::AltM, {}, First, [](Editor& ed) { paintHalf(ed.recorder()); },
@@ -163,7 +163,7 @@ constexpr KeyBinding kBindings[] = {
     {keys::AltP, {}, First, playbackView, altHelp("ALT-P :", "秀 ANSI 效果")},
     {keys::AltQ, {}, First, switchSound, altHelp("ALT-Q :", "聲音開關")},
     {keys::AltR, {}, First, switchCoordMode, altHelp("ALT-R :", "絕對與相對座標切換  (僅追縱模態有效)")},
-    {keys::AltS, {}, First, [](Editor& ed) { gridStyleDialog(ed, ed); }, altHelp("ALT-S :", "格線形式選擇 (共有六種)")},
+    {keys::AltS, {}, First, [](Editor& ed) { gridStyleDialog(ed.prompt(), ed); }, altHelp("ALT-S :", "格線形式選擇 (共有六種)")},
     {keys::AltT, {}, First, traceModeDialog, altHelp("ALT-T :", "追縱型式選擇 (共有五種)")},
     {keys::AltU, {}, First, undoStep, altHelp("ALT-U :", "復原上一步驟(含追縱記錄)")},
     {keys::AltV, {}, First, textView, altHelp("ALT-V :", "觀看暫存檔內容 (PE2 型式)")},

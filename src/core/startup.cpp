@@ -92,7 +92,7 @@ void startUp(Editor& ed) {
   systemFileCheck(ed.recorder());
   drawStatusLine(ed);
   con.setColours(2, 0);
-  if (ed.colourMode) selectDrawingColours(ed);
+  if (ed.colourMode) selectDrawingColours(ed.prompt());
 }
 
 RunResult runEditor(Editor& ed) {

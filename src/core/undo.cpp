@@ -136,9 +136,9 @@ void apply(Editor& ed, const StepState& s, bool keepRecords) {
 
 void refuse(Editor& ed, std::string_view text) {
   ed.con.soundCue(1);
-  showMessage(ed, text);
+  showMessage(ed.prompt(), text);
   ed.con.pause(kMessagePauseMs);
-  restoreSlot(ed, 2);
+  restoreSlot(ed.prompt(), 2);
 }
 
 std::string_view nothingToRedoText() { return B5("沒有可以重做的步驟"); }

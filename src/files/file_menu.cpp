@@ -50,14 +50,14 @@ void drawMenu(Editor& ed) {
 }
 
 // A one-digit buffer answer to the question; "" after Esc, a blank after Enter on the empty field.
-std::string askDigit(Editor& ed, std::string_view question) { return askLine(ed, question, 1, "123456789"); }
+std::string askDigit(Editor& ed, std::string_view question) { return askLine(ed.prompt(), question, 1, "123456789"); }
 
 // Whether to append (A) or replace (R), R to begin with.
-std::string askMode(Editor& ed) { return askLine(ed, B5("A-資料存於尾端 R-清除後複製.."), 1, "aArR", "R"); }
+std::string askMode(Editor& ed) { return askLine(ed.prompt(), B5("A-資料存於尾端 R-清除後複製.."), 1, "aArR", "R"); }
 
 // Wait for one of the keys, echo it as a capital with a line end and give it.
 char askKey(Editor& ed, std::string_view keys) {
-  const char b = static_cast<char>(waitKeyIn(ed, keys));
+  const char b = static_cast<char>(waitKeyIn(ed.prompt(), keys));
   const std::string answer = upperCase(std::string_view(&b, 1));
   ed.con.writeText(answer, true);
   return answer[0];
@@ -66,7 +66,7 @@ char askKey(Editor& ed, std::string_view keys) {
 void listBuffers(Editor& ed) {
   ed.con.clearScreen();
   ed.con.runShell("Dir *.Buf");
-  pressAnyKey(ed);
+  pressAnyKey(ed.prompt());
 }
 
 void saveBufferToFile(Editor& ed) {
@@ -76,17 +76,17 @@ void saveBufferToFile(Editor& ed) {
   if (!digit.empty()) {
     std::string buffer = "logo" + digit + ".buf";
     if (checkFile(ed, buffer) != 0) {
-      newLine(ed);
+      newLine(ed.prompt());
       con.writeText(B5("無暫存區資料!!"));
       con.soundCue(1);
-      pressAnyKey(ed);
+      pressAnyKey(ed.prompt());
     } else {
-      const std::string target = askLine(ed, B5("儲存至:"), kNameWidth, "");
+      const std::string target = askLine(ed.prompt(), B5("儲存至:"), kNameWidth, "");
       int result = 0;
       // Writing over the menu's snapshot would lose the editing screen: refused like a bad name.
       switch (isMenuSnapshot(ed, target) ? 3 : checkFile(ed, target)) {
         case 0: {
-          newLine(ed);
+          newLine(ed.prompt());
           con.writeText(trimTrailingBlanks(target) +
                         B5("已存在 (A)儲存至尾端  (R)清除後複製  (N)放棄不存 "));
           const char answer = askKey(ed, "aArRnN");
@@ -99,12 +99,12 @@ void saveBufferToFile(Editor& ed) {
           break;
         default:
           con.writeText(B5("儲存錯誤!!可能檔名或磁碟有誤"), true);
-          holdMessage(ed);  // the menu is drawn over it next
+          holdMessage(ed.prompt());  // the menu is drawn over it next
           break;
       }
       if (result == 1) {
         con.writeText(B5("儲存錯誤!"));
-        pressAnyKey(ed);
+        pressAnyKey(ed.prompt());
       }
     }
   }
@@ -115,7 +115,7 @@ void clearBuffer(Editor& ed) {
   PausedTrace paused(ed.trace);
   const std::string name = bufferFileName(askDigit(ed, B5("清除暫存區號: ")));
   char answer = 'Y';
-  newLine(ed);
+  newLine(ed.prompt());
   // A buffer that does not open is not asked about: the failed deletion reports it.
   if (canOpenFile(ed, name) == 1) {
     con.writeText(B5("確定清除 ") + name + "(y/n)");
@@ -129,7 +129,7 @@ void clearBuffer(Editor& ed) {
         con.writeText(B5("磁碟錯誤!!"), true);
       }
       con.soundCue(1);
-      pressAnyKey(ed);
+      pressAnyKey(ed.prompt());
     }
   }
 }
@@ -145,7 +145,7 @@ void copyBuffer(Editor& ed) {
     if (!to.empty()) {
       const std::string destination = "logo" + to + ".buf";
       if (upperCase(askMode(ed)) == "R") emptyBufferFile(ed.recorder(), to);
-      const std::string count = askLine(ed, B5("複製次數:"), 3, "0123456789", "0");
+      const std::string count = askLine(ed.prompt(), B5("複製次數:"), 3, "0123456789", "0");
       for (int i = fieldNumber(count); i > 0; --i) {
         std::string copy = "Copys.Buf";
         copyLines(ed.recorder(), copy, destination, "A");
@@ -157,12 +157,12 @@ void copyBuffer(Editor& ed) {
 void loadFileToBuffer(Editor& ed) {
   auto& con = ed.con;
   PausedTrace paused(ed.trace);
-  std::string source = askLine(ed, B5("輸入來源檔案名稱:"), kNameWidth, "");
+  std::string source = askLine(ed.prompt(), B5("輸入來源檔案名稱:"), kNameWidth, "");
   if (checkFile(ed, source) != 0) {
-    newLine(ed);
+    newLine(ed.prompt());
     con.writeText(B5("檔名或磁碟有誤!!"), true);
     con.soundCue(1);
-    pressAnyKey(ed);
+    pressAnyKey(ed.prompt());
   } else {
     const std::string digit = askDigit(ed, B5("載入到暫存區"));
     if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') {
@@ -185,7 +185,7 @@ void fileMenu(Editor& ed) {
         {4, 3, 26, '1'},  {5, 3, 26, '2'},  {6, 3, 26, '3'},  {7, 3, 26, '4'},  {8, 3, 26, '5'},
         {9, 3, 26, '6'},  {10, 3, 26, '7'}, {11, 3, 26, '8'}, {12, 3, 26, '9'}, {14, 3, 26, 27},
         {4, 31, 54, 'A'}, {5, 31, 54, 'B'}, {6, 31, 54, 'C'}, {7, 31, 54, 'D'}};
-    const char b = static_cast<char>(waitKeyIn(ed, "123456789ABCDEabcde\x1b", kItems));
+    const char b = static_cast<char>(waitKeyIn(ed.prompt(), "123456789ABCDEabcde\x1b", kItems));
     if (b == 27) break;
     const char key = upperCase(std::string_view(&b, 1))[0];
     con.writeText(std::string_view(&key, 1));
@@ -201,15 +201,15 @@ void fileMenu(Editor& ed) {
       case '5': clearBuffer(ed); break;
       case '6': copyBuffer(ed); break;
       case '7': loadFileToBuffer(ed); break;
-      case 'A': exportScreenText(ed, ed); break;
-      case 'B': exportScreenAnsi(ed, ed, ed.colourMode); break;
-      case 'C': importScreenText(ed, ed); break;
+      case 'A': exportScreenText(ed.prompt(), ed); break;
+      case 'B': exportScreenAnsi(ed.prompt(), ed, ed.colourMode); break;
+      case 'C': importScreenText(ed.prompt(), ed); break;
       case 'D': importScreenAnsi(ed); break;
       default: break;  // 8, 9 and E: the menu is drawn again
     }
   }
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 }  // namespace kob

@@ -198,13 +198,13 @@ void importScreenText(Prompt p, FileNames files) {
 
 void importScreenAnsi(Editor& ed) {
   auto& con = ed.con;
-  const std::string source = askLine(ed, B5("輸入檔名:"), kNameWidth, "");
+  const std::string source = askLine(ed.prompt(), B5("輸入檔名:"), kNameWidth, "");
   ed.st.playFileName = upperCase(source);
   if (checkFile(ed, source) != 0) {
-    newLine(ed);
+    newLine(ed.prompt());
     con.writeText(B5("檔名錯誤或檔案不存在!!"), true);
     con.soundCue(1);
-    holdMessage(ed);  // the menu is drawn over it next
+    holdMessage(ed.prompt());  // the menu is drawn over it next
     return;
   }
   con.loadScreen(kMenuSnapshot);

@@ -82,7 +82,7 @@ bool mayWrite(Editor& ed, const std::string& name) {
   }
   ed.con.writeAt(25, 1, B5("巨集檔 ") + name + B5("已存在! 是否存檔(y/n) "));
   std::string answer = "Y";
-  fieldEditor(ed, 1, "ynYN", answer);
+  fieldEditor(ed.prompt(), 1, "ynYN", answer);
   return answer == "Y" || answer == "y";
 }
 
@@ -131,20 +131,20 @@ void blockToMacro(Editor& ed) {
   auto& con = ed.con;
   KeptScreen kept(con, kDialogSnapshot);
   Block b{st.cursorRow, st.cursorCol, st.cursorRow, st.cursorCol};
-  shade(ed, b);
+  shade(ed.prompt(), b);
   con.writeAt(25, 1, B5("移動游標鍵選擇所需的範圍; 按[Enter]存檔; 按[Esc]放棄."));
   con.setCursor(b.bottom, b.right);
 
-  const Key end = chooseBlock(ed, b);
+  const Key end = chooseBlock(ed.prompt(), b);
   st.lastKey = end;
   if (end == keys::Esc) return;
 
   con.writeAt(25, 1, std::string(78, ' '));
   con.writeAt(25, 1, B5("存入巨集檔, 檔名: "));
   std::string name;
-  fieldEditor(ed, 12, "", name);
+  fieldEditor(ed.prompt(), 12, "", name);
   const bool yes = mayWrite(ed, name);
-  restoreSlot(ed, 3);
+  restoreSlot(ed.prompt(), 3);
   // A file that cannot be created or written: the refusal cue, and the editor goes on.
   if (yes && !writeMacroFile(con, ed.platform, name, b, ed.colourMode)) con.soundCue(1);
 }

@@ -72,7 +72,7 @@ void editSet(Editor& ed, int s) {
     con.writeText("", true);
     const int row = con.screenCursorRow();
     con.writeText(B5("輸入欲修改子巨集代號(1-10): "));
-    const int e = askNumberUpTo10(ed, "0");
+    const int e = askNumberUpTo10(ed.prompt(), "0");
     if (e == 0) return;
     if (e < 0) continue;
     // The next row, scrolling the dialog's rows 1..24 when long entries have pushed the
@@ -82,7 +82,7 @@ void editSet(Editor& ed, int s) {
     con.writeText(B5("改成:"));
     // Enter gives the 12 blank-padded characters of the field; Esc the old text unchanged.
     std::string text = ed.macros.at(s, e);
-    fieldEditor(ed, 12, "", text);
+    fieldEditor(ed.prompt(), 12, "", text);
     ed.macros.at(s, e) = text;
   }
 }
@@ -97,7 +97,7 @@ void macroDialog(Editor& ed) {
     con.clearScreen();
     con.writeAt(1, 1, B5("巨集鍵設定"));
     con.writeAt(3, 1, B5("請輸入間接巨集代號(1-10): "));
-    const int s = askNumberUpTo10(ed, "0 ");
+    const int s = askNumberUpTo10(ed.prompt(), "0 ");
     if (s == 0) break;
     if (s < 0) continue;
     editSet(ed, s);
@@ -106,8 +106,8 @@ void macroDialog(Editor& ed) {
   // The table stays in effect when the file cannot be written; the cue and a passing message
   // tell the user what was not saved and why.
   ReplaceFault fault;
-  if (!writeActiveConfig(ed, fault)) showPassingNotice(ed, unsavedConfigText(fault));
-  selectDrawingColours(ed);
+  if (!writeActiveConfig(ed, fault)) showPassingNotice(ed.prompt(), unsavedConfigText(fault));
+  selectDrawingColours(ed.prompt());
 }
 
 void macroSetKey(Editor& ed) {
@@ -138,7 +138,7 @@ void macroSetKey(Editor& ed) {
       playFile(ed);
     }
   }
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 void macroEntryKey(Editor& ed) {
@@ -149,7 +149,7 @@ void macroEntryKey(Editor& ed) {
   ed.con.setCursor(st.cursorRow, st.cursorCol);
   st.playFileName = ed.macros.at(st.macroSet, i);
   playFile(ed);
-  selectDrawingColours(ed);
+  selectDrawingColours(ed.prompt());
 }
 
 }  // namespace kob

@@ -95,7 +95,7 @@ std::string symbolPicker(Prompt p, Platform& platform, MacroState& st) {
         symbol.clear();
         k = keys::Enter;
       }
-      p.lastKey = k;
+      p.draw.lastKey = k;
       showPrompt(con, st, symbol);
       if (k == keys::Enter) break;
     }
@@ -111,7 +111,7 @@ std::string symbolPicker(Prompt p, Platform& platform, MacroState& st) {
 void insertSymbol(Editor& ed) {
   auto& st = ed.st;
   auto& con = ed.con;
-  const std::string s = symbolPicker(ed, ed.platform, st);
+  const std::string s = symbolPicker(ed.prompt(), ed.platform, st);
   if (st.cursorRow == 24 && st.cursorCol == 80 && s.size() == 2) {
     con.soundCue(1);  // the second byte would have no cell
   } else {

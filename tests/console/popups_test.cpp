@@ -69,7 +69,7 @@ TEST(SaveUnderSlot, RoundTripRestoresRectangleOnlyAndKeepsCursorAndColours) {
   fillPattern(scr);
   const auto original = memory(scr);
   // More cells than a 498-cell slot would hold.
-  kob::saveSlot(rig.ed, 3, 5, 20, 70, 4);
+  kob::saveSlot(rig.ed.prompt(), 3, 5, 20, 70, 4);
 
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) scr.setCell(r, c, 0x01, 0x1E);
@@ -77,7 +77,7 @@ TEST(SaveUnderSlot, RoundTripRestoresRectangleOnlyAndKeepsCursorAndColours) {
   rig.ed.con.setColours(5, 3);
   rig.ed.con.setCursor(22, 9);
 
-  kob::restoreSlot(rig.ed, 4);
+  kob::restoreSlot(rig.ed.prompt(), 4);
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
       const bool inside = r >= 3 && r <= 20 && c >= 5 && c <= 70;
@@ -97,9 +97,9 @@ TEST(SaveUnderSlot, WholeScreenFitsInOneSlot) {
   auto& scr = rig.ed.con.screen();
   fillPattern(scr);
   const auto original = memory(scr);
-  kob::saveSlot(rig.ed, 1, 1, 25, 80, 10);
+  kob::saveSlot(rig.ed.prompt(), 1, 1, 25, 80, 10);
   rig.ed.con.clearScreen();
-  kob::restoreSlot(rig.ed, 10);
+  kob::restoreSlot(rig.ed.prompt(), 10);
   EXPECT_EQ(memory(scr), original);
 }
 
@@ -110,11 +110,11 @@ TEST(SaveUnderSlot, RectanglesOffTheScreenAreClippedOrRefused) {
   const auto original = memory(scr);
 
   // Partly off the screen: the part on it is kept.
-  kob::saveSlot(rig.ed, 20, 70, 40, 200, 5);
+  kob::saveSlot(rig.ed.prompt(), 20, 70, 40, 200, 5);
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) scr.setCell(r, c, 0x01, 0x1E);
   const auto overdrawn = memory(scr);
-  kob::restoreSlot(rig.ed, 5);
+  kob::restoreSlot(rig.ed.prompt(), 5);
   for (auto [r, c] : changedCells(overdrawn, memory(scr))) {
     EXPECT_TRUE(r >= 20 && c >= 70) << r << "," << c;
     EXPECT_EQ(scr.readChar(r, c), original[static_cast<size_t>(kob::TextScreen::offsetOf(r, c))]);
@@ -122,17 +122,17 @@ TEST(SaveUnderSlot, RectanglesOffTheScreenAreClippedOrRefused) {
   EXPECT_EQ(changedCells(overdrawn, memory(scr)).size(), 6u * 11u);
 
   // Wholly off the screen: the slot's old content is dropped, restoring it changes nothing.
-  kob::saveSlot(rig.ed, 1, 1, 2, 2, 6);
-  kob::saveSlot(rig.ed, 30, 1, 40, 80, 6);
+  kob::saveSlot(rig.ed.prompt(), 1, 1, 2, 2, 6);
+  kob::saveSlot(rig.ed.prompt(), 30, 1, 40, 80, 6);
   const auto before = memory(scr);
-  kob::restoreSlot(rig.ed, 6);
+  kob::restoreSlot(rig.ed.prompt(), 6);
   EXPECT_EQ(memory(scr), before);
 
   // Slot numbers outside 0..10 are ignored.
-  kob::saveSlot(rig.ed, 1, 1, 5, 5, 11);
-  kob::saveSlot(rig.ed, 1, 1, 5, 5, -1);
-  kob::restoreSlot(rig.ed, 11);
-  kob::restoreSlot(rig.ed, -1);
+  kob::saveSlot(rig.ed.prompt(), 1, 1, 5, 5, 11);
+  kob::saveSlot(rig.ed.prompt(), 1, 1, 5, 5, -1);
+  kob::restoreSlot(rig.ed.prompt(), 11);
+  kob::restoreSlot(rig.ed.prompt(), -1);
   EXPECT_EQ(memory(scr), before);
 }
 
@@ -146,7 +146,7 @@ TEST(ClearRect, GreenBlanksInsideThenDrawingColoursSelected) {
   rig.ed.st.fgBase = 3;
   rig.ed.st.fgFlags = 8;
   rig.ed.st.bgColour = 1;
-  kob::clearRect(rig.ed, 4, 10, 6, 20);
+  kob::clearRect(rig.ed.prompt(), 4, 10, 6, 20);
   for (auto [r, c] : changedCells(before, memory(scr))) EXPECT_TRUE(r >= 4 && r <= 6 && c >= 10 && c <= 20);
   for (int r = 4; r <= 6; ++r)
     for (int c = 10; c <= 20; ++c) {
@@ -162,7 +162,7 @@ TEST(ShadeRect, SetsAttributeOnlyInsideAndKeepsCharacters) {
   auto& scr = rig.ed.con.screen();
   fillPattern(scr);
   const auto before = memory(scr);
-  kob::shadeRect(rig.ed, 2, 3, 4, 6);
+  kob::shadeRect(rig.ed.prompt(), 2, 3, 4, 6);
   auto changed = changedCells(before, memory(scr));
   for (auto [r, c] : changed) EXPECT_TRUE(r >= 2 && r <= 4 && c >= 3 && c <= 6);
   for (int r = 2; r <= 4; ++r)
@@ -171,7 +171,7 @@ TEST(ShadeRect, SetsAttributeOnlyInsideAndKeepsCharacters) {
       EXPECT_EQ(scr.readChar(r, c), before[static_cast<size_t>(kob::TextScreen::offsetOf(r, c))]);
     }
   // Past the screen's edge only the cells on it are shaded.
-  kob::shadeRect(rig.ed, 24, 79, 30, 100);
+  kob::shadeRect(rig.ed.prompt(), 24, 79, 30, 100);
   EXPECT_EQ(scr.readAttr(25, 80), 0x78);
   EXPECT_EQ(scr.readAttr(24, 79), 0x78);
 }
@@ -184,7 +184,7 @@ TEST(DrawFrame, ElevenRowsTwentySevenColumns) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) scr.setCell(r, c, '#', 0x07);
   rig.ed.con.setColours(4, 1);
-  kob::drawFrame(rig.ed, 1, 1, 11, 27);
+  kob::drawFrame(rig.ed.prompt(), 1, 1, 11, 27);
 
   EXPECT_EQ(twoCells(scr, 1, 1), B5("┌"));
   EXPECT_EQ(twoCells(scr, 1, 25), B5("┐"));
@@ -227,7 +227,7 @@ TEST(DrawFrame, RightEdgeNarrowsToTheTwoCellGridOrRefuses) {
     kobtest::EditorRig rig;
     auto& scr = rig.ed.con.screen();
     const auto before = memory(scr);
-    kob::drawFrame(rig.ed, k.top, k.left, k.bottom, k.right);
+    kob::drawFrame(rig.ed.prompt(), k.top, k.left, k.bottom, k.right);
     if (k.cornerCol == 0) {
       EXPECT_EQ(cuesHeard(rig.plat.tones), std::vector<int>{1});
       EXPECT_EQ(memory(scr), before);
@@ -250,7 +250,7 @@ TEST(ShowMessage, FourteenBytesGeometryAndRestore) {
   const auto before = memory(scr);
   rig.ed.st.fgBase = 6;
   const std::string text = "ABCDEFGHIJKLMN";
-  kob::showMessage(rig.ed, text);
+  kob::showMessage(rig.ed.prompt(), text);
 
   auto changed = changedCells(before, memory(scr));
   EXPECT_EQ(changed.size(), 5u * 20u);  // rows 8-12, columns 30-49
@@ -268,7 +268,7 @@ TEST(ShowMessage, FourteenBytesGeometryAndRestore) {
   EXPECT_EQ(rig.rowText(10, 46, 47), B5("│"));
 
   // The pop-up stays open in slot 2 until the caller restores it.
-  kob::restoreSlot(rig.ed, 2);
+  kob::restoreSlot(rig.ed.prompt(), 2);
   EXPECT_EQ(memory(scr), before);
 }
 
@@ -294,13 +294,13 @@ TEST(ShowMessage, OddLengthAndOverlongTextsStayOnTheScreen) {
     auto& scr = rig.ed.con.screen();
     fillPattern(scr);
     const auto before = memory(scr);
-    kob::showMessage(rig.ed, k.text);
+    kob::showMessage(rig.ed.prompt(), k.text);
     for (auto [r, c] : changedCells(before, memory(scr)))
       EXPECT_TRUE(r >= 8 && r <= 12 && c >= k.left && c <= k.right) << r << "," << c;
     EXPECT_NE(scr.readChar(9, k.left), before[static_cast<size_t>(kob::TextScreen::offsetOf(9, k.left))]);
     EXPECT_EQ(rig.rowText(10, k.left + 2, k.left + 1 + static_cast<int>(k.shown)), k.text.substr(0, k.shown));
     EXPECT_NE(scr.readChar(9, k.right), before[static_cast<size_t>(kob::TextScreen::offsetOf(9, k.right))]);
-    kob::restoreSlot(rig.ed, 2);
+    kob::restoreSlot(rig.ed.prompt(), 2);
     EXPECT_EQ(memory(scr), before);
   }
 }
@@ -317,7 +317,7 @@ TEST(AskMessage, WaitsForAllowedKeyStoresItUpperCasedAndCloses) {
   rig.plat.feed(Key::byte('x'));
   rig.plat.feed(keys::Up);
   rig.plat.feed(Key::byte('y'));
-  kob::askMessage(rig.ed, "Save (Y/N)?", "yYnN");
+  kob::askMessage(rig.ed.prompt(), "Save (Y/N)?", "yYnN");
 
   EXPECT_EQ(rig.ed.st.lastKey, Key::byte('Y'));
   EXPECT_EQ(cuesHeard(rig.plat.tones), (std::vector<int>{3, 3}));
@@ -354,7 +354,7 @@ TEST_P(FieldEditorKeys, EditsAsTheKeysSay) {
   rig.ed.con.setCursor(5, 10);
   for (Key key : k.keys) rig.plat.feed(key);
   std::string text = k.initial;
-  std::string& out = kob::fieldEditor(rig.ed, k.width, k.allowed, text, "[]");
+  std::string& out = kob::fieldEditor(rig.ed.prompt(), k.width, k.allowed, text, "[]");
 
   EXPECT_EQ(&out, &text);
   EXPECT_EQ(text, k.result);
@@ -410,7 +410,7 @@ TEST(FieldEditor, OriginIsTheCursorAndFieldUsesCurrentColours) {
   rig.plat.feedText("ok");
   rig.plat.feed(keys::Enter);
   std::string text;
-  kob::fieldEditor(rig.ed, 3, "", text);
+  kob::fieldEditor(rig.ed.prompt(), 3, "", text);
   EXPECT_EQ(text, "ok ");
   EXPECT_EQ(rig.rowText(25, 1, 11), "Name:[ok ] ");
   EXPECT_EQ(scr.readAttr(25, 6), kob::TextScreen::attributeOf(14, 1));
@@ -425,7 +425,7 @@ TEST(FieldEditor, FieldReachingPastColumn80IsCutNotWrapped) {
   rig.ed.con.setCursor(24, 75);
   rig.plat.feed(keys::Enter);
   std::string text = "abcdefghij";
-  kob::fieldEditor(rig.ed, 10, "", text);
+  kob::fieldEditor(rig.ed.prompt(), 10, "", text);
   EXPECT_EQ(text, "abcdefghij");
   EXPECT_EQ(rig.rowText(24, 75, 80), "[abcde");
   for (auto [r, c] : changedCells(before, memory(scr))) EXPECT_TRUE(r == 24 && c >= 75) << r << "," << c;
@@ -440,7 +440,7 @@ TEST(WaitKeyIn, RefusesOtherKeysWithCueAndReturnsTheAllowedByte) {
   rig.plat.feed(Key::byte('x'));
   rig.plat.feed(Key::byte('Y'));
   rig.plat.feed(Key::byte('n'));
-  EXPECT_EQ(kob::waitKeyIn(rig.ed, "yn"), 'n');
+  EXPECT_EQ(kob::waitKeyIn(rig.ed.prompt(), "yn"), 'n');
   EXPECT_EQ(cuesHeard(rig.plat.tones), (std::vector<int>{3, 3, 3}));
   EXPECT_EQ(memory(rig.ed.con.screen()), before);
 }
@@ -459,7 +459,7 @@ TEST(PressAnyKey, PromptOnNextRowThenEchoOfPrintableKeys) {
     for (int c = 1; c <= 80; ++c) rig.ed.con.screen().setCell(6, c, '#', 0x07);
     rig.ed.con.setCursor(5, 20);
     rig.plat.feed(k.key);
-    kob::pressAnyKey(rig.ed);
+    kob::pressAnyKey(rig.ed.prompt());
     const int n = static_cast<int>(prompt.size());
     EXPECT_EQ(rig.rowText(6, 1, n), prompt);
     const std::string after = rig.rowText(6, n + 1, n + 1);

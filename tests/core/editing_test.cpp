@@ -43,7 +43,7 @@ TEST(TypeKey, InsertModeShiftsCellsWithTheirColoursAndLosesColumnEighty) {
   rig.scr().setCell(3, 80, 'Z', 0x22);
   auto& st = rig.st();
   st.fgBase = 5;
-  kob::selectDrawingColours(rig.ed);  // as the status line leaves them after every key
+  kob::selectDrawingColours(rig.ed.prompt());  // as the status line leaves them after every key
   st.cursorRow = 3;
   st.cursorCol = 5;
   st.insertMode = 1;

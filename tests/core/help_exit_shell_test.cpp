@@ -35,11 +35,11 @@ struct PictureRig : EditorRig {
     st().fgBase = 6;
     st().fgFlags = 8;
     st().bgColour = 1;
-    kob::selectDrawingColours(ed);
+    kob::selectDrawingColours(ed.prompt());
     ed.con.writeAt(3, 5, B5("圖畫") + "picture");
     ed.con.setColours(4, 7);
     ed.con.writeAt(20, 70, "edge of it!!");  // wraps onto row 21
-    kob::selectDrawingColours(ed);
+    kob::selectDrawingColours(ed.prompt());
     kob::drawStatusLine(ed);
     plat.onPresent = [this](const kob::TextScreen& s) { shown.push_back(bytesOf(s)); };
   }

@@ -49,7 +49,7 @@ TEST(FileMenu, EscAtOnceRestoresScreenColoursAndTraceFile) {
   rig.st().fgBase = 6;
   rig.st().fgFlags = 8;
   rig.st().bgColour = 1;
-  kob::selectDrawingColours(rig.ed);
+  kob::selectDrawingColours(rig.ed.prompt());
   rig.ed.con.writeAt(3, 5, B5("圖畫") + "picture");
   kob::drawStatusLine(rig.ed);
   const std::string before = screenBytes(rig.ed.con.screen());

@@ -304,7 +304,7 @@ TEST(GridStyleDialog, ChoosesAStyleAndRestoresTheScreen) {
       if (during.empty()) during = std::string(reinterpret_cast<const char*>(s.data()), 160 * 11);
     };
     for (Key k : c.keys) rig.plat.feed(k);
-    kob::gridStyleDialog(rig.ed, rig.ed);
+    kob::gridStyleDialog(rig.ed.prompt(), rig.ed);
     EXPECT_EQ(rig.st().gridItems[10], c.wantCorner);
     EXPECT_EQ(rig.st().gridItemsText.size(), 30u);
     EXPECT_EQ(rig.st().gridItemsText.substr(18, 2), c.wantCorner);

@@ -33,7 +33,7 @@ TEST(FunctionKeyDialog, NewTextReplacesTheOldOneWithoutItsTrailingBlanks) {
   for (const auto& c : cases) {
     FkeyRig rig;
     rig.plat.feedText("3\r" + c.typed + "\r");
-    kob::functionKeyDialog(rig.ed, rig.ed.functionKeys);
+    kob::functionKeyDialog(rig.ed.prompt(), rig.ed.functionKeys);
     EXPECT_EQ(rig.ed.functionKeys.text[3], c.want) << c.name;
     EXPECT_EQ(rig.ed.con.functionKeyText(3), c.want) << c.name;
     EXPECT_EQ(rig.ed.functionKeys.text[4], kob::defaultFunctionKeyText(4)) << c.name;
@@ -49,7 +49,7 @@ TEST(FunctionKeyDialog, ZeroLeavesAtOnceAndTheScreenIsGivenBack) {
     rig.st().bgColour = 7;
     const std::string before = rig.screenBytes();
     rig.plat.feedText(answer);
-    kob::functionKeyDialog(rig.ed, rig.ed.functionKeys);
+    kob::functionKeyDialog(rig.ed.prompt(), rig.ed.functionKeys);
     EXPECT_EQ(rig.screenBytes(), before) << answer;
     EXPECT_EQ(rig.ed.con.screen().currentAttr(), kob::TextScreen::attributeOf(1, 7)) << answer;
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(rig.ed.functionKeys.text[static_cast<size_t>(k)], kob::defaultFunctionKeyText(k));
@@ -65,7 +65,7 @@ TEST(FunctionKeyDialog, NumbersAboveTenAreIgnoredSilently) {
     questions += cells(s, 12, 3, len) == q && s.cursorRow() == 12 && s.cursorCol() == 3 + len + 1;
   };
   rig.plat.feedText("11\r99\r42\r\r");
-  kob::functionKeyDialog(rig.ed, rig.ed.functionKeys);
+  kob::functionKeyDialog(rig.ed.prompt(), rig.ed.functionKeys);
   EXPECT_TRUE(rig.plat.tones.empty());
   EXPECT_EQ(questions, 4);  // the question with the cursor at the start of its field, each time
   for (int k = 1; k <= 10; ++k) EXPECT_EQ(rig.ed.functionKeys.text[static_cast<size_t>(k)], kob::defaultFunctionKeyText(k));
@@ -76,7 +76,7 @@ TEST(FunctionKeyDialog, ListsTheTextsAndShowsAChangeAtOnce) {
   std::vector<kob::TextScreen> shots;
   rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
   rig.plat.feedText("7\rx\r10\r\r\r");  // F7 becomes "x", then F10 is emptied
-  kob::functionKeyDialog(rig.ed, rig.ed.functionKeys);
+  kob::functionKeyDialog(rig.ed.prompt(), rig.ed.functionKeys);
   ASSERT_GE(shots.size(), 5u);
 
   const kob::TextScreen& first = shots.front();
@@ -124,7 +124,7 @@ TEST(FunctionKeyDialog, TextsInTheDrawingColoursTheRestOfTheBoxStaysClearedGreen
   rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
   rig.plat.feedText("10\rlong text\r3\r");  // a longer prompt, then a shorter one
   rig.plat.feedText("\r\r");                 // F3 emptied, then leave
-  kob::functionKeyDialog(rig.ed, rig.ed.functionKeys);
+  kob::functionKeyDialog(rig.ed.prompt(), rig.ed.functionKeys);
   ASSERT_GE(shots.size(), 3u);
 
   const kob::TextScreen& first = shots.front();

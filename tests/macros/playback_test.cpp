@@ -270,7 +270,7 @@ TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
     rig.ed.con.setCursor(25, 1);
     rig.plat.feed(c.key);
     kob::InFile f;
-    EXPECT_EQ(kob::choosePlaybackBuffer(rig.ed, rig.ed, f), c.chosen) << int(c.echoed);
+    EXPECT_EQ(kob::choosePlaybackBuffer(rig.ed.prompt(), rig.ed, f), c.chosen) << int(c.echoed);
     EXPECT_EQ(rig.rowText(25, 1, 19), B5("動畫資料暫存區(1-9)"));
     EXPECT_EQ(rig.ed.con.readChar(25, 20), static_cast<uint8_t>(c.echoed));
     EXPECT_EQ(rig.ed.con.readAttr(25, 20), 0x02);
@@ -285,7 +285,7 @@ TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
     std::filesystem::remove(rig.dir / "Logo4.Buf");
     rig.plat.feedText("4");
     kob::InFile f;
-    EXPECT_TRUE(kob::choosePlaybackBuffer(rig.ed, rig.ed, f));
+    EXPECT_TRUE(kob::choosePlaybackBuffer(rig.ed.prompt(), rig.ed, f));
     EXPECT_EQ(rig.cue1Count(), 1);
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "Logo4.Buf"));
     EXPECT_EQ(std::filesystem::file_size(rig.dir / "Logo4.Buf"), 0u);

@@ -65,7 +65,7 @@ TEST(SymbolPicker, TakesTheBytesUnderTheCursor) {
     PickerRig rig;
     rig.table(c.file);
     rig.feedKeys(c.keys);
-    EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), c.want) << c.name;
+    EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), c.want) << c.name;
     EXPECT_EQ(rig.st().pickRow, c.pickRow) << c.name;
     EXPECT_EQ(rig.st().pickCol, c.pickCol) << c.name;
     EXPECT_EQ(rig.st().lastKey, keys::Enter) << c.name;
@@ -81,7 +81,7 @@ TEST(SymbolPicker, ShowsTheTableAndThePromptAndGivesTheScreenBack) {
   std::vector<kob::TextScreen> shots;
   rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
   rig.feedKeys({keys::Down, keys::Down, keys::Enter});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), zhong());
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), zhong());
   EXPECT_EQ(rig.screenBytes(), before);
   ASSERT_EQ(shots.size(), 3u);
 
@@ -107,7 +107,7 @@ TEST(SymbolPicker, TwentyFourLinesOrMoreScrollUpByOneRow) {
   std::vector<kob::TextScreen> shots;
   rig.plat.onPresent = [&](const kob::TextScreen& s) { shots.push_back(s); };
   rig.feedKeys({keys::Right, keys::Right, keys::Right, keys::Enter});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "2");  // row 1 holds line 2: L102
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), "2");  // row 1 holds line 2: L102
   ASSERT_FALSE(shots.empty());
   const kob::TextScreen& s = shots[0];
   EXPECT_EQ(cells(s, 1, 1, 4), "L102");
@@ -121,22 +121,22 @@ TEST(SymbolPicker, CursorWrapsAtTheEdgesAndReopensWhereItWasLeft) {
   PickerRig rig;
   rig.table("AB\r\n");
   rig.feedKeys({keys::Up, keys::Left, keys::Enter});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), " ");
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), " ");
   EXPECT_EQ(rig.st().pickRow, 24);
   EXPECT_EQ(rig.st().pickCol, 80);
   rig.feedKeys({keys::Down, keys::Right, keys::Right, keys::Enter});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "B");
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), "B");
   EXPECT_EQ(rig.st().pickRow, 1);
   EXPECT_EQ(rig.st().pickCol, 2);
   rig.feedKeys({keys::Enter});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "B");
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), "B");
 }
 
 TEST(SymbolPicker, EscGivesNothingAndLeavesEnterAsTheKey) {
   PickerRig rig;
   rig.table("AB\r\n");
   rig.feedKeys({keys::Right, keys::Esc});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "");
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), "");
   EXPECT_EQ(rig.st().lastKey, keys::Enter);
   EXPECT_EQ(rig.st().pickCol, 2);
 }
@@ -156,7 +156,7 @@ TEST(SymbolPicker, MissingOrUnreadableTableShowsTheMessageUntilEnter) {
       sawMessage = sawMessage || cells(s, 10, 1, 80).find(text) != std::string::npos;
     };
     rig.plat.feedText("x\x1b\r");
-    EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "") << kind;
+    EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), "") << kind;
     EXPECT_TRUE(sawMessage) << kind;
     EXPECT_EQ(rig.plat.tones.size(), 12u) << kind;  // cue 3 for x and for Esc
     EXPECT_EQ(rig.st().lastKey, keys::Enter) << kind;
@@ -169,7 +169,7 @@ TEST(SymbolPicker, TableNameMatchesWithoutRegardToCase) {
   PickerRig rig;
   rig.table("Z\r\n", "SPECIAL.TAB");
   rig.feedKeys({keys::Enter});
-  EXPECT_EQ(kob::symbolPicker(rig.ed, rig.ed.platform, rig.st()), "Z");
+  EXPECT_EQ(kob::symbolPicker(rig.ed.prompt(), rig.ed.platform, rig.st()), "Z");
 }
 
 struct InsertCase {
