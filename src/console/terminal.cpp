@@ -219,7 +219,8 @@ class TerminalPlatform final : public Platform {
   void showSmallNotice();
   void keysWhileSmall();
   void paint();
-  bool detectWideAmbiguous();
+  void askWidth();
+  void settleWidth();
   void useAmbiguousWidth(bool wide);
   void bell();
   bool runInteractiveShell();
@@ -252,6 +253,8 @@ class TerminalPlatform final : public Platform {
   int wakeRead_ = -1;
   int64_t lastToneMs_ = -1000000;
   int64_t lateReplyUntilMs_ = 0;
+  bool widthAsked_ = false;  // the width question is out, its answer not yet waited for
+  int64_t widthDeadlineMs_ = 0;
   int untypable_ = 0;
   // The status line asks after every key; the disk is asked at most once a second.
   long freeMib_ = 0;
@@ -289,9 +292,8 @@ bool TerminalPlatform::start() {
   setHandler(SIGTSTP, onStop, 0);
   setHandler(SIGCONT, onContinue, SA_RESTART);
   take();
-  bool wide = opt_.ambiWidth == AmbiWidth::Double ||
-              (opt_.ambiWidth == AmbiWidth::Detect && detectWideAmbiguous());
-  useAmbiguousWidth(wide);
+  useAmbiguousWidth(opt_.ambiWidth == AmbiWidth::Double);
+  if (opt_.ambiWidth == AmbiWidth::Detect) askWidth();
   frame_.reserve(64 * 1024);
   measure();
   return true;
@@ -300,6 +302,7 @@ bool TerminalPlatform::start() {
 TerminalPlatform::~TerminalPlatform() {
   gHavePicture = 0;
   const bool wasTaken = gTaken;
+  if (wasTaken) settleWidth();  // the answer is read here, never left for the shell
   giveBackNow();
   if (wasTaken && exitPicture_) {
     // The picture stays on the normal screen, as the console kept it after the program ended.
@@ -329,25 +332,42 @@ void TerminalPlatform::take() {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t);
-  write(kTake);
+  // One write: the terminal gets the whole taking at once.
+  char out[sizeof kTake + sizeof kAltAsEsc + sizeof kMouseOn + sizeof kPasteOn];
+  size_t n = 0;
+  const auto add = [&](std::string_view part) {
+    std::memcpy(out + n, part.data(), part.size());
+    n += part.size();
+  };
+  add(kTake);
   if (!linux_) {
-    write(kAltAsEsc);
-    if (opt_.mouse) write(kMouseOn);
-    write(kPasteOn);
+    add(kAltAsEsc);
+    if (opt_.mouse) add(kMouseOn);
+    add(kPasteOn);
   }
+  write(std::string_view(out, n));
   gTaken = 1;
   renderer_.invalidate();
 }
 
 // Print a box line at a known place and ask where the cursor went: two columns further means
-// the terminal draws ambiguous characters wide. No answer in time counts as narrow.
-bool TerminalPlatform::detectWideAmbiguous() {
-  write("\x1b[1;1H\xE2\x94\x80\x1b[6n");
+// the terminal draws ambiguous characters wide. The start goes on while the terminal answers;
+// the first frame waits for the answer (settleWidth). No answer in time counts as narrow.
+void TerminalPlatform::askWidth() {
+  write("\x1b[1;1H\xE2\x94\x80\x1b[6n\x1b[1;1H\x1b[2K");
+  widthAsked_ = true;
+  widthDeadlineMs_ = nowMs() + 200;
+  lateReplyUntilMs_ = widthDeadlineMs_ + 3000;  // an answer read with the keys is taken there
+}
+
+void TerminalPlatform::settleWidth() {
+  if (!widthAsked_) return;
+  widthAsked_ = false;
+  if (lateReplyUntilMs_ == 0) return;  // answered already, among keys read at the start
   std::string got;
-  int64_t deadline = nowMs() + 200;
-  bool wide = false, answered = false;
+  bool answered = false;
   while (!answered) {
-    int64_t left = deadline - nowMs();
+    int64_t left = widthDeadlineMs_ - nowMs();
     if (left <= 0) break;
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left));
@@ -359,14 +379,12 @@ bool TerminalPlatform::detectWideAmbiguous() {
     got.append(buf, static_cast<size_t>(n));
     int col = 0;
     if (takeRowOneCursorReport(got, col)) {  // what remains was typed by the user
-      wide = col >= 3;
+      useAmbiguousWidth(col >= 3);
       answered = true;
     }
   }
-  if (!answered) lateReplyUntilMs_ = nowMs() + 3000;  // a slow terminal may still answer
+  lateReplyUntilMs_ = answered ? 0 : nowMs() + 3000;  // a slow terminal may still answer
   if (!got.empty()) dec_.feed(got, nowMs());
-  write("\x1b[1;1H\x1b[2K");
-  return wide;
 }
 
 // A renderer for the width found; a change of mind repaints everything.
@@ -415,6 +433,7 @@ void TerminalPlatform::keysWhileSmall() {
 
 void TerminalPlatform::paint() {
   if (tooSmall_ || !last_) return;
+  settleWidth();
   renderer_.render(*last_, frame_);
   if (!frame_.empty()) write(frame_);
   frame_.clear();
@@ -423,6 +442,7 @@ void TerminalPlatform::paint() {
 void TerminalPlatform::presentNow(const TextScreen& screen, const RowCells* overlay) {
   last_ = &screen;
   if (tooSmall_) return;
+  settleWidth();
   if (overlay) {
     shown_ = screen;
     std::copy(overlay->begin(), overlay->end(), shown_.data() + TextScreen::offsetOf(TextScreen::Rows, 1));
