@@ -51,29 +51,28 @@ bool isOpenTraceFile(const TraceFile& trace, const std::filesystem::path& p) {
 
 std::string bufferFileName(std::string_view digit) { return "Logo" + std::string(digit) + ".Buf"; }
 
-int checkFile(FileNames files, std::string_view name) {
-  if (unusableName(name)) return 2;
+FileCheck checkFile(FileNames files, std::string_view name) {
+  if (unusableName(name)) return FileCheck::BadName;
   const std::filesystem::path p = files.platform.resolveName(name);
-  if (isOpenTraceFile(files.trace, p)) return 0;
+  if (isOpenTraceFile(files.trace, p)) return FileCheck::Opens;
   switch (tryOpenForReading(p)) {
     case 0:
-      return 0;
+      return FileCheck::Opens;
     case ENOENT:
-      return folderExists(p) ? 1 : 3;
+      return folderExists(p) ? FileCheck::Missing : FileCheck::Other;
     case ENAMETOOLONG:
     case EILSEQ:
     case EINVAL:
-      return 2;
+      return FileCheck::BadName;
     default:
-      return 3;  // a missing folder on the way (ENOTDIR), no permission, a directory, ...
+      return FileCheck::Other;  // a missing folder on the way (ENOTDIR), no permission, a directory, ...
   }
 }
 
-int canOpenFile(FileNames files, std::string_view name) {
-  if (unusableName(name)) return 0;
+bool canOpenFile(FileNames files, std::string_view name) {
+  if (unusableName(name)) return false;
   const std::filesystem::path p = files.platform.resolveName(name);
-  if (isOpenTraceFile(files.trace, p)) return 0;
-  return tryOpenForReading(p) == 0 ? 1 : 0;
+  return !isOpenTraceFile(files.trace, p) && tryOpenForReading(p) == 0;
 }
 
 void emptyBufferFile(Recorder rec, std::string_view digit) {

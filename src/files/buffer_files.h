@@ -24,8 +24,10 @@ std::string bufferFileName(std::string_view digit);
 inline std::string bufferFileName(char digit) { return bufferFileName(std::string_view(&digit, 1)); }
 // Whether p is the TraceFile the editor holds open.
 bool isOpenTraceFile(const TraceFile& trace, const std::filesystem::path& p);
-int checkFile(FileNames files, std::string_view name);    // 0 opens, 1 missing, 2 bad name, 3 other
-int canOpenFile(FileNames files, std::string_view name);  // 1 opens for reading, else 0
+// What a name leads to, as the file menu's answers tell them apart (numbered 0 to 3 there).
+enum class FileCheck { Opens = 0, Missing = 1, BadName = 2, Other = 3 };
+FileCheck checkFile(FileNames files, std::string_view name);
+bool canOpenFile(FileNames files, std::string_view name);  // true: it opens for reading
 // Empties the buffer; the open TraceFile is refused with cue 1, a missing folder runs the check.
 void emptyBufferFile(Recorder rec, std::string_view digit);
 // The nine buffers created where missing, with the notice and the trace paused meanwhile.

@@ -1,6 +1,8 @@
-// The file menu (Alt-F): buffer operations 1..7 on the left, screen operations A..D on the
-// right. The editing screen waits in the menu snapshot and the TraceFile stays closed while the
-// menu is open.
+// The file menu (Alt-F): the buffer items 1 to 7 on the left, the screen items A to D on the
+// right (8, 9 and E only draw the menu again); the screen items live in files/screen_io.cpp,
+// items 2 and 3 in macros/playback_views.cpp. While the menu is open the editing screen waits in
+// the menu snapshot, its file included (the screen exports read it), and the trace is paused;
+// an item that rewrites the trace buffer ends the undo history.
 #include "files/file_menu.h"
 
 #include <unistd.h>
@@ -75,7 +77,7 @@ void saveBufferToFile(Editor& ed) {
   const std::string digit = askDigit(ed, B5("儲存暫存區號: "));
   if (!digit.empty()) {
     std::string buffer = "logo" + digit + ".buf";
-    if (checkFile(ed, buffer) != 0) {
+    if (checkFile(ed, buffer) != FileCheck::Opens) {
       newLine(ed.prompt());
       con.writeText(B5("無暫存區資料!!"));
       con.soundCue(1);
@@ -84,8 +86,8 @@ void saveBufferToFile(Editor& ed) {
       const std::string target = askLine(ed.prompt(), B5("儲存至:"), kNameWidth, "");
       int result = 0;
       // Writing over the menu's snapshot would lose the editing screen: refused like a bad name.
-      switch (isMenuSnapshot(ed, target) ? 3 : checkFile(ed, target)) {
-        case 0: {
+      switch (isMenuSnapshot(ed, target) ? FileCheck::Other : checkFile(ed, target)) {
+        case FileCheck::Opens: {
           newLine(ed.prompt());
           con.writeText(trimTrailingBlanks(target) +
                         B5("已存在 (A)儲存至尾端  (R)清除後複製  (N)放棄不存 "));
@@ -94,7 +96,7 @@ void saveBufferToFile(Editor& ed) {
           if (answer == 'R') result = copyLines(ed.recorder(), buffer, target, "R");
           break;
         }
-        case 1:
+        case FileCheck::Missing:
           result = copyLines(ed.recorder(), buffer, target, "R");
           break;
         default:
@@ -117,7 +119,7 @@ void clearBuffer(Editor& ed) {
   char answer = 'Y';
   newLine(ed.prompt());
   // A buffer that does not open is not asked about: the failed deletion reports it.
-  if (canOpenFile(ed, name) == 1) {
+  if (canOpenFile(ed, name)) {
     con.writeText(B5("確定清除 ") + name + "(y/n)");
     answer = askKey(ed, "ynYN");
   }
@@ -158,7 +160,7 @@ void loadFileToBuffer(Editor& ed) {
   auto& con = ed.con;
   PausedTrace paused(ed.trace);
   std::string source = askLine(ed.prompt(), B5("輸入來源檔案名稱:"), kNameWidth, "");
-  if (checkFile(ed, source) != 0) {
+  if (checkFile(ed, source) != FileCheck::Opens) {
     newLine(ed.prompt());
     con.writeText(B5("檔名或磁碟有誤!!"), true);
     con.soundCue(1);

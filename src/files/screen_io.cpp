@@ -57,10 +57,11 @@ bool askTargetAndMode(Prompt p, FileNames files, std::string& target, bool& appe
   append = false;
   // The menu's own snapshot is no target (replacing it would lose the editing screen), and
   // the console device is no file to write.
-  const int check = isMenuSnapshot(files, target) || isConsoleName(target) ? 3 : checkFile(files, target);
-  if (check == 0) {
+  const FileCheck check =
+      isMenuSnapshot(files, target) || isConsoleName(target) ? FileCheck::Other : checkFile(files, target);
+  if (check == FileCheck::Opens) {
     append = upperCase(askLine(p, B5("A-資料存於檔尾 R-清除後複製.."), 1, "aArR", "R")) == "A";
-  } else if (check != 1) {
+  } else if (check != FileCheck::Missing) {
     reportWriteError(p);
     return false;
   }
@@ -180,9 +181,9 @@ void exportScreenAnsi(Prompt p, FileNames files, bool colourMode) {
 void importScreenText(Prompt p, FileNames files) {
   auto& con = p.con;
   const std::string source = askLine(p, B5("輸入檔名:"), kNameWidth, "");
-  const int check = checkFile(files, source);
+  const FileCheck check = checkFile(files, source);
   con.loadScreen(kMenuSnapshot);
-  if (check == 0) {
+  if (check == FileCheck::Opens) {
     InFile file;
     file.open(files.platform.resolveName(source));
     std::istream& in = file.stream();
@@ -200,7 +201,7 @@ void importScreenAnsi(Editor& ed) {
   auto& con = ed.con;
   const std::string source = askLine(ed.prompt(), B5("輸入檔名:"), kNameWidth, "");
   ed.st.playFileName = upperCase(source);
-  if (checkFile(ed, source) != 0) {
+  if (checkFile(ed, source) != FileCheck::Opens) {
     newLine(ed.prompt());
     con.writeText(B5("檔名錯誤或檔案不存在!!"), true);
     con.soundCue(1);

@@ -74,9 +74,9 @@ Key chooseBlock(Prompt p, Block& b) {
 bool mayWrite(Editor& ed, const std::string& name) {
   const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace.file(), ed.platform.resolveName(name)) ||
                        ed.con.isSnapshotName(name);
-  const int check = refused ? 2 : checkFile(ed, name);
-  if (check == 1) return true;
-  if (check != 0) {
+  const FileCheck check = refused ? FileCheck::BadName : checkFile(ed, name);
+  if (check == FileCheck::Missing) return true;
+  if (check != FileCheck::Opens) {
     ed.con.soundCue(1);
     return false;
   }

@@ -49,7 +49,7 @@ bool choosePlaybackBuffer(Prompt prompt, FileNames files, InFile& file) {
   if (key >= '1' && key <= '9') {
     const std::string name = bufferFileName(key);
     const std::filesystem::path p = files.platform.resolveName(name);
-    if (canOpenFile(files, name) == 0) {
+    if (!canOpenFile(files, name)) {
       con.soundCue(1);
       // Created empty when missing; an existing file that does not open keeps its bytes.
       int err = 0;

@@ -55,7 +55,7 @@ TEST(CheckFile, ResultCodesOnRealFiles) {
       {"con", 1},  // no console device among the files here: a name like any other
       {"CON ", 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(kob::checkFile(rig.ed, c.name), c.want) << "[" << c.name << "]";
+  for (const auto& c : cases) EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, c.name)), c.want) << "[" << c.name << "]";
   // Nothing was created by the checks.
   EXPECT_FALSE(fs::exists(rig.dir / "Missing.Txt"));
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Missing.Txt"), 0);
@@ -68,7 +68,7 @@ TEST(CheckFile, ResultCodesOnRealFiles) {
 TEST(CheckFile, TheOpenTraceFileIsOpenForCheckFileButNotForCanOpenFile) {
   Started rig;
   ASSERT_TRUE(rig.ed.trace.file().open(rig.dir / "Logo5.Buf", false));
-  EXPECT_EQ(kob::checkFile(rig.ed, "logo5.buf"), 0);
+  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "logo5.buf")), 0);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo5.Buf"), 0);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "LOGO5.BUF"), 0);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo6.Buf"), 1);
@@ -81,7 +81,7 @@ TEST(CheckFile, NoPermissionIsAnOtherFailure) {
   Started rig;
   writeFile(rig.dir / "Locked.Txt", "secret");
   fs::permissions(rig.dir / "Locked.Txt", fs::perms::none);
-  EXPECT_EQ(kob::checkFile(rig.ed, "Locked.Txt"), 3);
+  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "Locked.Txt")), 3);
   EXPECT_EQ(kob::canOpenFile(rig.ed, "Locked.Txt"), 0);
 }
 
@@ -167,7 +167,7 @@ TEST(SystemFileCheck, BothSpellingsReachOneBuffer) {
   EXPECT_FALSE(fs::exists(rig.dir / "Logo4.Buf") && fs::exists(rig.dir / "logo4.buf") &&
                !fs::equivalent(rig.dir / "Logo4.Buf", rig.dir / "logo4.buf"));
   EXPECT_EQ(readFile(rig.dir / "logo4.buf"), "kept");
-  EXPECT_EQ(kob::checkFile(rig.ed, "Logo4.Buf"), 0);
+  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "Logo4.Buf")), 0);
   kob::emptyBufferFile(rig.ed.recorder(), "4");
   EXPECT_EQ(readFile(rig.dir / "logo4.buf"), "");
 }

@@ -45,7 +45,7 @@ TEST(RegularFiles, OddFilesAreRefusedWithoutBlocking) {
     const int k = static_cast<int>(kind);
     kobtest::StartedRig rig;
     makeOdd(rig.dir / "odd.ans", kind);
-    EXPECT_EQ(kob::checkFile(rig.ed, "odd.ans"), 3) << k;  // exists, cannot be used
+    EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "odd.ans")), 3) << k;  // exists, cannot be used
     EXPECT_EQ(kob::canOpenFile(rig.ed, "odd.ans"), 0) << k;
 
     std::string source = "odd.ans";
