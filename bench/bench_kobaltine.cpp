@@ -74,7 +74,7 @@ void runKeys(kob::Editor& ed, bool traceK, Feed feed) {
     }
     feed();
     kob::mainLoop(ed);
-  } catch (const kob::ScriptEnded&) {
+  } catch (const kob::InputEnded&) {
   }
   ed.trace.file().close();
 }

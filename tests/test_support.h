@@ -71,7 +71,7 @@ struct EditorRig {
   void loop() {
     try {
       kob::mainLoop(ed);
-    } catch (const kob::ScriptEnded&) {
+    } catch (const kob::InputEnded&) {
     }
   }
   void feedKeys(const std::vector<kob::Key>& ks) {

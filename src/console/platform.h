@@ -15,8 +15,9 @@ namespace kob {
 // The cells (character, attribute) of one row shown over row 25 of a frame.
 using RowCells = std::array<uint8_t, TextScreen::Cols * 2>;
 
-// Thrown by a scripted platform that has run out of keys: the editor ends cleanly.
-struct ScriptEnded {};
+// Thrown by a platform whose input has ended: the scripted platform out of keys, or the real
+// terminal gone away (its input closed). The editor ends cleanly, as after the last key.
+struct InputEnded {};
 // Thrown by a platform whose user asked to end where the editor cannot be shown (a terminal
 // smaller than 80x25): the program ends as after its exit question, the picture kept.
 struct EndAsked {};

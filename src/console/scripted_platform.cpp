@@ -73,7 +73,7 @@ bool ScriptedPlatform::pollKey(Key& key) {
 
 Key ScriptedPlatform::waitKey() {
   while (!groups_.empty() && groups_.front().keys.empty()) groups_.pop_front();
-  if (groups_.empty()) throw ScriptEnded{};
+  if (groups_.empty()) throw InputEnded{};
   now_ = std::max(now_, groups_.front().at);
   auto& front = groups_.front().keys;
   Key k = front.front();

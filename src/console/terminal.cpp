@@ -550,7 +550,7 @@ Key TerminalPlatform::waitKey() {
     }
     collectUntypable();
     if (takeUntypable(k)) return k;
-    if (inputGone_) throw ScriptEnded{};  // the terminal went away: end as after the last key
+    if (inputGone_) throw InputEnded{};  // the terminal went away: end as after the last key
     if (!looked) {
       looked = true;
       if (!readInput(0)) inputGone_ = true;

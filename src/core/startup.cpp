@@ -110,7 +110,7 @@ RunResult runEditor(Editor& ed) {
     if (started) r.message = keepPictureAtExit(ed);
   } catch (const NoDriver&) {
     r.exitStatus = 1;
-  } catch (const ScriptEnded&) {
+  } catch (const InputEnded&) {
     r.exitStatus = 0;
   } catch (const FatalStop& f) {
     r.exitStatus = 1;

@@ -42,7 +42,7 @@ struct MenuRig : StartedRig {
     plat.feedText(keys);
     try {
       kob::fileMenu(ed);
-    } catch (const kob::ScriptEnded&) {
+    } catch (const kob::InputEnded&) {
       ADD_FAILURE() << "the menu wanted more keys than " << keys.size();
     }
     EXPECT_TRUE(plat.exhausted()) << "keys left over";
