@@ -1,5 +1,7 @@
-// The editor: the platform, the console, EditorState and the tables, as one object that every
-// operation receives.
+// The editor aggregate: the platform, the console, EditorState, the tables, the trace and the
+// undo history, owned by one object (built in core/editor.cpp). The dispatcher and the dialogs
+// hold it; the engines never see it and take the narrow handles it makes (Prompt, Recorder,
+// FileNames, GridStyles, GridPen, Player).
 #pragma once
 #include "ansi/trace.h"
 #include "ansi/trace_replay.h"

@@ -1,15 +1,8 @@
 #include "core/last_picture.h"
 
-#include "console/big5.h"
 #include "core/editor.h"
 
 namespace kob {
-
-Editor::Editor(Platform& p) : platform(p), con(p, st.soundOn) {
-  con.setSnapshotNotice([this] { snapshotNotice(*this); });
-}
-
-void snapshotNotice(Editor& ed) { showPassingNotice(ed.prompt(), B5("畫面暫存檔無法使用, 改存於記憶體")); }
 
 std::string keepPictureAtExit(Editor& ed) {
   ReplaceFault fault;

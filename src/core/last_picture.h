@@ -1,5 +1,5 @@
-// What keeps the user's picture: the notice for a snapshot file that failed, and the exit
-// picture "Last.sav", saved when the editor ends and shown again at the next start.
+// What keeps the user's picture: the exit picture "Last.sav", saved when the editor ends and
+// shown again at the next start.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,8 +10,6 @@ namespace kob {
 
 struct Editor;
 
-// The notice of a snapshot file that could not be written or read.
-void snapshotNotice(Editor& ed);
 // The end of the program: the picture saved as "Last.sav" and handed to the platform, which
 // shows it on the normal screen once the editor's own screen is gone. "" when saved, else the
 // message for that normal screen: what was not saved and why.
