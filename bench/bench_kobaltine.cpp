@@ -149,7 +149,9 @@ double bytesPerKey(KeyKind kind, int n) {
 // The baseline tree's own benchmark, one round: its medians of keys a second with tracing off
 // and in trace mode K, read from its report; false when it did not run.
 bool baselineRound(const std::string& program, double& off, double& k) {
-  const std::string cmd = "KOB_BENCH_ROUNDS=1 '" + program + "' 2>/dev/null";
+  // Without KOB_BASELINE: a baseline tree that has this benchmark would otherwise run itself
+  // again from every round, without end.
+  const std::string cmd = "env -u KOB_BASELINE KOB_BENCH_ROUNDS=1 '" + program + "' 2>/dev/null";
   FILE* f = ::popen(cmd.c_str(), "r");
   if (!f) return false;
   char line[512];

@@ -193,7 +193,7 @@ void fileMenu(Editor& ed) {
     con.writeText(std::string_view(&key, 1));
     // Deleting, copying or loading buffers, or playing an ANSI file into the trace: the
     // steps kept so far no longer match the trace buffer.
-    if (ed.st.traceMode != TraceMode::Off && (key == '5' || key == '6' || key == '7' || key == 'D'))
+    if (ed.trace.traced() && (key == '5' || key == '6' || key == '7' || key == 'D'))
       endUndoHistory(ed, HistoryStop::BufferRewritten);
     switch (key) {
       case '1': listBuffers(ed); break;

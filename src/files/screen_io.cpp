@@ -214,7 +214,7 @@ void importScreenAnsi(Editor& ed) {
     // buffer as a played macro is, so it is open for the play; the play leaves it open again
     // whenever a trace buffer is chosen.
     PausedTrace paused(ed.trace);
-    if (ed.st.traceMode != TraceMode::Off) paused.resume();
+    if (ed.trace.traced()) paused.resume();
     // A SAUCE record at the end describes the picture and is no part of it.
     Player player = ed;
     ArtFile art;

@@ -282,6 +282,33 @@ TEST(PaintHalf, EachHalfTakesTheDrawingColoursAndKeepsItsByte) {
   }
 }
 
+TEST(PaintHalf, RowTwentyFoursFirstCellAfterTheLastCellReplaysWithoutScrolling) {
+  // Playback's cursor waits after (24, 80), where the reference reads (24, 1): an empty relative
+  // code would let the painted byte scroll the picture, so the record moves back to column 1.
+  ColourRig rig;
+  rig.trace();
+  rig.st().coordMode = '0';
+  rig.st().refRow = 24;
+  rig.st().refCol = 80;
+  rig.st().cursorRow = 24;
+  rig.st().cursorCol = 80;
+  rig.feedKeys(text("x"));
+  rig.loop();
+  rig.ed.con.screen().setCell(24, 1, 'q', 0x07);
+  rig.st().cursorRow = 24;
+  rig.st().cursorCol = 1;
+  rig.feedKeys({keys::AltM});
+  rig.loop();
+  const std::string b = rig.buf();
+  EXPECT_NE(b.find("\x1b[80D"), std::string::npos) << b;
+  const kob::TextScreen play = replay(b, 24, 80);
+  EXPECT_EQ(play.readChar(24, 80), 'x');
+  EXPECT_EQ(play.readChar(24, 1), 'q');
+  EXPECT_EQ(play.readAttr(24, 1), rig.st().drawingAttribute());
+  EXPECT_EQ(rig.st().refRow, 24);
+  EXPECT_EQ(rig.st().refCol, 2);
+}
+
 TEST(PaintHalf, ColumnEightyWrapsAndControlBytesAreRefusedWhileTracing) {
   ColourRig rig;
   rig.st().cursorRow = 24;

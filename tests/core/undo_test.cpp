@@ -303,6 +303,22 @@ TEST(Undo, ANewStepClearsTheRedoList) {
   EXPECT_EQ(rig.cue1Count(), 1);
 }
 
+TEST(Undo, APairsSecondByteIsNeverAFirstByteForTheNextStep) {
+  // A key that does nothing between the two bytes of a character keeps typing's pair together
+  // but parts undo's steps: the second byte is a step of its own, and the letter after it is
+  // another one, not a partner merged into it.
+  const std::string tu = B5("圖");
+  for (char trace : {'N', 'K'}) {
+    StartedRig rig;
+    if (trace != 'N') rig.trace(trace);
+    run(rig, text(tu.substr(0, 1)) + std::vector<Key>{Key::byte(1)} + text(tu.substr(1)));
+    const Taken pair = take(rig);
+    run(rig, text("x"));
+    run(rig, {keys::AltU});
+    expectSame(take(rig), pair, std::string("undo after the pair, trace ") + trace);
+  }
+}
+
 TEST(Undo, ABufferAppendedToByAnotherWriterIsNeverCut) {
   UndoRig rig;
   rig.trace('K');
