@@ -25,9 +25,9 @@ Rect clipToScreen(int top, int left, int bottom, int right) {
 }
 
 // Cells from (r, c) onwards in the current colours, cut at column 80 (never wraps or scrolls).
-void putClipped(Prompt ed, int r, int c, std::string_view bytes) {
+void putClipped(Prompt p, int r, int c, std::string_view bytes) {
   if (r < 1 || r > TextScreen::Rows) return;
-  TextScreen& scr = ed.con.screen();
+  TextScreen& scr = p.con.screen();
   const uint8_t attr = scr.currentAttr();
   for (char ch : bytes) {
     if (c > TextScreen::Cols) break;
@@ -47,24 +47,24 @@ std::string_view big5Head(std::string_view text, size_t limit) {
   return text.substr(0, i);
 }
 
-void openMessage(Prompt ed, std::string_view text, int slot) {
+void openMessage(Prompt p, std::string_view text, int slot) {
   text = big5Head(text, MaxMessageBytes);
   const int n = static_cast<int>(text.size());
   const int top = 8, bottom = 12;
   // floor(40 - n/2) with the half exact: 40 - ceil(n/2).
   const int left = 40 - (n + 1) / 2 - 3;
   const int right = left + n + 5;
-  saveSlot(ed, top, left, bottom, right, slot);
-  clearRect(ed, top, left, bottom, right);
-  drawFrame(ed, top, left, bottom, right);
-  ed.con.writeAt(10, left + 2, text);
+  saveSlot(p, top, left, bottom, right, slot);
+  clearRect(p, top, left, bottom, right);
+  drawFrame(p, top, left, bottom, right);
+  p.con.writeAt(10, left + 2, text);
 }
 
 }  // namespace
 
-void saveSlot(Prompt ed, int top, int left, int bottom, int right, int slot) {
+void saveSlot(Prompt p, int top, int left, int bottom, int right, int slot) {
   if (slot < 0 || slot >= SaveUnderSlots::Count) return;
-  SaveUnderSlots::Slot& s = ed.slots.slot[static_cast<size_t>(slot)];
+  SaveUnderSlots::Slot& s = p.slots.slot[static_cast<size_t>(slot)];
   const Rect r = clipToScreen(top, left, bottom, right);
   s.valid = !r.empty();
   if (!s.valid) return;
@@ -75,103 +75,103 @@ void saveSlot(Prompt ed, int top, int left, int bottom, int right, int slot) {
   size_t k = 0;
   for (int row = r.top; row <= r.bottom; ++row)
     for (int col = r.left; col <= r.right; ++col) {
-      s.cells[k++] = ed.con.readChar(row, col);
-      s.cells[k++] = ed.con.readAttr(row, col);
+      s.cells[k++] = p.con.readChar(row, col);
+      s.cells[k++] = p.con.readAttr(row, col);
     }
 }
 
-void restoreSlot(Prompt ed, int slot) {
+void restoreSlot(Prompt p, int slot) {
   if (slot < 0 || slot >= SaveUnderSlots::Count) return;
-  const SaveUnderSlots::Slot& s = ed.slots.slot[static_cast<size_t>(slot)];
+  const SaveUnderSlots::Slot& s = p.slots.slot[static_cast<size_t>(slot)];
   if (!s.valid) return;
   size_t k = 0;
   for (int row = s.top; row <= s.bottom; ++row)
     for (int col = s.left; col <= s.right; ++col) {
       const int off = TextScreen::offsetOf(row, col);
-      ed.con.setScreenByte(off, s.cells[k++]);
-      ed.con.setScreenByte(off + 1, s.cells[k++]);
+      p.con.setScreenByte(off, s.cells[k++]);
+      p.con.setScreenByte(off + 1, s.cells[k++]);
     }
 }
 
-void clearRect(Prompt ed, int top, int left, int bottom, int right) {
+void clearRect(Prompt p, int top, int left, int bottom, int right) {
   const Rect r = clipToScreen(top, left, bottom, right);
-  TextScreen& scr = ed.con.screen();
+  TextScreen& scr = p.con.screen();
   for (int row = r.top; row <= r.bottom; ++row)
     for (int col = r.left; col <= r.right; ++col) scr.setCell(row, col, ' ', GreenOnBlack);
-  selectDrawingColours(ed);
+  selectDrawingColours(p);
 }
 
-void drawFrame(Prompt ed, int top, int left, int bottom, int right) {
+void drawFrame(Prompt p, int top, int left, int bottom, int right) {
   // A frame reaching past the screen is drawn on the part that is on it.
   const Rect r = clipToScreen(top, left, bottom, right);
   // The line characters are two cells wide: the frame ends on the cell grid that starts at left.
   const int span = r.right - r.left;
   const int narrowed = r.right - ((span % 2 + 2) % 2) - 1;
   if (r.bottom <= r.top || r.left + 2 >= narrowed) {
-    ed.con.soundCue(1);
+    p.con.soundCue(1);
     return;
   }
   const int rc = narrowed - 1;  // column of the right-hand characters
-  ed.con.writeAt(r.top, r.left, B5("┌"));
-  ed.con.writeAt(r.top, rc, B5("┐"));
-  ed.con.writeAt(r.bottom, r.left, B5("└"));
-  ed.con.writeAt(r.bottom, rc, B5("┘"));
+  p.con.writeAt(r.top, r.left, B5("┌"));
+  p.con.writeAt(r.top, rc, B5("┐"));
+  p.con.writeAt(r.bottom, r.left, B5("└"));
+  p.con.writeAt(r.bottom, rc, B5("┘"));
   const std::string& vertical = B5("│");
   for (int row = r.top + 1; row <= r.bottom - 1; ++row) {
-    ed.con.writeAt(row, r.left, vertical);
-    ed.con.writeAt(row, rc, vertical);
+    p.con.writeAt(row, r.left, vertical);
+    p.con.writeAt(row, rc, vertical);
   }
   const std::string& horizontal = B5("─");
   for (int col = r.left + 2; col <= narrowed - 3; col += 2) {
-    ed.con.writeAt(r.top, col, horizontal);
-    ed.con.writeAt(r.bottom, col, horizontal);
+    p.con.writeAt(r.top, col, horizontal);
+    p.con.writeAt(r.bottom, col, horizontal);
   }
 }
 
-void drawDialogBox(Prompt ed, int top, int left, int bottom, int right, int titleCol, std::string_view title,
+void drawDialogBox(Prompt p, int top, int left, int bottom, int right, int titleCol, std::string_view title,
                    std::initializer_list<std::string_view> lines) {
-  clearRect(ed, top, left, bottom, right);
-  drawFrame(ed, top, left, bottom, right);
-  ed.con.writeAt(top + 1, titleCol, title);
+  clearRect(p, top, left, bottom, right);
+  drawFrame(p, top, left, bottom, right);
+  p.con.writeAt(top + 1, titleCol, title);
   int row = top + 2;
-  for (std::string_view line : lines) ed.con.writeAt(row++, left + 2, line);
+  for (std::string_view line : lines) p.con.writeAt(row++, left + 2, line);
 }
 
-void shadeRect(Prompt ed, int top, int left, int bottom, int right) {
+void shadeRect(Prompt p, int top, int left, int bottom, int right) {
   const Rect r = clipToScreen(top, left, bottom, right);
   for (int row = r.top; row <= r.bottom; ++row)
     for (int col = r.left; col <= r.right; ++col)
-      ed.con.setScreenByte(TextScreen::offsetOf(row, col) + 1, ShadeAttr);
+      p.con.setScreenByte(TextScreen::offsetOf(row, col) + 1, ShadeAttr);
 }
 
 constexpr int kPassingNoticeMs = 1000;
 
-void showPassingNotice(Prompt ed, std::string_view text) {
-  auto& con = ed.con;
+void showPassingNotice(Prompt p, std::string_view text) {
+  auto& con = p.con;
   TextScreen& scr = con.screen();
   const int row = scr.cursorRow(), col = scr.cursorCol();
   const bool waiting = scr.waiting();
   const int fg = scr.foreground(), bg = scr.background();
-  const SaveUnderSlots::Slot callersSlot = ed.slots.slot[2];
+  const SaveUnderSlots::Slot callersSlot = p.slots.slot[2];
 
   con.soundCue(1);
-  showMessage(ed, text);
+  showMessage(p, text);
   con.pause(kPassingNoticeMs);
-  restoreSlot(ed, 2);
+  restoreSlot(p, 2);
 
-  ed.slots.slot[2] = callersSlot;
+  p.slots.slot[2] = callersSlot;
   con.setColours(fg, bg);
   con.setCursor(row, col);
   if (waiting) scr.putByte(scr.readChar(row, col), scr.readAttr(row, col));  // same cell again
 }
 
-void showMessage(Prompt ed, std::string_view text) { openMessage(ed, text, 2); }
+void showMessage(Prompt p, std::string_view text) { openMessage(p, text, 2); }
 
-void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys) {
-  openMessage(ed, text, 1);
-  const char b = static_cast<char>(waitKeyIn(ed, allowedKeys));
-  ed.draw.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
-  restoreSlot(ed, 1);
+void askMessage(Prompt p, std::string_view text, std::string_view allowedKeys) {
+  openMessage(p, text, 1);
+  const char b = static_cast<char>(waitKeyIn(p, allowedKeys));
+  p.draw.lastKey = Key::byte(static_cast<uint8_t>(upperCase(std::string_view(&b, 1))[0]));
+  restoreSlot(p, 1);
 }
 
 const ClickChoice* clickedChoice(const Key& k, ClickChoices choices) {
@@ -181,12 +181,12 @@ const ClickChoice* clickedChoice(const Key& k, ClickChoices choices) {
   return nullptr;
 }
 
-std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::string& text,
+std::string& fieldEditor(Prompt p, int width, std::string_view allowed, std::string& text,
                          std::string_view brackets, ClickChoices choices) {
-  const int row0 = ed.con.screenCursorRow();
-  const int col0 = ed.con.screenCursorCol();
-  ed.draw.insertMode = 0;
-  ed.con.setCursorShape(true, 13, 15);
+  const int row0 = p.con.screenCursorRow();
+  const int col0 = p.con.screenCursorCol();
+  p.draw.insertMode = 0;
+  p.con.setCursorShape(true, 13, 15);
 
   const std::string initial = text;
   // Without brackets the text starts at the origin itself.
@@ -200,21 +200,21 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
   const size_t w = static_cast<size_t>(std::max(width, 0));
   field.resize(w, ' ');
 
-  // Remove the byte at p and close the gap with a blank at the end.
-  auto removeAt = [&](size_t p) {
-    if (p >= field.size()) return;
-    field.erase(p, 1);
+  // Remove the byte at `at` and close the gap with a blank at the end.
+  auto removeAt = [&](size_t at) {
+    if (at >= field.size()) return;
+    field.erase(at, 1);
     field.push_back(' ');
   };
 
   size_t pos = 0;
   for (;;) {
-    putClipped(ed, row0, col0, leftBracket);
-    putClipped(ed, row0, textCol, field);
-    putClipped(ed, row0, textCol + static_cast<int>(w), rightBracket);
-    ed.con.setCursor(row0, textCol + static_cast<int>(pos));
+    putClipped(p, row0, col0, leftBracket);
+    putClipped(p, row0, textCol, field);
+    putClipped(p, row0, textCol + static_cast<int>(w), rightBracket);
+    p.con.setCursor(row0, textCol + static_cast<int>(pos));
 
-    const Key k = ed.con.waitInput();
+    const Key k = p.con.waitInput();
     if (k.empty()) continue;
     if (k.isMouse() || k.isPasteMarker()) {
       if (const ClickChoice* c = clickedChoice(k, choices)) {
@@ -232,26 +232,26 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
       if (pos + 1 < w) {
         ++pos;
       } else {
-        ed.con.soundCue(3);
+        p.con.soundCue(3);
       }
     } else if (k == keys::Left) {
       if (pos == 0) {
-        ed.con.soundCue(3);
+        p.con.soundCue(3);
       } else {
         --pos;
       }
     } else if (k == keys::Ins) {
-      if (ed.draw.insertMode == 0) {
-        ed.draw.insertMode = 1;
-        ed.con.setCursorShape(true, 7, 15);
+      if (p.draw.insertMode == 0) {
+        p.draw.insertMode = 1;
+        p.con.setCursorShape(true, 7, 15);
       } else {
-        ed.draw.insertMode = 0;
-        ed.con.setCursorShape(true, 13, 15);
+        p.draw.insertMode = 0;
+        p.con.setCursorShape(true, 13, 15);
       }
     } else if (k == keys::Backspace) {
       // At the start of the field the first byte still goes, after the cue.
       if (pos == 0) {
-        ed.con.soundCue(3);
+        p.con.soundCue(3);
       } else {
         --pos;
       }
@@ -266,11 +266,11 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
     } else if (!k.extended()) {
       const char b = static_cast<char>(k.b0);
       if (!allowed.empty() && allowed.find(b) == std::string_view::npos) {
-        ed.con.soundCue(3);
+        p.con.soundCue(3);
         continue;
       }
       if (pos < field.size()) {
-        if (ed.draw.insertMode == 0) {
+        if (p.draw.insertMode == 0) {
           field[pos] = b;
         } else {
           field.insert(pos, 1, b);
@@ -285,31 +285,31 @@ std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::st
   return text;
 }
 
-uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys, ClickChoices choices) {
+uint8_t waitKeyIn(Prompt p, std::string_view allowedKeys, ClickChoices choices) {
   for (;;) {
-    const Key k = ed.con.waitInput();
+    const Key k = p.con.waitInput();
     if (k.isMouse() || k.isPasteMarker()) {  // only a click on a choice is an answer
       if (const ClickChoice* c = clickedChoice(k, choices)) return static_cast<uint8_t>(c->key);
       continue;
     }
     const uint8_t b = k.len == 1 ? k.b0 : 0;
     if (allowedKeys.find(static_cast<char>(b)) != std::string_view::npos) return b;
-    ed.con.soundCue(3);
+    p.con.soundCue(3);
   }
 }
 
-void holdMessage(Prompt ed) {
+void holdMessage(Prompt p) {
   constexpr int kHoldMs = 800;
-  ed.con.pause(kHoldMs);
+  p.con.pause(kHoldMs);
 }
 
-void pressAnyKey(Prompt ed) {
-  ed.con.writeText("", true);
-  ed.con.writeText(B5("按任意鍵繼續:"));
-  const uint8_t b = ed.con.waitAnyKeyByte();
+void pressAnyKey(Prompt p) {
+  p.con.writeText("", true);
+  p.con.writeText(B5("按任意鍵繼續:"));
+  const uint8_t b = p.con.waitAnyKeyByte();
   if (b > 31) {
     const char ch = static_cast<char>(b);
-    ed.con.writeText(std::string_view(&ch, 1));
+    p.con.writeText(std::string_view(&ch, 1));
   }
 }
 
@@ -331,6 +331,6 @@ std::string upperCase(std::string_view text) {
   return s;
 }
 
-void selectDrawingColours(Prompt ed) { ed.con.setColours(ed.draw.drawingForeground(), ed.draw.bgColour); }
+void selectDrawingColours(Prompt p) { p.con.setColours(p.draw.drawingForeground(), p.draw.bgColour); }
 
 }  // namespace kob

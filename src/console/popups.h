@@ -42,25 +42,25 @@ struct SaveUnderSlots {
 // Keep the cells of the rectangle (clipped to the screen) in the slot, replacing what it held.
 // A rectangle wholly off the screen, or a slot number outside 0..10, leaves the slot empty
 // (restoring it then changes nothing).
-void saveSlot(Prompt ed, int top, int left, int bottom, int right, int slot);
+void saveSlot(Prompt p, int top, int left, int bottom, int right, int slot);
 // Put the slot's cells back, straight into screen memory; cursor and colours stay.
-void restoreSlot(Prompt ed, int slot);
+void restoreSlot(Prompt p, int slot);
 // Spaces in green on black over the rectangle, then the drawing colours are selected.
-void clearRect(Prompt ed, int top, int left, int bottom, int right);
+void clearRect(Prompt p, int top, int left, int bottom, int right);
 // A single-line frame of two-cell line characters in the current colours. The right edge is
 // narrowed to the frame's two-cell grid; a frame too small to draw sounds cue 1.
-void drawFrame(Prompt ed, int top, int left, int bottom, int right);
+void drawFrame(Prompt p, int top, int left, int bottom, int right);
 // A boxed dialog's face: the rectangle cleared and framed, the title on the row below the top
 // edge at titleCol, and the lines one a row below it from column left + 2.
-void drawDialogBox(Prompt ed, int top, int left, int bottom, int right, int titleCol, std::string_view title,
+void drawDialogBox(Prompt p, int top, int left, int bottom, int right, int titleCol, std::string_view title,
                    std::initializer_list<std::string_view> lines);
 // Attribute 0x78 over the rectangle; the characters stay.
-void shadeRect(Prompt ed, int top, int left, int bottom, int right);
+void shadeRect(Prompt p, int top, int left, int bottom, int right);
 // A framed message on rows 8..12, centred; kept in slot 2 and left open for the caller.
-void showMessage(Prompt ed, std::string_view text);
+void showMessage(Prompt p, std::string_view text);
 // The same message in slot 1; waits for one of allowedKeys, stores it upper-cased in
 // lastKey, then closes the pop-up.
-void askMessage(Prompt ed, std::string_view text, std::string_view allowedKeys);
+void askMessage(Prompt p, std::string_view text, std::string_view allowedKeys);
 // A choice of a dialog that a click makes: a left button pressed on row, columns fromCol to
 // toCol, stands for the one-byte key.
 struct ClickChoice {
@@ -73,25 +73,25 @@ const ClickChoice* clickedChoice(const Key& k, ClickChoices choices);
 
 // The one-line entry field. text supplies the initial text and receives the result. A click on
 // one of the choices enters its key and ends the field, as the key and Enter would.
-std::string& fieldEditor(Prompt ed, int width, std::string_view allowed, std::string& text,
+std::string& fieldEditor(Prompt p, int width, std::string_view allowed, std::string& text,
                          std::string_view brackets = "[]", ClickChoices choices = {});
 // Waits for one of allowedKeys, or a click on one of the choices (its key).
-uint8_t waitKeyIn(Prompt ed, std::string_view allowedKeys, ClickChoices choices = {});
-void pressAnyKey(Prompt ed);
+uint8_t waitKeyIn(Prompt p, std::string_view allowedKeys, ClickChoices choices = {});
+void pressAnyKey(Prompt p);
 // A short pause that keeps a message up that the next screen would cover at once (a key ends
 // it and is kept).
-void holdMessage(Prompt ed);
+void holdMessage(Prompt p);
 std::string numberText(int n);
 // The value of a digits field: its digits in decimal, blanks ignored, no digit at all as 0.
 int fieldNumber(std::string_view text);
 std::string upperCase(std::string_view text);
 // Select the editor's drawing colours (foreground fgBase + fgFlags, background bgColour).
-void selectDrawingColours(Prompt ed);
+void selectDrawingColours(Prompt p);
 
 // Cue 1 and a short message for a moment, then everything the message touched put back (cells,
 // slot 2, colours, the screen cursor, including its "waiting after column 80" state), so that the
 // interrupted operation goes on exactly as before.
-void showPassingNotice(Prompt ed, std::string_view text);
+void showPassingNotice(Prompt p, std::string_view text);
 
 // The longest message text that keeps the pop-up inside columns 1..80.
 constexpr int MaxMessageBytes = 72;

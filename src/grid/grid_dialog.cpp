@@ -8,8 +8,8 @@
 
 namespace kob {
 
-void gridStyleDialog(Prompt ed, GridStyles grid) {
-  auto& con = ed.con;
+void gridStyleDialog(Prompt p, GridStyles grid) {
+  auto& con = p.con;
   KeptScreen kept(con, kViewSnapshot);
   con.setColours(2, 0);
   con.setCursor(1, 1);
@@ -32,11 +32,11 @@ void gridStyleDialog(Prompt ed, GridStyles grid) {
       {2, 33, 48, '3'}, {3, 33, 48, '3'}, {4, 33, 48, '3'}, {6, 3, 14, '4'}, {7, 3, 14, '4'}, {8, 3, 14, '4'},
       {6, 17, 30, '5'}, {7, 17, 30, '5'}, {8, 17, 30, '5'}, {6, 33, 48, '6'}, {7, 33, 48, '6'}, {8, 33, 48, '6'}};
   std::string choice;
-  fieldEditor(ed, 1, "123456", choice, "[]", kStyles);
+  fieldEditor(p, 1, "123456", choice, "[]", kStyles);
   if (choice.size() == 1 && choice[0] >= '1' && choice[0] <= '6') loadGridStyle(grid, choice[0] - '0');
 
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(p);
 }
 
 }  // namespace kob

@@ -6,6 +6,6 @@
 namespace kob {
 
 // Shows the six styles and makes the one chosen the current style.
-void gridStyleDialog(Prompt ed, GridStyles grid);
+void gridStyleDialog(Prompt p, GridStyles grid);
 
 }  // namespace kob

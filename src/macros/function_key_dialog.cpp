@@ -26,11 +26,11 @@ std::string listLine(int n, const std::string& text) {
 
 // Blanks in the green of the cleared rectangle, so that a shorter text leaves nothing of a longer
 // one behind and the row looks as freshly cleared; the drawing colours are selected again.
-void clearBehind(Prompt ed, int row, int fromCol, int toCol) {
+void clearBehind(Prompt p, int row, int fromCol, int toCol) {
   if (toCol < fromCol) return;
-  ed.con.setColours(2, 0);
-  ed.con.writeAt(row, fromCol, std::string(static_cast<size_t>(toCol - fromCol + 1), ' '));
-  selectDrawingColours(ed);
+  p.con.setColours(2, 0);
+  p.con.writeAt(row, fromCol, std::string(static_cast<size_t>(toCol - fromCol + 1), ' '));
+  selectDrawingColours(p);
 }
 
 // The list and the prompts keep inside the frame: columns 3 to 36.
@@ -39,34 +39,34 @@ constexpr int kTextRight = 36;
 
 }  // namespace
 
-void functionKeyDialog(Prompt ed, FunctionKeyTable& keys) {
-  auto& con = ed.con;
+void functionKeyDialog(Prompt p, FunctionKeyTable& keys) {
+  auto& con = p.con;
   con.setColours(2, 0);
   KeptScreen kept(con, kViewSnapshot);
   // clearRect leaves the drawing colours selected: the frame and the texts use them.
-  clearRect(ed, 1, 1, 14, 40);
-  drawFrame(ed, 1, 1, 14, 40);
+  clearRect(p, 1, 1, 14, 40);
+  drawFrame(p, 1, 1, 14, 40);
   for (;;) {
     for (int i = 1; i <= 10; ++i) {
       const std::string line = listLine(i, keys.text[static_cast<size_t>(i)]);
       con.writeAt(i + 1, kTextLeft, line);
-      clearBehind(ed, i + 1, kTextLeft + static_cast<int>(line.size()), kTextRight);
+      clearBehind(p, i + 1, kTextLeft + static_cast<int>(line.size()), kTextRight);
     }
     con.writeAt(12, 3, B5("您要修改那個功能鍵:  "));
     std::string number = "0";
-    const int k = fieldNumber(fieldEditor(ed, 2, "0123456789", number));
+    const int k = fieldNumber(fieldEditor(p, 2, "0123456789", number));
     if (k == 0) break;
     if (k > 10) continue;  // no such key: ask again, without a sound
-    clearBehind(ed, 13, kTextLeft, kTextRight);  // nothing left of a longer earlier prompt
+    clearBehind(p, 13, kTextLeft, kTextRight);  // nothing left of a longer earlier prompt
     con.writeAt(13, kTextLeft, B5("新定義 -") + " " + numberText(k) + "= ");
     std::string text;
-    fieldEditor(ed, static_cast<int>(kMaxKeyText), "", text);
+    fieldEditor(p, static_cast<int>(kMaxKeyText), "", text);
     text = trimTrailingBlanks(text);
     keys.text[static_cast<size_t>(k)] = text;
     con.setFunctionKeyText(k, text);
   }
   kept.restore();
-  selectDrawingColours(ed);
+  selectDrawingColours(p);
 }
 
 }  // namespace kob

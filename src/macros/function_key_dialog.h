@@ -4,5 +4,5 @@
 #include "macros/function_keys.h"
 
 namespace kob {
-void functionKeyDialog(Prompt ed, FunctionKeyTable& keys);
+void functionKeyDialog(Prompt p, FunctionKeyTable& keys);
 }  // namespace kob
