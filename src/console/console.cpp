@@ -18,8 +18,7 @@ Console::Console(Platform& platform, const int16_t& soundOn)
 Key Console::nextFromPlatform(bool wait, Take take) {
   for (;;) {
     const Key k = nextAny(wait);
-    if (k.empty() || take == Take::All || (!k.isMouse() && !k.isPasteMarker()) ||
-        (take == Take::KeysAndClicks && k.isClick()))
+    if (k.empty() || take == Take::All || (take == Take::KeysAndClicks ? k.isKeyOrClick() : k.isKeyboardKey()))
       return k;
   }
 }

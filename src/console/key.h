@@ -43,6 +43,11 @@ struct Key {
   }
   // A button pressed: what counts as a key where any key goes on.
   constexpr bool isClick() const { return isMouse() && action() == MouseAction::Press; }
+  // A key of the keyboard: neither a mouse report nor a paste marker.
+  constexpr bool isKeyboardKey() const { return !isMouse() && !isPasteMarker(); }
+  // What goes on where any key goes on: a keyboard key or a click (not the wheel, a release or
+  // a paste marker).
+  constexpr bool isKeyOrClick() const { return isKeyboardKey() || isClick(); }
   // The bytes of the key, as they compare in the KeyTable (none for mouse reports and markers).
   std::string bytes() const {
     std::string s;

@@ -54,7 +54,7 @@ bool playMovie(Platform& plat, std::string_view bytes, TextScreen& screen, const
       Key k;
       do {  // a click is any key; the rest of the mouse and paste markers are none
         k = plat.waitKey();
-      } while ((k.isMouse() && !k.isClick()) || k.isPasteMarker());
+      } while (!k.isKeyOrClick());
       if (actionOf(k) == Action::Quit) return true;
     } else if (waitUntil(plat.nowMicros() + p.micros) == Action::Quit) {
       return true;

@@ -138,7 +138,7 @@ void playPaced(Console& con, Platform& plat, InFile& in, int& lineSpeed) {
       if (k == Key::byte('+') || k == Key::byte('-')) {
         pacer.setSpeed(k.b0 == '+' ? fasterLineSpeed(pacer.speed()) : slowerLineSpeed(pacer.speed()));
         notice.show(pacer.speed(), plat.nowMicros());
-      } else if (k.isClick() || (!k.isMouse() && !k.isPasteMarker())) {
+      } else if (k.isKeyOrClick()) {
         pacer.finish();  // any key or a click; the wheel, a release and paste markers do nothing
       }
     }
