@@ -71,22 +71,17 @@ std::string codeText(void (*code)(std::string&, uint8_t), uint8_t a) {
 
 std::string attributeCode(uint8_t a) { return codeText(appendAttributeCode, a); }
 
-namespace {
-// PC colour bits (1 blue, 2 green, 4 red) to the ANSI order (1 red, 2 green, 4 blue).
-constexpr char AnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-}  // namespace
-
 void appendColourAttributeCode(std::string& out, uint8_t a) {
   out += "\x1b[0";
   if (a & 0x08) out += ";1";
   if (a & 0x80) out += ";5";
   if ((a & 0x07) != 7) {
     out += ";3";
-    out.push_back(AnsiDigit[a & 0x07]);
+    out.push_back(static_cast<char>('0' + kPcAnsiColour[a & 0x07]));
   }
   if ((a & 0x70) != 0) {
     out += ";4";
-    out.push_back(AnsiDigit[(a >> 4) & 0x07]);
+    out.push_back(static_cast<char>('0' + kPcAnsiColour[(a >> 4) & 0x07]));
   }
   out.push_back('m');
 }

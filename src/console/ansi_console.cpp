@@ -141,8 +141,6 @@ constexpr SgrRule SgrFixed[9] = {
     {0xF8, 0x70},  // 7 reverse
     {0x88, 0x00},  // 8 concealed
 };
-// The ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) in PC bits.
-constexpr uint8_t PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The rule of every parameter of up to two digits; those beyond 47 change nothing (rule 2).
 constexpr int SgrRuleCount = 100;
@@ -151,8 +149,8 @@ constexpr std::array<SgrRule, SgrRuleCount> makeSgrRules() {
   for (int v = 0; v < SgrRuleCount; ++v) t[static_cast<size_t>(v)] = {0xFF, 0x00};
   for (int v = 0; v <= 8; ++v) t[static_cast<size_t>(v)] = SgrFixed[v];
   for (int v = 0; v < 8; ++v) {
-    t[static_cast<size_t>(30 + v)] = {0xF8, PcColour[v]};
-    t[static_cast<size_t>(40 + v)] = {0x8F, static_cast<uint8_t>(PcColour[v] << 4)};
+    t[static_cast<size_t>(30 + v)] = {0xF8, kPcAnsiColour[v]};
+    t[static_cast<size_t>(40 + v)] = {0x8F, static_cast<uint8_t>(kPcAnsiColour[v] << 4)};
   }
   return t;
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/big5.h"
+#include "console/text_screen.h"
 
 namespace kob {
 
@@ -171,7 +172,6 @@ PairGlyphs pairGlyphs(uint8_t lead, uint8_t attr1, uint8_t trail, uint8_t attr2,
 }
 
 void appendSgr(std::string& out, int look, bool mono, bool iceColours) {
-  static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   if (look == kPlaceholderLook) {
     out += mono ? "\x1b[0;4;7m" : "\x1b[0;30;43m";
     return;
@@ -188,12 +188,12 @@ void appendSgr(std::string& out, int look, bool mono, bool iceColours) {
   } else {
     int fg = a & 0x0F, bg = (a >> 4) & 0x07;
     out += ';';
-    appendNumber(out, fg < 8 ? 30 + kPcToAnsi[fg] : 90 + kPcToAnsi[fg - 8]);
+    appendNumber(out, fg < 8 ? 30 + kPcAnsiColour[fg] : 90 + kPcAnsiColour[fg - 8]);
     out += ';';
     if (iceColours && (a & 0x80)) {
-      appendNumber(out, 100 + kPcToAnsi[bg]);
+      appendNumber(out, 100 + kPcAnsiColour[bg]);
     } else {
-      appendNumber(out, 40 + kPcToAnsi[bg]);
+      appendNumber(out, 40 + kPcAnsiColour[bg]);
       if (a & 0x80) out += ";5";
     }
   }

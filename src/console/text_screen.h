@@ -6,6 +6,10 @@
 
 namespace kob {
 
+// The eight colours in the PC's order (bits 1 blue, 2 green, 4 red) and in ANSI's (1 red, 2
+// green, 4 blue): kPcAnsiColour[c] is colour c's number in the other order, either way round.
+inline constexpr uint8_t kPcAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 class TextScreen {
  public:
   static constexpr int Rows = 25;

@@ -10,14 +10,12 @@ namespace kob {
 
 namespace {
 
-// PC colour bits to the ANSI colour order, and back (the map is its own inverse).
-constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kDefault = 0x07;
 
 bool bright(uint8_t a) { return (a & 0x08) != 0; }
 bool blinking(uint8_t a) { return (a & 0x80) != 0; }
-int fgOf(uint8_t a) { return kAnsiOfPc[a & 7]; }
-int bgOf(uint8_t a) { return kAnsiOfPc[(a >> 4) & 7]; }
+int fgOf(uint8_t a) { return kPcAnsiColour[a & 7]; }
+int bgOf(uint8_t a) { return kPcAnsiColour[(a >> 4) & 7]; }
 
 // Parameters as text, each followed by ';' (the last one is cut).
 void param(std::string& s, int v) {

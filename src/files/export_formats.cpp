@@ -16,6 +16,7 @@
 #include "console/exit_picture.h"
 #include "console/term_render.h"
 #include "console/text_append.h"
+#include "console/text_screen.h"
 #include "files/cell_raster.h"
 #include "files/html_page.h"
 
@@ -368,11 +369,10 @@ bool writeCast(const ArtFile& art, int bitsPerSecond, std::ostream& out, std::st
   constexpr int64_t kFrameMicros = 1'000'000 / 30;
   // The theme: the PC colours in the order of the terminal's sixteen (black, red, green, yellow,
   // blue, magenta, cyan, white, then the bright ones), so players show the editor's colours.
-  static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::string palette;
   for (int i = 0; i < 16; ++i) {
     if (i > 0) palette += ':';
-    palette += cssColour((i & 8) | kAnsiToPc[i & 7]);
+    palette += cssColour((i & 8) | kPcAnsiColour[i & 7]);
   }
   out << "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}, "
          "\"theme\": {\"fg\": \"" << cssColour(7) << "\", \"bg\": \"" << cssColour(0) << "\", \"palette\": \""
@@ -632,7 +632,6 @@ void Utf8ToBig5::sequence(std::string& out) {
     return;
   }
   // Colours: parsed into a PC attribute and written in the codes the console knows.
-  static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::vector<int> ps;
   int v = -1;
   for (size_t i = 2; i + 1 < seq_.size(); ++i) {
@@ -656,18 +655,18 @@ void Utf8ToBig5::sequence(std::string& out) {
     else if (p == 5 || p == 6) blink = true;
     else if (p == 25) blink = false;
     else if (p == 7) { const int f = fg & 7; fg = (fg & 8) | bg; bg = f; }
-    else if (p >= 30 && p <= 37) fg = (fg & 8) | kAnsiToPc[p - 30];
+    else if (p >= 30 && p <= 37) fg = (fg & 8) | kPcAnsiColour[p - 30];
     else if (p == 39) fg = (fg & 8) | 7;
-    else if (p >= 40 && p <= 47) bg = kAnsiToPc[p - 40];
+    else if (p >= 40 && p <= 47) bg = kPcAnsiColour[p - 40];
     else if (p == 49) bg = 0;
-    else if (p >= 90 && p <= 97) fg = 8 | kAnsiToPc[p - 90];
-    else if (p >= 100 && p <= 107) bg = kAnsiToPc[p - 100];
+    else if (p >= 90 && p <= 97) fg = 8 | kPcAnsiColour[p - 90];
+    else if (p >= 100 && p <= 107) bg = kPcAnsiColour[p - 100];
     else if ((p == 38 || p == 48) && i + 1 < ps.size()) {
       if (ps[i + 1] == 5 && i + 2 < ps.size()) {
         const int n = ps[i + 2];
         if (n < 16) {
-          if (p == 38) fg = kAnsiToPc[n & 7] | (n >= 8 ? 8 : 0);
-          else bg = kAnsiToPc[n & 7];
+          if (p == 38) fg = kPcAnsiColour[n & 7] | (n >= 8 ? 8 : 0);
+          else bg = kPcAnsiColour[n & 7];
         }
         i += 2;
       } else if (ps[i + 1] == 2) {
@@ -681,7 +680,7 @@ void Utf8ToBig5::sequence(std::string& out) {
   std::string s = "\x1b[0";
   if (fg & 8) s += ";1";
   if (blink) s += ";5";
-  s += ";3" + std::to_string(kAnsiToPc[fg & 7]) + ";4" + std::to_string(kAnsiToPc[bg]) + "m";
+  s += ";3" + std::to_string(kPcAnsiColour[fg & 7]) + ";4" + std::to_string(kPcAnsiColour[bg]) + "m";
   if (held_ != 0) {
     heldSgr_ += s;
     heldAll_ += s;
