@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int row = 1 + static_cast<int>(size % 24), col = 1 + static_cast<int>(size % 80);
   ed.con.setCursor(row, col);
   ed.st.playFileName = "play.ans";
-  kob::playFile(ed);
+  kob::playFile(ed.player());
 
   kob::TextScreen refScreen;
   refScreen.setCursor(row, col);

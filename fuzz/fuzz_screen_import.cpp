@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> picture(ed.con.screen().data(), ed.con.screen().data() + 24 * 160);
   ed.con.saveScreen(kob::kMenuSnapshot);  // as the file menu keeps the picture
   plat.feedText("in.txt\r");
-  kob::importScreenText(ed.prompt(), ed);
+  kob::importScreenText(ed.prompt(), ed.fileNames());
   ed.con.loadScreen(kob::kMenuSnapshot);
 
   // Fewer than 24 lines: nothing scrolls and the model is simple.

@@ -211,7 +211,7 @@ struct Recorder {
   Console& con;
   SaveUnderSlots& slots;
   Platform& platform;
-  bool colourMode;
+  const bool& colourMode;
 
   // The pop-ups' handle.
   Prompt prompt() const { return Prompt{con, slots, draw}; }

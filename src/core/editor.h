@@ -51,13 +51,13 @@ struct Editor {
   // The narrow handle that the pop-ups take.
   Prompt prompt() { return Prompt{con, slots, st}; }
   // The grid styles and the current one.
-  operator GridStyles() { return GridStyles{grid, st}; }
+  GridStyles gridStyles() { return GridStyles{grid, st}; }
   // The grid pen's handle.
-  operator GridPen() { return GridPen{recorder(), *this}; }
+  GridPen gridPen() { return GridPen{recorder(), gridStyles()}; }
   // The file checks' handle.
-  operator FileNames() { return FileNames(platform, trace.file()); }
+  FileNames fileNames() { return FileNames(platform, trace.file()); }
   // Playing a file's handle: the recorder and the name of the file to play.
-  operator Player() { return Player{recorder(), st.playFileName}; }
+  Player player() { return Player{recorder(), st.playFileName}; }
 
   // The handle of the recording operations and the trace dialogs.
   Recorder recorder() { return Recorder{trace, st, st, con, slots, platform, colourMode}; }

@@ -113,7 +113,7 @@ void arrowKey(Editor& ed) {
   if (st.gridMode == GridMode::On) {
     st.gridReverse = opposite(st.prevGridKey, st.lastKey) ? 1 : 0;
     st.prevGridKey = st.lastKey;
-    gridStep(ed);
+    gridStep(ed.gridPen());
     return;
   }
   if (st.traceMode == TraceMode::Move) recordMoveStep(ed.recorder());
@@ -163,7 +163,7 @@ constexpr KeyBinding kBindings[] = {
     {keys::AltP, {}, First, playbackView, altHelp("ALT-P :", "秀 ANSI 效果")},
     {keys::AltQ, {}, First, switchSound, altHelp("ALT-Q :", "聲音開關")},
     {keys::AltR, {}, First, switchCoordMode, altHelp("ALT-R :", "絕對與相對座標切換  (僅追縱模態有效)")},
-    {keys::AltS, {}, First, [](Editor& ed) { gridStyleDialog(ed.prompt(), ed); }, altHelp("ALT-S :", "格線形式選擇 (共有六種)")},
+    {keys::AltS, {}, First, [](Editor& ed) { gridStyleDialog(ed.prompt(), ed.gridStyles()); }, altHelp("ALT-S :", "格線形式選擇 (共有六種)")},
     {keys::AltT, {}, First, traceModeDialog, altHelp("ALT-T :", "追縱型式選擇 (共有五種)")},
     {keys::AltU, {}, First, undoStep, altHelp("ALT-U :", "復原上一步驟(含追縱記錄)")},
     {keys::AltV, {}, First, textView, altHelp("ALT-V :", "觀看暫存檔內容 (PE2 型式)")},

@@ -79,7 +79,7 @@ void startUp(Editor& ed) {
   st = EditorState{};
   if (ed.colourMode) st.setDrawingAttribute(0x07);  // the console's own after a clear
   ed.grid = buildGridTable();
-  loadGridStyle(ed, 1);
+  loadGridStyle(ed.gridStyles(), 1);
 
   for (int n = 1; n <= 10; ++n) {
     ed.functionKeys.text[static_cast<size_t>(n)] = defaultFunctionKeyText(n);

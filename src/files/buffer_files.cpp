@@ -102,7 +102,7 @@ void systemFileCheck(Recorder rec, int flashMs) {
   bool failed = false;
   for (char n = '1'; n <= '9'; ++n) {
     const std::string name = bufferFileName(n);
-    if (canOpenFile(rec, name) != 0) continue;
+    if (canOpenFile(FileNames(rec), name) != 0) continue;
     // Create only what is missing: an existing file that cannot be read keeps its bytes.
     int fd = ::open(rec.platform.resolveName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     0644);

@@ -11,10 +11,10 @@ namespace kob {
 class Platform;
 
 // What the file checks use: the platform, which resolves names, and the TraceFile, which the
-// editor holds open itself. The editor and the recorder's handle convert to it.
+// editor holds open itself. Made by ed.fileNames(), or from a recorder's handle.
 struct FileNames {
   FileNames(Platform& p, const TraceFile& t) : platform(p), trace(t) {}
-  FileNames(const Recorder& rec) : platform(rec.platform), trace(rec.trace.file()) {}  // NOLINT: converts
+  explicit FileNames(const Recorder& rec) : platform(rec.platform), trace(rec.trace.file()) {}
   Platform& platform;
   const TraceFile& trace;
 };

@@ -77,7 +77,7 @@ void saveBufferToFile(Editor& ed) {
   const std::string digit = askDigit(ed, B5("儲存暫存區號: "));
   if (!digit.empty()) {
     std::string buffer = "logo" + digit + ".buf";
-    if (checkFile(ed, buffer) != FileCheck::Opens) {
+    if (checkFile(ed.fileNames(), buffer) != FileCheck::Opens) {
       newLine(ed.prompt());
       con.writeText(B5("無暫存區資料!!"));
       con.soundCue(1);
@@ -86,7 +86,7 @@ void saveBufferToFile(Editor& ed) {
       const std::string target = askLine(ed.prompt(), B5("儲存至:"), kNameWidth, "");
       int result = 0;
       // Writing over the menu's snapshot would lose the editing screen: refused like a bad name.
-      switch (isMenuSnapshot(ed, target) ? FileCheck::Other : checkFile(ed, target)) {
+      switch (isMenuSnapshot(ed.fileNames(), target) ? FileCheck::Other : checkFile(ed.fileNames(), target)) {
         case FileCheck::Opens: {
           newLine(ed.prompt());
           con.writeText(trimTrailingBlanks(target) +
@@ -119,7 +119,7 @@ void clearBuffer(Editor& ed) {
   char answer = 'Y';
   newLine(ed.prompt());
   // A buffer that does not open is not asked about: the failed deletion reports it.
-  if (canOpenFile(ed, name)) {
+  if (canOpenFile(ed.fileNames(), name)) {
     con.writeText(B5("確定清除 ") + name + "(y/n)");
     answer = askKey(ed, "ynYN");
   }
@@ -160,7 +160,7 @@ void loadFileToBuffer(Editor& ed) {
   auto& con = ed.con;
   PausedTrace paused(ed.trace);
   std::string source = askLine(ed.prompt(), B5("輸入來源檔案名稱:"), kNameWidth, "");
-  if (checkFile(ed, source) != FileCheck::Opens) {
+  if (checkFile(ed.fileNames(), source) != FileCheck::Opens) {
     newLine(ed.prompt());
     con.writeText(B5("檔名或磁碟有誤!!"), true);
     con.soundCue(1);
@@ -203,9 +203,9 @@ void fileMenu(Editor& ed) {
       case '5': clearBuffer(ed); break;
       case '6': copyBuffer(ed); break;
       case '7': loadFileToBuffer(ed); break;
-      case 'A': exportScreenText(ed.prompt(), ed); break;
-      case 'B': exportScreenAnsi(ed.prompt(), ed, ed.colourMode); break;
-      case 'C': importScreenText(ed.prompt(), ed); break;
+      case 'A': exportScreenText(ed.prompt(), ed.fileNames()); break;
+      case 'B': exportScreenAnsi(ed.prompt(), ed.fileNames(), ed.colourMode); break;
+      case 'C': importScreenText(ed.prompt(), ed.fileNames()); break;
       case 'D': importScreenAnsi(ed); break;
       default: break;  // 8, 9 and E: the menu is drawn again
     }

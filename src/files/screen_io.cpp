@@ -201,7 +201,7 @@ void importScreenAnsi(Editor& ed) {
   auto& con = ed.con;
   const std::string source = askLine(ed.prompt(), B5("輸入檔名:"), kNameWidth, "");
   ed.st.playFileName = upperCase(source);
-  if (checkFile(ed, source) != FileCheck::Opens) {
+  if (checkFile(ed.fileNames(), source) != FileCheck::Opens) {
     newLine(ed.prompt());
     con.writeText(B5("檔名錯誤或檔案不存在!!"), true);
     con.soundCue(1);
@@ -216,7 +216,7 @@ void importScreenAnsi(Editor& ed) {
     PausedTrace paused(ed.trace);
     if (ed.trace.traced()) paused.resume();
     // A SAUCE record at the end describes the picture and is no part of it.
-    Player player = ed;
+    Player player = ed.player();
     ArtFile art;
     std::string ignored;
     if (openArtFile(ed.platform.resolveName(source), art, ignored) && art.sauce.present)

@@ -74,7 +74,7 @@ Key chooseBlock(Prompt p, Block& b) {
 bool mayWrite(Editor& ed, const std::string& name) {
   const bool refused = isConsoleName(name) || isOpenTraceFile(ed.trace.file(), ed.platform.resolveName(name)) ||
                        ed.con.isSnapshotName(name);
-  const FileCheck check = refused ? FileCheck::BadName : checkFile(ed, name);
+  const FileCheck check = refused ? FileCheck::BadName : checkFile(ed.fileNames(), name);
   if (check == FileCheck::Missing) return true;
   if (check != FileCheck::Opens) {
     ed.con.soundCue(1);

@@ -135,7 +135,7 @@ void macroSetKey(Editor& ed) {
     } else {
       // playFile closes the TraceFile itself once the line end and the position are recorded,
       // and reopens it; handing it over open is what lets the entry be recorded while tracing.
-      playFile(ed);
+      playFile(ed.player());
     }
   }
   selectDrawingColours(ed.prompt());
@@ -148,7 +148,7 @@ void macroEntryKey(Editor& ed) {
   ed.con.setColours(2, 0);
   ed.con.setCursor(st.cursorRow, st.cursorCol);
   st.playFileName = ed.macros.at(st.macroSet, i);
-  playFile(ed);
+  playFile(ed.player());
   selectDrawingColours(ed.prompt());
 }
 

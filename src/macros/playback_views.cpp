@@ -69,7 +69,7 @@ void playbackView(Editor& ed) {
     while (chosen) {
       con.writeAt(25, 1, B5("暫存區ANSI顯示效果, "));
       InFile buffer;
-      chosen = choosePlaybackBuffer(ed.prompt(), ed, buffer);
+      chosen = choosePlaybackBuffer(ed.prompt(), ed.fileNames(), buffer);
       con.setColours(2, 0);
       if (chosen) {
         con.clearScreen();
@@ -88,7 +88,7 @@ void textView(Editor& ed) {
     auto& con = ed.con;
     con.writeAt(25, 1, B5("以本文模式顯示暫存區資料, "));
     InFile buffer;
-    const bool chosen = choosePlaybackBuffer(ed.prompt(), ed, buffer);
+    const bool chosen = choosePlaybackBuffer(ed.prompt(), ed.fileNames(), buffer);
     // The drawing colours from here on: choosePlaybackBuffer selected them at its end.
     con.clearScreen();
     if (!chosen) return;

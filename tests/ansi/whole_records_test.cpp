@@ -107,7 +107,7 @@ TEST(WholeRecords, APlayedFileWhoseLineEndIsRefusedLeavesTheTraceFileOpenWithIts
   rig.plat.tones.clear();
   {
     SizeLimit limit(whole.size());  // full: not even the line end goes in
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
   }
   EXPECT_EQ(rig.buf(), whole);
   EXPECT_EQ(rig.ed.con.readChar(3, 3), ' ');  // nothing drawn

@@ -92,8 +92,8 @@ TEST(LastPicture, AnExitPictureThatCannotBeSavedIsTold) {
 TEST(LastPicture, IsRefusedAsAFileMenuTarget) {
   kobtest::StartedRig rig;
   for (const char* name : {"Last.sav", "LAST.SAV  ", "screen1.sav"})
-    EXPECT_TRUE(kob::isMenuSnapshot(rig.ed, name)) << name;
-  EXPECT_FALSE(kob::isMenuSnapshot(rig.ed, "Last.txt"));
+    EXPECT_TRUE(kob::isMenuSnapshot(rig.ed.fileNames(), name)) << name;
+  EXPECT_FALSE(kob::isMenuSnapshot(rig.ed.fileNames(), "Last.txt"));
 }
 
 TEST(LastPicture, LinesCarryColoursAndTheSharedCellRules) {

@@ -74,7 +74,7 @@ struct Result {
 
 Result runWith(const Scene& s, Cell start, const std::vector<Key>& ks) {
   StartedRig rig;
-  kob::loadGridStyle(rig.ed, s.style);
+  kob::loadGridStyle(rig.ed.gridStyles(), s.style);
   rig.st().cursorRow = 3;
   rig.st().cursorCol = 20;
   rig.plat.feedText(s.text);
@@ -349,8 +349,8 @@ TEST(DialogClicks, LineStyles) {
   const Case cases[] = {{2, 3, 1}, {4, 14, 1}, {3, 20, 2}, {2, 48, 3}, {6, 5, 4}, {7, 17, 5}, {8, 40, 6}};
   for (const Case& c : cases) {
     StartedRig rig, want;
-    kob::loadGridStyle(rig.ed, c.style == 1 ? 2 : 1);
-    kob::loadGridStyle(want.ed, c.style);
+    kob::loadGridStyle(rig.ed.gridStyles(), c.style == 1 ? 2 : 1);
+    kob::loadGridStyle(want.ed.gridStyles(), c.style);
     rig.feedKeys({keys::AltS, press(5, 10), press(2, 15), press(c.row, c.col)});
     rig.loop();
     EXPECT_EQ(rig.st().gridItemsText, want.st().gridItemsText) << c.row << "," << c.col;

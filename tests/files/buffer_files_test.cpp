@@ -55,25 +55,25 @@ TEST(CheckFile, ResultCodesOnRealFiles) {
       {"con", 1},  // no console device among the files here: a name like any other
       {"CON ", 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, c.name)), c.want) << "[" << c.name << "]";
+  for (const auto& c : cases) EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed.fileNames(), c.name)), c.want) << "[" << c.name << "]";
   // Nothing was created by the checks.
   EXPECT_FALSE(fs::exists(rig.dir / "Missing.Txt"));
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "Missing.Txt"), 0);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "Missing.Txt"), 0);
   EXPECT_FALSE(fs::exists(rig.dir / "Missing.Txt"));
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "PIC.TXT"), 1);
-  EXPECT_EQ(kob::canOpenFile(rig.ed, ""), 0);
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "Sub"), 0);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "PIC.TXT"), 1);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), ""), 0);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "Sub"), 0);
 }
 
 TEST(CheckFile, TheOpenTraceFileIsOpenForCheckFileButNotForCanOpenFile) {
   Started rig;
   ASSERT_TRUE(rig.ed.trace.file().open(rig.dir / "Logo5.Buf", false));
-  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "logo5.buf")), 0);
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo5.Buf"), 0);
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "LOGO5.BUF"), 0);
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo6.Buf"), 1);
+  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed.fileNames(), "logo5.buf")), 0);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "Logo5.Buf"), 0);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "LOGO5.BUF"), 0);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "Logo6.Buf"), 1);
   rig.ed.trace.file().close();
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "Logo5.Buf"), 1);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "Logo5.Buf"), 1);
 }
 
 TEST(CheckFile, NoPermissionIsAnOtherFailure) {
@@ -81,8 +81,8 @@ TEST(CheckFile, NoPermissionIsAnOtherFailure) {
   Started rig;
   writeFile(rig.dir / "Locked.Txt", "secret");
   fs::permissions(rig.dir / "Locked.Txt", fs::perms::none);
-  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "Locked.Txt")), 3);
-  EXPECT_EQ(kob::canOpenFile(rig.ed, "Locked.Txt"), 0);
+  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed.fileNames(), "Locked.Txt")), 3);
+  EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "Locked.Txt"), 0);
 }
 
 TEST(SystemFileCheck, CreatesExactlyTheMissingBuffers) {
@@ -167,7 +167,7 @@ TEST(SystemFileCheck, BothSpellingsReachOneBuffer) {
   EXPECT_FALSE(fs::exists(rig.dir / "Logo4.Buf") && fs::exists(rig.dir / "logo4.buf") &&
                !fs::equivalent(rig.dir / "Logo4.Buf", rig.dir / "logo4.buf"));
   EXPECT_EQ(readFile(rig.dir / "logo4.buf"), "kept");
-  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "Logo4.Buf")), 0);
+  EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed.fileNames(), "Logo4.Buf")), 0);
   kob::emptyBufferFile(rig.ed.recorder(), "4");
   EXPECT_EQ(readFile(rig.dir / "logo4.buf"), "");
 }

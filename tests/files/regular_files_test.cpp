@@ -45,8 +45,8 @@ TEST(RegularFiles, OddFilesAreRefusedWithoutBlocking) {
     const int k = static_cast<int>(kind);
     kobtest::StartedRig rig;
     makeOdd(rig.dir / "odd.ans", kind);
-    EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed, "odd.ans")), 3) << k;  // exists, cannot be used
-    EXPECT_EQ(kob::canOpenFile(rig.ed, "odd.ans"), 0) << k;
+    EXPECT_EQ(static_cast<int>(kob::checkFile(rig.ed.fileNames(), "odd.ans")), 3) << k;  // exists, cannot be used
+    EXPECT_EQ(kob::canOpenFile(rig.ed.fileNames(), "odd.ans"), 0) << k;
 
     std::string source = "odd.ans";
     EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "out.txt", "R"), 1) << k;
@@ -56,7 +56,7 @@ TEST(RegularFiles, OddFilesAreRefusedWithoutBlocking) {
 
     rig.plat.tones.clear();
     rig.st().playFileName = "odd.ans";
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     EXPECT_EQ(rig.cue1Count(), 1) << k;
 
     EXPECT_NE(rig.ed.con.tryLoadScreen("odd.ans"), kob::Console::LoadResult::Ok) << k;

@@ -191,7 +191,7 @@ TEST(NeighbourMask, ItemsFromAnyStyleAndFromStraddlingMatches) {
     EditorRig rig;
     kob::startUp(rig.ed);
     put(rig, 10 + c.dr, 20 + c.dc, c.text);
-    EXPECT_EQ(kob::neighbourMask(rig.ed, 10, 20), c.want) << c.what;
+    EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 10, 20), c.want) << c.what;
   }
 }
 
@@ -224,19 +224,19 @@ TEST(NeighbourMask, MissingNeighboursAtTheEdges) {
   // Lines on row 2 and column 3 reach the corner cell; nothing beyond the edges is read.
   put(rig, 2, 1, kV);
   put(rig, 1, 3, kH);
-  EXPECT_EQ(kob::neighbourMask(rig.ed, 1, 1), 2 + 8);
+  EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 1, 1), 2 + 8);
   put(rig, 25, 10, kV);  // the status line is not a neighbour of row 24
-  EXPECT_EQ(kob::neighbourMask(rig.ed, 24, 10), 0);
+  EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 24, 10), 0);
   put(rig, 5, 1, kH);  // column 3 is the first with a left neighbour, 77 the last with a right
   put(rig, 5, 79, kH);
-  EXPECT_EQ(kob::neighbourMask(rig.ed, 5, 3), 4);
-  EXPECT_EQ(kob::neighbourMask(rig.ed, 5, 77), 8);
+  EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 5, 3), 4);
+  EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 5, 77), 8);
   // Column 80 has no pair above or below: the byte after (9, 80) is (10, 1), not a neighbour.
   put(rig, 9, 80, "\xA2");
   put(rig, 10, 1, "\x78");
-  EXPECT_EQ(kob::neighbourMask(rig.ed, 10, 80), 0);
+  EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 10, 80), 0);
   put(rig, 24, 10, kV);  // on the status line only the pair above counts; nothing lies below it
-  EXPECT_EQ(kob::neighbourMask(rig.ed, 25, 10), 1);
+  EXPECT_EQ(kob::neighbourMask(rig.ed.gridPen(), 25, 10), 1);
 }
 
 TEST(GridStep, RecordsOnlyInTraceModeG) {
@@ -304,7 +304,7 @@ TEST(GridStyleDialog, ChoosesAStyleAndRestoresTheScreen) {
       if (during.empty()) during = std::string(reinterpret_cast<const char*>(s.data()), 160 * 11);
     };
     for (Key k : c.keys) rig.plat.feed(k);
-    kob::gridStyleDialog(rig.ed.prompt(), rig.ed);
+    kob::gridStyleDialog(rig.ed.prompt(), rig.ed.gridStyles());
     EXPECT_EQ(rig.st().gridItems[10], c.wantCorner);
     EXPECT_EQ(rig.st().gridItemsText.size(), 30u);
     EXPECT_EQ(rig.st().gridItemsText.substr(18, 2), c.wantCorner);

@@ -282,7 +282,7 @@ TEST(BlockToMacro, AStampedBlockRedrawsItsCellsAndLeavesTheCursorAtItsStart) {
 
     rig.st().playFileName = "STAMP.MAC";
     rig.ed.con.setCursor(c.atRow, c.atCol);
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     for (int r = 0; r < c.rows; ++r) {
       for (int col = 0; col < c.cols; ++col) {
         EXPECT_EQ(rig.ed.con.readChar(c.atRow + r, c.atCol + col), rig.ed.con.readChar(c.top + r, c.left + col))
@@ -320,7 +320,7 @@ TEST(BlockToMacro, InColourModeTheCodesAreExact) {
   EXPECT_EQ(rig.macro(), "\x1b[0;1;31;44ma\x1b[0mb" + back(2) + "\x1b[0;1;33;41mc\x1b[0;5;30;47md" + back(2) + up(2));
   rig.st().playFileName = "b.mac";
   rig.ed.con.setCursor(12, 40);
-  kob::playFile(rig.ed);
+  kob::playFile(rig.ed.player());
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) EXPECT_EQ(rig.ed.con.readAttr(12 + r, 40 + c), rig.ed.con.readAttr(5 + r, 10 + c));
 }

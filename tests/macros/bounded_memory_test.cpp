@@ -40,7 +40,7 @@ TEST(BoundedMemory, SixtyFourMebibytesWithoutLineEndsPlayInFlatMemory) {
   const long before = peakKb();
   ASSERT_GT(before, 0) << "no VmHWM in /proc/self/status";
   rig.st().playFileName = "long.ans";
-  kob::playFile(rig.ed);
+  kob::playFile(rig.ed.player());
   std::string source = "long.ans";
   EXPECT_EQ(kob::copyLines(rig.ed.recorder(), source, "copy.ans", "R"), 0);
   EXPECT_LT(peakKb() - before, 8 * 1024);
@@ -63,7 +63,7 @@ TEST(BoundedMemory, LineEndsAcrossAChunkBoundary) {
 
     rig.ed.con.setCursor(1, 1);
     rig.st().playFileName = "edge.ans";
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     // The same as the lines sent whole, without their line ends.
     kobtest::StartedRig ref;
     ref.ed.con.setCursor(1, 1);

@@ -140,7 +140,7 @@ TEST(PlayFile, DrawsTheFileThroughTheConsoleAtTheScreenCursor) {
   rig.put("pic.ans", "AB\r\n\x1b[1BC\nD");
   rig.st().playFileName = "PIC.ANS";
   rig.ed.con.setCursor(5, 10);
-  kob::playFile(rig.ed);
+  kob::playFile(rig.ed.player());
   EXPECT_EQ(rig.rowText(5, 10, 12), "AB ");
   EXPECT_EQ(rig.rowText(6, 12, 13), "CD");
   EXPECT_EQ(rig.cue1Count(), 0);
@@ -155,7 +155,7 @@ TEST(PlayFile, DrawsAtOnceWithOneFrameAtItsEnd) {
   rig.put("big.ans", std::string(20000, 'z') + "\r\nEND");
   rig.st().playFileName = "big.ans";
   rig.ed.con.setCursor(1, 1);
-  kob::playFile(rig.ed);
+  kob::playFile(rig.ed.player());
   EXPECT_EQ(rig.plat.frameTimes, std::vector<int64_t>{0});
   EXPECT_TRUE(rig.plat.sleeps.empty());
   EXPECT_EQ(rig.plat.nowMicros(), 0);
@@ -168,7 +168,7 @@ TEST(PlayFile, NothingToPlayOrAMissingFile) {
     rig.trace("Logo1.Buf", "old");
     const std::string before = rig.screenBytes();
     rig.st().playFileName = "";
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     EXPECT_EQ(rig.get("Logo1.Buf"), "old");
     EXPECT_TRUE(rig.ed.trace.file().isOpen());
     EXPECT_EQ(rig.screenBytes(), before);
@@ -179,7 +179,7 @@ TEST(PlayFile, NothingToPlayOrAMissingFile) {
     std::filesystem::create_directory(rig.dir / "sub");
     const std::string before = rig.screenBytes();
     rig.st().playFileName = name;
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     EXPECT_EQ(rig.cue1Count(), 1) << name;
     EXPECT_EQ(rig.screenBytes(), before) << name;
   }
@@ -194,7 +194,7 @@ TEST(PlayFile, WhileTracingTheFileIsAppendedAfterALineEndAndTheCursorPosition) {
   rig.st().coordMode = '0';  // the position is recorded absolute all the same
   rig.st().playFileName = "m.mac";
   rig.ed.con.setCursor(7, 3);
-  kob::playFile(rig.ed);
+  kob::playFile(rig.ed.player());
 
   EXPECT_EQ(rig.get("Logo1.Buf"), "rec\r\n" + pos(7, 3) + "\x1b[0mXY\r\nZ\r\n");
   EXPECT_EQ(rig.st().recordCount, 6);
@@ -213,7 +213,7 @@ TEST(PlayFile, PlayingTheTraceBufferItselfPlaysItsCopy) {
     rig.st().cursorRow = 9;
     rig.st().cursorCol = 9;
     rig.st().playFileName = name;
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     EXPECT_EQ(rig.st().playFileName, "@temp@.@@@") << name;
     // The copy is the buffer before the append: its line end and position record included, and
     // the attribute code in front of the played text (what "Q" left playback holding is not known).
@@ -233,7 +233,7 @@ TEST(PlayFile, FailuresWhileTracing) {
     PlayRig rig;
     rig.trace("Logo1.Buf");
     rig.st().playFileName = "nothere.mac";
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     EXPECT_EQ(rig.get("Logo1.Buf"), "\r\n" + pos(1, 1));
     EXPECT_EQ(rig.cue1Count(), 2);
     EXPECT_TRUE(rig.ed.trace.file().isOpen());
@@ -245,7 +245,7 @@ TEST(PlayFile, FailuresWhileTracing) {
     rig.ed.trace.file().close();
     rig.put("m.mac", "\x1b[3;3HW");
     rig.st().playFileName = "m.mac";
-    kob::playFile(rig.ed);
+    kob::playFile(rig.ed.player());
     EXPECT_EQ(rig.get("Logo1.Buf"), "old");
     EXPECT_EQ(rig.ed.con.readChar(3, 3), ' ');
     EXPECT_EQ(rig.cue1Count(), 1);
@@ -270,7 +270,7 @@ TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
     rig.ed.con.setCursor(25, 1);
     rig.plat.feed(c.key);
     kob::InFile f;
-    EXPECT_EQ(kob::choosePlaybackBuffer(rig.ed.prompt(), rig.ed, f), c.chosen) << int(c.echoed);
+    EXPECT_EQ(kob::choosePlaybackBuffer(rig.ed.prompt(), rig.ed.fileNames(), f), c.chosen) << int(c.echoed);
     EXPECT_EQ(rig.rowText(25, 1, 19), B5("動畫資料暫存區(1-9)"));
     EXPECT_EQ(rig.ed.con.readChar(25, 20), static_cast<uint8_t>(c.echoed));
     EXPECT_EQ(rig.ed.con.readAttr(25, 20), 0x02);
@@ -285,7 +285,7 @@ TEST(ChoosePlaybackBuffer, EchoesAnyKeyAndOpensOrCreatesTheBuffer) {
     std::filesystem::remove(rig.dir / "Logo4.Buf");
     rig.plat.feedText("4");
     kob::InFile f;
-    EXPECT_TRUE(kob::choosePlaybackBuffer(rig.ed.prompt(), rig.ed, f));
+    EXPECT_TRUE(kob::choosePlaybackBuffer(rig.ed.prompt(), rig.ed.fileNames(), f));
     EXPECT_EQ(rig.cue1Count(), 1);
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "Logo4.Buf"));
     EXPECT_EQ(std::filesystem::file_size(rig.dir / "Logo4.Buf"), 0u);
@@ -483,7 +483,7 @@ TEST(PacedPlayback, EveryPassStartsAtAttribute07AndStampsKeepTheCarriedOne) {
   rig.put("stamp.mac", "B");
   rig.st().playFileName = "stamp.mac";
   rig.ed.con.setCursor(10, 10);
-  kob::playFile(rig.ed);
+  kob::playFile(rig.ed.player());
   EXPECT_EQ(rig.ed.con.readAttr(10, 10), 0x0F);
 }
 
