@@ -36,6 +36,19 @@ class FolderListing {
 
 // resolveDosName with the first part of a relative name looked up in listing.
 std::filesystem::path resolveDosName(const std::filesystem::path& folder, std::string_view name, FolderListing* listing);
+// A platform's FolderListing while the platform is asked to hold it (holdFolderListing), none
+// otherwise: names are then resolved against the folder itself.
+class ListingHold {
+ public:
+  void hold(bool on) {
+    if (on && !listing_) listing_.emplace();
+    if (!on) listing_.reset();
+  }
+  FolderListing* get() { return listing_ ? &*listing_ : nullptr; }
+
+ private:
+  std::optional<FolderListing> listing_;
+};
 // The file-system spelling of one part of a name: Big5 text as UTF-8; a part that is no clean
 // Big5 text stays as it is.
 std::string diskSpelling(std::string_view big5Part);

@@ -97,12 +97,9 @@ bool ScriptedPlatform::runShell(std::string_view commandLine, TextScreen& screen
 }
 
 std::filesystem::path ScriptedPlatform::resolveName(std::string_view name) {
-  return resolveDosName(folder_, name, listing_ ? &*listing_ : nullptr);
+  return resolveDosName(folder_, name, listing_.get());
 }
 
-void ScriptedPlatform::holdFolderListing(bool hold) {
-  if (hold && !listing_) listing_.emplace();
-  if (!hold) listing_.reset();
-}
+void ScriptedPlatform::holdFolderListing(bool hold) { listing_.hold(hold); }
 
 }  // namespace kob

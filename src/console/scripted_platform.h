@@ -78,7 +78,7 @@ class ScriptedPlatform : public Platform {
   };
   bool arrived(const Group& g) const { return g.at >= 0 && g.at <= now_; }
 
-  std::optional<FolderListing> listing_;  // held by holdFolderListing
+  ListingHold listing_;  // held by holdFolderListing
   std::filesystem::path folder_;
   std::deque<Group> groups_;
   int64_t now_ = 0;

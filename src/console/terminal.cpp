@@ -189,7 +189,7 @@ class TerminalPlatform final : public Platform {
     if (cp437 == cp437_ && iceColours == ice_) return;
     cp437_ = cp437;
     ice_ = iceColours;
-    renderer_ = TermRenderer(RenderOptions{renderer_.options().wideAmbiguous, opt_.mono, linux_, cp437_, ice_});
+    makeRenderer(renderer_.options().wideAmbiguous);
     renderer_.invalidate();
   }
   void presentNow(const TextScreen& screen, const RowCells* overlay) override;
@@ -201,12 +201,9 @@ class TerminalPlatform final : public Platform {
   bool pause(int milliseconds) override;
   bool runShell(std::string_view commandLine, TextScreen& screen) override;
   std::filesystem::path resolveName(std::string_view name) override {
-    return resolveDosName(folder_, name, listing_ ? &*listing_ : nullptr);
+    return resolveDosName(folder_, name, listing_.get());
   }
-  void holdFolderListing(bool hold) override {
-    if (hold && !listing_) listing_.emplace();
-    if (!hold) listing_.reset();
-  }
+  void holdFolderListing(bool hold) override { listing_.hold(hold); }
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override;
 
@@ -222,6 +219,8 @@ class TerminalPlatform final : public Platform {
   void askWidth();
   void settleWidth();
   void useAmbiguousWidth(bool wide);
+  // The renderer made again for the looks now chosen, ambiguous characters wide or not.
+  void makeRenderer(bool wide) { renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_, cp437_, ice_}); }
   void bell();
   bool runInteractiveShell();
   // Typed characters without a Big5 code come out as keys::Untypable, one each.
@@ -235,7 +234,7 @@ class TerminalPlatform final : public Platform {
 
   TerminalOptions opt_;
   std::filesystem::path folder_;
-  std::optional<FolderListing> listing_;
+  ListingHold listing_;
   TermRenderer renderer_;
   KeyDecoder dec_;
   const TextScreen* last_ = nullptr;
@@ -280,7 +279,6 @@ bool TerminalPlatform::start() {
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead_ = fds[0];
   gWakeWrite = fds[1];
-  holdFolderListing(true);  // the start reads the folder once; startUp releases it
   const std::string picture = resolveName(kLastPicture).string();
   if (picture.size() < sizeof gPicturePath) {
     std::memcpy(gPicturePath, picture.c_str(), picture.size() + 1);
@@ -390,7 +388,7 @@ void TerminalPlatform::settleWidth() {
 // A renderer for the width found; a change of mind repaints everything.
 void TerminalPlatform::useAmbiguousWidth(bool wide) {
   if (rendererSet_ && renderer_.options().wideAmbiguous == wide) return;
-  renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_, cp437_, ice_});
+  makeRenderer(wide);
   rendererSet_ = true;
 }
 
