@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/cell_glyphs.h"
+#include "console/text_append.h"
 
 namespace kob {
 
@@ -19,8 +20,7 @@ int bgOf(uint8_t a) { return kPcAnsiColour[(a >> 4) & 7]; }
 
 // Parameters as text, each followed by ';' (the last one is cut).
 void param(std::string& s, int v) {
-  if (v >= 10) s.push_back(static_cast<char>('0' + v / 10));
-  s.push_back(static_cast<char>('0' + v % 10));
+  appendNumber(s, v);
   s.push_back(';');
 }
 
