@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "console/ansi_console.h"
 #include "files/bbs_movie.h"
@@ -32,6 +33,20 @@ int offsetNumber(std::string_view s, int current) {
   return n <= 0 || n > 1'000'000'000 ? current : static_cast<int>(n);
 }
 
+// The start of the first of the lines (from the top, at most maxLines of them) for which
+// found(start) holds; npos when none does.
+template <class Found>
+size_t firstLineWhere(std::string_view bytes, Found found, int maxLines = std::numeric_limits<int>::max()) {
+  size_t at = 0;
+  for (int line = 0; line < maxLines && at < bytes.size(); ++line) {
+    if (found(at)) return at;
+    const size_t lf = bytes.find('\n', at);
+    if (lf == std::string_view::npos) break;
+    at = lf + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 size_t pagerHeaderLength(std::string_view line) {
@@ -42,14 +57,8 @@ size_t pagerHeaderLength(std::string_view line) {
 }
 
 bool isPagerMovie(std::string_view bytes) {
-  size_t at = 0;
-  for (int line = 0; line < kBbsFrameRows && at < bytes.size(); ++line) {
-    if (pagerHeaderLength(bytes.substr(at, 16))) return true;
-    const size_t lf = bytes.find('\n', at);
-    if (lf == std::string_view::npos) break;
-    at = lf + 1;
-  }
-  return false;
+  const auto header = [&](size_t at) { return pagerHeaderLength(bytes.substr(at, 16)) != 0; };
+  return firstLineWhere(bytes, header, kBbsFrameRows) != std::string_view::npos;
 }
 
 PagerMovie::PagerMovie(std::string_view bytes, uint32_t seed) : bytes_(bytes), rng_(seed ? seed : 1) {
@@ -95,37 +104,28 @@ size_t PagerMovie::lastPage() const { return lineStart(-kBbsFrameRows); }
 
 int PagerMovie::frameNoOf(size_t at) const {
   int n = 0;
-  for (size_t p = 0; p <= at && p < bytes_.size();) {
+  firstLineWhere(bytes_, [&](size_t p) {
+    if (p > at) return true;
     if (pagerHeaderLength(bytes_.substr(p, 16))) ++n;
-    const size_t lf = bytes_.find('\n', p);
-    if (lf == std::string_view::npos) break;
-    p = lf + 1;
-  }
+    return false;
+  });
   return n;
 }
 
 size_t PagerMovie::frameStart(int frameNo) const {
-  for (size_t p = 0; p < bytes_.size();) {
-    if (pagerHeaderLength(bytes_.substr(p, 16)) && --frameNo == 0) return p;
-    const size_t lf = bytes_.find('\n', p);
-    if (lf == std::string_view::npos) break;
-    p = lf + 1;
-  }
-  return lineStart(-1);
+  const size_t found =
+      firstLineWhere(bytes_, [&](size_t p) { return pagerHeaderLength(bytes_.substr(p, 16)) && --frameNo == 0; });
+  return found != std::string_view::npos ? found : lineStart(-1);
 }
 
 size_t PagerMovie::namedFrame(std::string_view name) const {
-  for (size_t p = 0; p < bytes_.size();) {
+  const size_t found = firstLineWhere(bytes_, [&](size_t p) {
     const size_t h = pagerHeaderLength(bytes_.substr(p, 16));
     const std::string_view line = bytes_.substr(p, lineEnd(p) - p);
-    if (h && line.size() > h + name.size() && line[h] == ':' && line.substr(h + 1, name.size()) == name &&
-        (line.size() == h + 1 + name.size() || !isAlnum(line[h + 1 + name.size()])))
-      return p;
-    const size_t lf = bytes_.find('\n', p);
-    if (lf == std::string_view::npos) break;
-    p = lf + 1;
-  }
-  return lineStart(-1);
+    return h && line.size() > h + name.size() && line[h] == ':' && line.substr(h + 1, name.size()) == name &&
+           (line.size() == h + 1 + name.size() || !isAlnum(line[h + 1 + name.size()]));
+  });
+  return found != std::string_view::npos ? found : lineStart(-1);
 }
 
 bool PagerMovie::jump(std::string_view target, size_t& to) {
