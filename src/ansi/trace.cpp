@@ -102,13 +102,7 @@ bool TraceFile::write(std::string_view bytes) {
     return false;
   }
   size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  if (done < bytes.size()) {
+  if (!writeAll(fd_, bytes, &done)) {
     // Cut back to where the record began (the file's length now less what of it went in): no
     // fragment stays for later records to follow.
     struct stat sb {};

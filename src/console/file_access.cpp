@@ -36,14 +36,16 @@ bool sameFileOnDisk(const std::filesystem::path& a, const std::filesystem::path&
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+bool writeAll(int fd, std::string_view bytes, size_t* written) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
-  return true;
+  if (written) *written = done;
+  return done == bytes.size();
 }
 
 OutFile::OutFile(bool writeThrough) : writeThrough_(writeThrough) {

@@ -25,8 +25,9 @@ int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFoll
 // false when either is missing or cannot be looked at.
 bool sameFileOnDisk(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Writes all bytes to fd, going on after short writes. False when a write failed.
-bool writeAll(int fd, std::string_view bytes);
+// Writes all bytes to fd, going on after short writes. False when a write failed; written, when
+// given, tells how many bytes went in.
+bool writeAll(int fd, std::string_view bytes, size_t* written = nullptr);
 
 // Why replaceFile replaced nothing: what stands at the name, or the error of the failed step.
 struct ReplaceFault {
