@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_trace_art.h"
 #include "console/pacer.h"
 #include "files/art_file.h"
 #include "files/export_formats.h"
@@ -32,20 +33,12 @@ uintmax_t sizeOf(const fs::path& p) {
 }  // namespace
 
 int main() {
-  std::string tmpl = (fs::temp_directory_path() / "kob-bench-anim-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return 1;
-  const fs::path dir = tmpl;
-  const std::string buffer = bench::makeTraceBuffer(10000);
-  write(dir / "Logo1.Buf", buffer);
+  bench::TraceArt opened;
+  if (!bench::openTraceArt("kob-bench-anim", opened)) return 1;
+  const fs::path& dir = opened.dir;
+  const kob::ArtFile& art = opened.art;
   std::string err;
-  kob::ArtFile art;
-  if (!kob::openArtFile(dir / "Logo1.Buf", art, err)) {
-    std::fprintf(stderr, "%s\n", err.c_str());
-    return 1;
-  }
   const int bps = kob::DefaultLineSpeed;
-  std::printf("a 10,000-record buffer, %zu bytes, %.1f s at %d bit/s\n", buffer.size(),
-              static_cast<double>(buffer.size()) * 10 / bps, bps);
   kob::Unifont font;
   const bool haveFont = font.load(kob::Unifont::findInstalled(), err);
 

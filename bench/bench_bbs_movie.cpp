@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_trace_art.h"
 #include "console/pacer.h"
 #include "files/art_file.h"
 #include "files/bbs_article.h"
@@ -16,20 +17,12 @@
 
 int main() {
   namespace fs = std::filesystem;
-  std::string tmpl = (fs::temp_directory_path() / "kob-bench-bbs-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return 1;
-  const fs::path dir = tmpl;
-  const std::string buffer = bench::makeTraceBuffer(10000);
-  std::ofstream(dir / "Logo1.Buf", std::ios::binary) << buffer;
+  bench::TraceArt opened;
+  if (!bench::openTraceArt("kob-bench-bbs", opened)) return 1;
+  const fs::path& dir = opened.dir;
+  const kob::ArtFile& art = opened.art;
   std::string err;
-  kob::ArtFile art;
-  if (!kob::openArtFile(dir / "Logo1.Buf", art, err)) {
-    std::fprintf(stderr, "%s\n", err.c_str());
-    return 1;
-  }
   const int bps = kob::DefaultLineSpeed;
-  std::printf("a 10,000-record buffer, %zu bytes, %.1f s at %d bit/s\n", buffer.size(),
-              static_cast<double>(buffer.size()) * 10 / bps, bps);
   for (int64_t frame : {100'000, 200'000, 1'000'000}) {
     bench::Figures t;
     size_t bytes = 0;

@@ -84,13 +84,7 @@ expect_exit 0
 rm -f "$DIR/Logo1.Buf"
 start_in_pane "$DIR" --blank
 wait_for "the cursor at 1,1" at 1 1
-alt t
-wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-key m Enter
-wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-key 1 Enter
-wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-key Enter
+choose_trace m 1
 wait_for "tracing in mode M" status_has "記錄: M 1"
 wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 paste_text "台灣BBS藝術"
@@ -105,13 +99,7 @@ expect_exit 0
 rm -f "$DIR/Logo1.Buf"
 start_in_pane "$DIR" --blank
 wait_for "the cursor at 1,1" at 1 1
-alt t
-wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-key k Enter
-wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-key 1 Enter
-wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-key Enter
+choose_trace k 1
 wait_for "tracing in mode K" status_has "記錄: K 1"
 alt r
 wait_for "relative mode" status_has "相對"

@@ -23,13 +23,7 @@ mkdir -p "$DIR"
 # Buffer 2 traced in the editor: a box drawn in mode G with the arrow keys, then "AB中" typed.
 start_in_pane "$DIR" --blank
 wait_for "the cursor at 1,1" at 1 1
-alt t
-wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-key g Enter
-wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-key 2 Enter
-wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-key Enter
+choose_trace g 2
 wait_for "tracing on in mode G, buffer 2" status_has "記錄: G 2"
 wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 # One key at a time: in grid mode a second key already waiting is dropped.

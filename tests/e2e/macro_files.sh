@@ -201,13 +201,7 @@ echo "ok: Alt-E S clears, Alt-F D imports the picture back"
 
 # --- Alt-T K into buffer 2, "Hi" typed at row 20, column 40; Alt-P 2 replays it.
 while ((r < 20)); do r=$((r + 1)); press Down "$r" 40; done
-alt t
-wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-key k Enter
-wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-key 2 Enter
-wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-key Enter
+choose_trace k 2
 wait_for "tracing on in mode K, buffer 2" status_has "記錄: K 2"
 wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 text "Hi"

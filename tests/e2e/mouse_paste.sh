@@ -34,13 +34,7 @@ drag_box() {
   report 0 "$l" "$t" m
 }
 trace_into() { # $1 mode letter, $2 buffer digit
-  alt t
-  wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-  key "$1" Enter
-  wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-  key "$2" Enter
-  wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-  key Enter
+  choose_trace "$1" "$2"
   wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 }
 

@@ -20,13 +20,7 @@ TRACE_NOTICE="暫存區寫入失敗!"
 running() { ! ended && status_has "ALT-H"; }
 # Tracing on in mode K into buffer 1; $1 answers the empty-buffer question.
 trace_on() {
-  alt t
-  wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-  key k Enter
-  wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-  key 1 Enter
-  wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-  key "$1" Enter
+  choose_trace k 1 "$1"
   wait_for "tracing on" status_has "記錄: K 1"
   wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 }
@@ -50,13 +44,7 @@ dialogs_keep() { # $1: what row 1 must begin with
   wait_for "the macro dialog" screen_has "巨集鍵設定"
   key Enter
   wait_for "the picture after Alt-B" row_has 1 "$1"
-  alt t
-  wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-  key k Enter
-  wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-  key 1 Enter
-  wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-  key n Enter
+  choose_trace k 1 n
   wait_for "the picture after Alt-T" row_has 1 "$1"
   wait_for "the snapshot notice gone" screen_lacks "$SNAP_NOTICE"
   running || fail "the editor is not running after the dialogs"

@@ -18,13 +18,7 @@ session() {
   wait_for "the cursor at 1,1" at 1 1
 
   # Alt-T, K, buffer 1, Y: every field ends on Enter.
-  alt t
-  wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-  key k Enter
-  wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-  key 1 Enter
-  wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-  key Enter
+  choose_trace k 1
   wait_for "tracing on in mode K, buffer 1" status_has "記錄: K 1"
   wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 

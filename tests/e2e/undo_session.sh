@@ -12,13 +12,7 @@ start_in_pane "$WORK" --blank
 wait_for "the cursor at 1,1" at 1 1
 
 # Tracing in mode G into an emptied buffer 1; mode G turns grid drawing on.
-alt t
-wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-key g Enter
-wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-key 1 Enter
-wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-key Enter
+choose_trace g 1
 wait_for "tracing on in mode G, buffer 1" status_has "記錄: G 1"
 wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 

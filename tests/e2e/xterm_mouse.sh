@@ -97,13 +97,7 @@ text "HELLO"
 alt g
 wait_for "grid mode on" status_has "格線"
 wait_for "the grid message gone" screen_lacks "格線功能"
-alt t
-wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
-key g Enter
-wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
-key 1 Enter
-wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
-key Enter
+choose_trace g 1
 wait_for "the dialog gone" screen_lacks "ANSI 畫面資料追縱"
 "${TM[@]}" send-keys -t kob -H $(printf '\033[<0;10;5M\033[<0;10;5m' | od -An -tx1 -v)
 wait_for "the corner" at 5 10

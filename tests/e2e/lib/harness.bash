@@ -113,6 +113,18 @@ start_in_pane() {
 }
 
 # Alt-X, then y to the exit question.
+# Alt-T: trace mode $1 into buffer $2, answering the empty-buffer question with $3 (Enter alone
+# when not given). The caller waits for what follows.
+choose_trace() {
+  alt t
+  wait_for "the trace-mode dialog" screen_has "ANSI 畫面資料追縱"
+  key "$1" Enter
+  wait_for "the buffer question" screen_has "動畫資料暫存區(1-9):"
+  key "$2" Enter
+  wait_for "the empty-buffer question" screen_has "清除原暫存資料?(y/n)"
+  if [[ -n ${3:-} ]]; then key "$3" Enter; else key Enter; fi
+}
+
 quit_editor() {
   alt x
   wait_for "the exit question" status_has "(YN)"
