@@ -10,7 +10,10 @@
 
 namespace kob {
 
-int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFollow, int mode) {
+namespace {
+
+// The open of openRegular, the descriptor still non-blocking.
+int openRegularNonBlocking(const std::filesystem::path& p, int flags, int& err, bool noFollow, int mode) {
   err = 0;
   const int fd = ::open(p.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0),
                         static_cast<mode_t>(mode));
@@ -26,9 +29,24 @@ int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFoll
     err = kNotRegular;
     return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFollow, int mode) {
+  const int fd = openRegularNonBlocking(p, flags, err, noFollow, mode);
+  if (fd < 0) return -1;
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   return fd;
+}
+
+int regularFileOpens(const std::filesystem::path& p) {
+  int err = 0;
+  const int fd = openRegularNonBlocking(p, O_RDONLY, err, false, 0);
+  if (fd >= 0) ::close(fd);
+  return err;
 }
 
 bool sameFileOnDisk(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -20,6 +20,9 @@ inline constexpr int kNotRegular = ENODEV;
 // the last part of the name. Returns the descriptor, or -1 with err set: ENOENT for a missing
 // file, kNotRegular for a folder, pipe or device, ELOOP for a refused link, else the errno.
 int openRegular(const std::filesystem::path& p, int flags, int& err, bool noFollow = false, int mode = 0644);
+// Opens for reading and closes again: 0 when it opens as a regular file, else the err of
+// openRegular.
+int regularFileOpens(const std::filesystem::path& p);
 
 // Whether the two names lead to one existing file (the same file on disk, whatever its names);
 // false when either is missing or cannot be looked at.

@@ -36,6 +36,8 @@ class TermRenderer {
     tVisible_ = -1;
   }
   const RenderOptions& options() const { return opt_; }
+  // No frame drawn since it was made or invalidated: the next one draws every cell.
+  bool fresh() const { return !valid_; }
 
  private:
   void drawSingle(int r, int c, uint8_t ch, uint8_t attr);

@@ -203,7 +203,10 @@ class TerminalPlatform final : public Platform {
   std::filesystem::path resolveName(std::string_view name) override {
     return resolveDosName(folder_, name, listing_.get());
   }
-  void holdFolderListing(bool hold) override { listing_.hold(hold); }
+  void holdFolderListing(bool hold) override {
+    startHeld_ = false;
+    listing_.hold(hold);
+  }
   std::filesystem::path workFolder() override { return folder_; }
   long freeTextMemory() override;
 
@@ -218,6 +221,7 @@ class TerminalPlatform final : public Platform {
   void paint();
   void askWidth();
   void settleWidth();
+  void renderFrame(const TextScreen& screen);
   void useAmbiguousWidth(bool wide);
   // The renderer made again for the looks now chosen, ambiguous characters wide or not.
   void makeRenderer(bool wide) { renderer_ = TermRenderer(RenderOptions{wide, opt_.mono, linux_, cp437_, ice_}); }
@@ -235,6 +239,14 @@ class TerminalPlatform final : public Platform {
   TerminalOptions opt_;
   std::filesystem::path folder_;
   ListingHold listing_;
+  // The start holds the folder's listing until a caller holds it or a key is awaited, so that
+  // the terminal's start and the caller's read the folder once.
+  bool startHeld_ = false;
+  void endStartHold() {
+    if (!startHeld_) return;
+    startHeld_ = false;
+    listing_.hold(false);
+  }
   TermRenderer renderer_;
   KeyDecoder dec_;
   const TextScreen* last_ = nullptr;
@@ -279,6 +291,8 @@ bool TerminalPlatform::start() {
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead_ = fds[0];
   gWakeWrite = fds[1];
+  listing_.hold(true);
+  startHeld_ = true;
   const std::string picture = resolveName(kLastPicture).string();
   if (picture.size() < sizeof gPicturePath) {
     std::memcpy(gPicturePath, picture.c_str(), picture.size() + 1);
@@ -350,7 +364,8 @@ void TerminalPlatform::take() {
 
 // Print a box line at a known place and ask where the cursor went: two columns further means
 // the terminal draws ambiguous characters wide. The start goes on while the terminal answers;
-// the first frame waits for the answer (settleWidth). No answer in time counts as narrow.
+// a frame that depends on it waits for the answer (settleWidth). No answer in time counts as
+// narrow.
 void TerminalPlatform::askWidth() {
   write("\x1b[1;1H\xE2\x94\x80\x1b[6n\x1b[1;1H\x1b[2K");
   widthAsked_ = true;
@@ -431,22 +446,38 @@ void TerminalPlatform::keysWhileSmall() {
 
 void TerminalPlatform::paint() {
   if (tooSmall_ || !last_) return;
-  settleWidth();
-  renderer_.render(*last_, frame_);
+  renderFrame(*last_);
   if (!frame_.empty()) write(frame_);
   frame_.clear();
+}
+
+// A whole frame that comes out the same at either width (nothing on it whose width is in
+// question) goes out at once; the width answer is then read with the keys. Any other frame
+// waits for the answer.
+void TerminalPlatform::renderFrame(const TextScreen& screen) {
+  if (widthAsked_ && renderer_.fresh()) {
+    RenderOptions other = renderer_.options();
+    other.wideAmbiguous = !other.wideAmbiguous;
+    std::string otherFrame;
+    TermRenderer(other).render(screen, otherFrame);
+    renderer_.render(screen, frame_);
+    if (frame_ == otherFrame) return;
+    frame_.clear();
+    renderer_.invalidate();
+  }
+  settleWidth();
+  renderer_.render(screen, frame_);
 }
 
 void TerminalPlatform::presentNow(const TextScreen& screen, const RowCells* overlay) {
   last_ = &screen;
   if (tooSmall_) return;
-  settleWidth();
   if (overlay) {
     shown_ = screen;
     std::copy(overlay->begin(), overlay->end(), shown_.data() + TextScreen::offsetOf(TextScreen::Rows, 1));
-    renderer_.render(shown_, frame_);
+    renderFrame(shown_);
   } else {
-    renderer_.render(screen, frame_);
+    renderFrame(screen);
   }
   if (!frame_.empty()) write(frame_);
   frame_.clear();
@@ -454,6 +485,7 @@ void TerminalPlatform::presentNow(const TextScreen& screen, const RowCells* over
 
 // Sleeps in ppoll on the keyboard and the wake-up pipe, so a key ends the sleep at once.
 bool TerminalPlatform::waitInputUntil(int64_t deadline) {
+  endStartHold();
   for (;;) {
     const int64_t left = deadline - nowUs();
     if (left <= 0) return false;
@@ -527,6 +559,7 @@ bool TerminalPlatform::readInput(int timeoutMs) {
 }
 
 bool TerminalPlatform::pollKey(Key& key) {
+  endStartHold();
   if (!inputGone_ && !readInput(0)) inputGone_ = true;
   if (tooSmall_) {
     keysWhileSmall();
@@ -538,6 +571,7 @@ bool TerminalPlatform::pollKey(Key& key) {
 }
 
 Key TerminalPlatform::waitKey() {
+  endStartHold();
   bool looked = false;  // what the terminal already sent has been read
   for (;;) {
     Key k;

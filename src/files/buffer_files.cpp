@@ -29,15 +29,6 @@ bool unusableName(std::string_view name) {
   return false;
 }
 
-// Open for reading and close again: 0 on success, else the errno of the failure. Anything but
-// a regular file (a folder, a pipe, a device) exists but cannot be used.
-int tryOpenForReading(const std::filesystem::path& p) {
-  int err = 0;
-  const int fd = openRegular(p, O_RDONLY, err);
-  if (fd >= 0) ::close(fd);
-  return err;
-}
-
 bool folderExists(const std::filesystem::path& p) {
   std::error_code ec;
   return std::filesystem::is_directory(p.parent_path().empty() ? "." : p.parent_path(), ec);
@@ -55,7 +46,7 @@ FileCheck checkFile(FileNames files, std::string_view name) {
   if (unusableName(name)) return FileCheck::BadName;
   const std::filesystem::path p = files.platform.resolveName(name);
   if (isOpenTraceFile(files.trace, p)) return FileCheck::Opens;
-  switch (tryOpenForReading(p)) {
+  switch (regularFileOpens(p)) {
     case 0:
       return FileCheck::Opens;
     case ENOENT:
@@ -72,7 +63,7 @@ FileCheck checkFile(FileNames files, std::string_view name) {
 bool canOpenFile(FileNames files, std::string_view name) {
   if (unusableName(name)) return false;
   const std::filesystem::path p = files.platform.resolveName(name);
-  return !isOpenTraceFile(files.trace, p) && tryOpenForReading(p) == 0;
+  return !isOpenTraceFile(files.trace, p) && regularFileOpens(p) == 0;
 }
 
 void emptyBufferFile(Recorder rec, std::string_view digit) {
