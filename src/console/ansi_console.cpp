@@ -156,6 +156,54 @@ constexpr std::array<SgrRule, SgrRuleCount> makeSgrRules() {
 }
 constexpr std::array<SgrRule, SgrRuleCount> SgrRules = makeSgrRules();
 
+// The rule of a parameter of at most two digits.
+inline uint8_t applySgrRule(uint8_t a, uint8_t v) {
+  const SgrRule& rule = SgrRules[v];
+  return static_cast<uint8_t>((a & rule.mask) | rule.value);
+}
+
+// The 16 bytes after a sequence's start, classed at once: which are digits, which are ';', and
+// at each position the number of at most two digits that begins there (0 where none does).
+// Past the window, two filler values that a start after the last parameter reads.
+struct ParamWindow {
+  static constexpr int Size = 16;
+  static constexpr unsigned ZeroFiller = 1u << Size;      // reads 0: a missing parameter
+  static constexpr unsigned SgrFiller = 1u << (Size + 1);  // reads 2: an SGR change of nothing
+  unsigned digits, semicolons;
+  alignas(16) uint8_t value[2 * Size];
+};
+
+inline void readWindow(const uint8_t* p, ParamWindow& w) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+  const __m128i x = _mm_and_si128(d, isDigit);
+  // A digit followed by a digit begins a two-digit number: 10 x + the next digit.
+  const __m128i twoDigits = _mm_and_si128(_mm_srli_si128(isDigit, 1), isDigit);
+  const __m128i x2 = _mm_add_epi8(x, x);
+  const __m128i x8 = _mm_add_epi8(_mm_add_epi8(x2, x2), _mm_add_epi8(x2, x2));
+  const __m128i ten = _mm_add_epi8(_mm_add_epi8(x8, x2), _mm_srli_si128(x, 1));
+  const __m128i value = _mm_or_si128(_mm_and_si128(twoDigits, ten), _mm_andnot_si128(twoDigits, x));
+  _mm_store_si128(reinterpret_cast<__m128i*>(w.value), value);
+  _mm_store_si128(reinterpret_cast<__m128i*>(w.value + ParamWindow::Size), _mm_setr_epi8(0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  w.digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+  w.semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+#else
+  w.digits = 0;
+  w.semicolons = 0;
+  for (int i = 0; i < ParamWindow::Size; ++i) {
+    const unsigned d = static_cast<unsigned>(p[i] - '0');
+    const unsigned e = static_cast<unsigned>(p[i + 1] - '0');
+    if (d < 10) w.digits |= 1u << i;
+    if (p[i] == ';') w.semicolons |= 1u << i;
+    w.value[i] = static_cast<uint8_t>(d >= 10 ? 0 : (e < 10 && i + 1 < ParamWindow::Size) ? d * 10 + e : d);
+  }
+  for (int i = ParamWindow::Size; i < 2 * ParamWindow::Size; ++i) w.value[i] = 0;
+  w.value[ParamWindow::Size + 2] = 2;
+#endif
+}
+
 }  // namespace
 
 uint8_t applySgrParameter(uint8_t a, int v) {
@@ -291,6 +339,30 @@ void BasicAnsiConsole<Screen>::finishSequence(uint8_t final) {
   if (!private_) act(SequenceEnds[final]);
 }
 
+// While the cursor waits after column 80, up, down and right moves start where the next byte
+// would go (column 1 of the next row; row 24 and 25 stay), the cell the editor takes as the
+// reference of relative codes. Left moves count from column 81 of the row, so a block ending in
+// column 80 steps back in place.
+template <class Screen>
+inline void BasicAnsiConsole<Screen>::relativeMove(uint8_t action, int n) {
+  const int row = screen_.cursorRow();
+  const int col = column();
+  switch (action) {
+    case Up:
+      moveTo(waitRow(row) - n, waitCol(col));
+      break;
+    case Down:
+      moveTo(waitRow(row) + n, waitCol(col));
+      break;
+    case Right:
+      moveTo(waitRow(row), waitCol(col) + n);
+      break;
+    default:  // Left
+      moveTo(row, col - n);
+      break;
+  }
+}
+
 template <class Screen>
 void BasicAnsiConsole<Screen>::act(uint8_t action) {
   if (action == Sgr) {
@@ -304,21 +376,11 @@ void BasicAnsiConsole<Screen>::act(uint8_t action) {
     case Position:
       moveTo(param(0, 1), param(1, 1));
       break;
-    // While the cursor waits after column 80, up, down and right moves start where the next
-    // byte would go (column 1 of the next row; row 24 and 25 stay), the cell the editor takes as
-    // the reference of relative codes. Left moves count from column 81 of the row, so a block
-    // ending in column 80 steps back in place.
     case Up:
-      moveTo(waitRow(row) - param(0, 1), waitCol(col));
-      break;
     case Down:
-      moveTo(waitRow(row) + param(0, 1), waitCol(col));
-      break;
     case Right:
-      moveTo(waitRow(row), waitCol(col) + param(0, 1));
-      break;
     case Left:
-      moveTo(row, col - param(0, 1));
+      relativeMove(action, param(0, 1));
       break;
     case Save:
       savedRow_ = row;
@@ -429,45 +491,60 @@ out:
   return p;
 }
 
-// A whole sequence of one- and two-digit parameters, read with no checks for the end of the
-// input (the caller leaves QuickRoom bytes) and no branch on the digit count; nullptr, with
-// nothing done, for any other sequence, which the general parser takes from the start. Every
-// parameter is stored, an empty one as 0, which reads as missing: the same as not begun.
+// A whole sequence whose parameters lie within the 16 bytes from p and have at most two digits,
+// read with no branch per parameter; nullptr, with nothing done, for any other sequence, which
+// the general parser takes from the start. An empty parameter reads as 0, which is missing: the
+// same as one not begun.
 template <class Screen>
 const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
-  // The attribute as the parameters read so far would set it, so that an SGR sequence needs no
-  // second pass over its parameters.
-  uint8_t a = attr_;
-  int i = 0;  // the parameter being read
-  for (;;) {
-    int v = 0;
-    const unsigned d0 = static_cast<unsigned>(p[0] - '0');
-    if (d0 < 10) {
-      const unsigned d1 = static_cast<unsigned>(p[1] - '0');
-      const unsigned two = d1 < 10 ? 1u : 0u;
-      const unsigned mask = 0u - two;  // no branch on the digit count
-      v = static_cast<int>(((d0 * 10 + d1) & mask) | (d0 & ~mask));
-      p += 1 + two;
+  ParamWindow w;
+  readWindow(p, w);
+  const unsigned digits = w.digits;
+  // The first byte that is neither a digit nor a ';': at most the one just past the window
+  // (bits 16 and up are set).
+  const int f = __builtin_ctz(~(digits | w.semicolons));
+  const unsigned before = (1u << f) - 1;
+  const uint8_t action = SequenceEnds[p[f]];
+  // A third digit, or after the parameters a byte other than a final one (a marker, a quote, a
+  // control, or past the window a digit or a ';').
+  if ((digits & (digits >> 1) & (digits >> 2) & before) != 0 || action <= NextParam) return nullptr;
+  // Parameter k + 1 begins after the k-th ';'; past the last one a start reads a filler value.
+  const unsigned separators = w.semicolons & before;
+  const auto startAfter = [](unsigned seps, unsigned filler) { return __builtin_ctz(seps | filler) + 1; };
+  const uint8_t* const next = p + f + 1;
+  switch (action) {
+    case Sgr: {
+      uint8_t a = applySgrRule(attr_, w.value[0]);
+      unsigned seps = separators;
+      // Four more parameters whatever their count, the missing ones as the filler, which
+      // changes nothing; only a longer sequence loops.
+      for (int k = 0; k < 4; ++k) {
+        a = applySgrRule(a, w.value[startAfter(seps, ParamWindow::SgrFiller)]);
+        seps &= seps - 1;
+      }
+      for (; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.value[startAfter(seps, 0)]);
+      attr_ = a;
+      return next;
     }
-    const SgrRule& rule = SgrRules[static_cast<size_t>(v)];
-    a = static_cast<uint8_t>((a & rule.mask) | rule.value);
-    params_[i] = v;
-    // The byte after the parameter, classed once: the next parameter, the action that ends the
-    // sequence, or anything else (a third digit, a marker, a control) for the general parser.
-    const uint8_t end = SequenceEnds[*p++];
-    switch (end) {
-      case NextParam:
-        if (++i == MaxParams) return nullptr;
-        continue;
-      case Sgr:
-        attr_ = a;
-        return p;
-      case NoEnd:
-        return nullptr;
-      default:
-        nParams_ = i + 1;
-        act(end);
-        return p;
+    case Position:
+      leadPending_ = false;
+      // A missing row or column (0) is clamped to 1, as its default 1 is.
+      moveTo(w.value[0], w.value[startAfter(separators, ParamWindow::ZeroFiller)]);
+      return next;
+    case Up:
+    case Down:
+    case Right:
+    case Left:
+      leadPending_ = false;
+      relativeMove(action, w.value[0] != 0 ? w.value[0] : 1);
+      return next;
+    default: {
+      int n = 0;
+      params_[n++] = w.value[0];
+      for (unsigned seps = separators; seps != 0; seps &= seps - 1) params_[n++] = w.value[startAfter(seps, 0)];
+      nParams_ = n;
+      act(action);
+      return next;
     }
   }
 }
@@ -495,7 +572,7 @@ void BasicAnsiConsole<Screen>::write(std::string_view bytes) {
           while (end - p >= QuickRoom) {
             const uint8_t* done = quickCsi(p);
             if (!done) break;
-            p = done;  // at least QuickRoom - 51 bytes remain
+            p = done;  // at least QuickRoom - 17 bytes remain
             if (p[0] != Esc || p[1] != '[') {
               inSequence = false;
               break;

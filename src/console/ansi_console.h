@@ -71,12 +71,15 @@ class BasicAnsiConsole {
   // Parameter bytes of a control sequence from p on; returns where the sequence parser stopped.
   const uint8_t* csi(const uint8_t* p, const uint8_t* end);
   void beginCsi();
-  // The common sequence read whole; it reads up to QuickRoom bytes from p.
-  static constexpr int QuickRoom = 64;
+  // The common sequence read whole; it reads up to QuickRoom bytes from p (16 and the two that
+  // may begin the next sequence).
+  static constexpr int QuickRoom = 32;
   const uint8_t* quickCsi(const uint8_t* p);
   void finishSequence(uint8_t final);
   // What a final byte does (its SequenceEnd class), with the parameters read.
   void act(uint8_t action);
+  // Up, Down, Right or Left by n.
+  void relativeMove(uint8_t action, int n);
   void sgr();
   void putText(uint8_t ch);
   void putRun(const uint8_t* p, size_t n);
