@@ -67,11 +67,19 @@ constexpr size_t kRowBytes = TextScreen::Cols * 2;
 constexpr size_t kStatusRow = UndoHistory::PictureBytes;  // the offset of row 25
 constexpr size_t kPictureRows = TextScreen::Rows - 1;
 
+// The state apply() gives back. The line styles' items stay as they are now (apply), so they
+// are not copied at every key: sixteen strings less a key.
 void capture(Editor& ed, StepState& s) {
   const TextScreen& screen = ed.con.screen();
   s.pen = screen.pen();
   std::memcpy(s.statusRow.data(), screen.data() + kStatusRow, kRowBytes);
-  s.st = ed.st;
+  static_cast<DrawState&>(s.st) = ed.st;
+  static_cast<TraceState&>(s.st) = ed.st;
+  static_cast<MacroState&>(s.st) = ed.st;
+  s.st.gridMode = ed.st.gridMode;
+  s.st.gridChar = ed.st.gridChar;
+  s.st.prevGridKey = ed.st.prevGridKey;
+  s.st.gridReverse = ed.st.gridReverse;
   s.channel = ed.con.ansi().kept();
   s.replay = ed.trace.replay().state();
   s.traceSize = traceSize(ed);
@@ -90,14 +98,14 @@ constexpr size_t fieldCount() {
     return sizeof...(Taken);
 }
 
-// apply() names the fields that stay as they are now, and memoryUsed() the strings: both lists
-// are written for the state as it is. A field added to any part of it stops the build here
+// apply() names the fields that stay as they are now, capture() those of the grid it keeps, and
+// memoryUsed() the strings: the lists are written for the state as it is. A field added to any part of it stops the build here
 // until both lists have been looked at and these counts follow.
 static_assert(fieldCount<EditorState>() == 4, "EditorState is its four parts and nothing more");
 static_assert(fieldCount<DrawState>() == 9 && fieldCount<TraceState>() == 16 && fieldCount<GridState>() == 6 &&
                   fieldCount<MacroState>() == 4,
               "a field of the editor's state came or went: decide in apply() whether undo gives it back, "
-              "count its heap in memoryUsed(), then set the count here");
+              "keep it in capture() if so, count its heap in memoryUsed(), then set the count here");
 
 // Back to a kept state, the picture's cells apart (the caller gives them back). The switches
 // the user sets with keys that are no steps (sound, insert mode, absolute or relative codes,
@@ -168,27 +176,26 @@ UndoHistory::Done& UndoHistory::Ring::next() {
 }
 
 UndoHistory::Rows UndoHistory::differingRows(const uint8_t* a, const uint8_t* b) {
-  constexpr int kRows = static_cast<int>(kPictureRows);
-  const auto differ = [a, b](int fromRow, int rows) {
-    const size_t at = static_cast<size_t>(fromRow) * kRowBytes;
-    return std::memcmp(a + at, b + at, static_cast<size_t>(rows) * kRowBytes) != 0;
-  };
-  if (!differ(0, kRows)) return {};
-  // The fewest rows from the top that differ, and from the bottom: each a search by halves of
-  // block compares, which stop at the first difference.
-  int lo = 1, hi = kRows;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (differ(0, mid)) hi = mid; else lo = mid + 1;
+  // Each row word by word without stopping at the first difference (the loop vectorises): one
+  // pass over the picture, whatever rows the key drew on.
+  Rows rows;
+  bool found = false;
+  for (int r = 0; r < static_cast<int>(kPictureRows); ++r) {
+    const size_t at = static_cast<size_t>(r) * kRowBytes;
+    uint64_t diff = 0;
+    for (size_t w = 0; w < kRowBytes; w += sizeof diff) {
+      uint64_t x, y;
+      std::memcpy(&x, a + at + w, sizeof x);
+      std::memcpy(&y, b + at + w, sizeof y);
+      diff |= x ^ y;
+    }
+    if (diff != 0) {
+      if (!found) rows.first = r;
+      found = true;
+      rows.last = r;
+    }
   }
-  const int first = hi - 1;
-  lo = 1;
-  hi = kRows - first;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (differ(kRows - mid, mid)) hi = mid; else lo = mid + 1;
-  }
-  return {first, kRows - hi};
+  return rows;
 }
 
 void UndoHistory::keepRows(Done& d, const uint8_t* was, Rows rows) {
