@@ -204,6 +204,25 @@ inline void readWindow(const uint8_t* p, ParamWindow& w) {
 #endif
 }
 
+// How a position or a move sets the cursor from its parameters n0 and n1: the row is
+// (the cursor's row AND fromCursor) + rowBy n0, the column (the cursor's column AND fromCursor)
+// + colBy0 n0 + colBy1 n1; asIs takes the cursor where it stands rather than where the next byte
+// would go.
+struct CursorRule {
+  int fromCursor;
+  bool asIs;
+  int rowBy, colBy0, colBy1;
+};
+constexpr CursorRule CursorRules[] = {
+    {-1, true, 0, 0, 0},    // SGR, the cursor not waiting: stays where it is
+    {0, false, 1, 0, 1},    // Position: row n0, column n1
+    {-1, false, -1, 0, 0},  // Up
+    {-1, false, 1, 0, 0},   // Down
+    {-1, false, 0, 1, 0},   // Right
+    {-1, true, 0, -1, 0},   // Left
+};
+static_assert(Position == Sgr + 1 && Up == Position + 1 && Down == Position + 2 && Right == Position + 3 && Left == Position + 4);
+
 }  // namespace
 
 uint8_t applySgrParameter(uint8_t a, int v) {
@@ -339,28 +358,20 @@ void BasicAnsiConsole<Screen>::finishSequence(uint8_t final) {
   if (!private_) act(SequenceEnds[final]);
 }
 
-// While the cursor waits after column 80, up, down and right moves start where the next byte
-// would go (column 1 of the next row; row 24 and 25 stay), the cell the editor takes as the
-// reference of relative codes. Left moves count from column 81 of the row, so a block ending in
-// column 80 steps back in place.
+// A position or a move, from its first two parameters n0 and n1 (a missing one is 1), in one
+// formula for all of them with no branch on which it is. While the cursor waits after column 80,
+// up, down and right moves start where the next byte would go (column 1 of the next row; row 24
+// and 25 stay), the cell the editor takes as the reference of relative codes. Left moves count
+// from column 81 of the row, so a block ending in column 80 steps back in place.
 template <class Screen>
-inline void BasicAnsiConsole<Screen>::relativeMove(uint8_t action, int n) {
+inline void BasicAnsiConsole<Screen>::moveCursor(uint8_t action, int n0, int n1) {
+  const CursorRule& rule = CursorRules[action - Sgr];
   const int row = screen_.cursorRow();
   const int col = column();
-  switch (action) {
-    case Up:
-      moveTo(waitRow(row) - n, waitCol(col));
-      break;
-    case Down:
-      moveTo(waitRow(row) + n, waitCol(col));
-      break;
-    case Right:
-      moveTo(waitRow(row), waitCol(col) + n);
-      break;
-    default:  // Left
-      moveTo(row, col - n);
-      break;
-  }
+  const int fromRow = rule.asIs ? row : waitRow(row);
+  const int fromCol = rule.asIs ? col : waitCol(col);
+  moveTo((fromRow & rule.fromCursor) + rule.rowBy * n0,
+         (fromCol & rule.fromCursor) + rule.colBy0 * n0 + rule.colBy1 * n1);
 }
 
 template <class Screen>
@@ -374,13 +385,11 @@ void BasicAnsiConsole<Screen>::act(uint8_t action) {
   const int col = column();
   switch (action) {
     case Position:
-      moveTo(param(0, 1), param(1, 1));
-      break;
     case Up:
     case Down:
     case Right:
     case Left:
-      relativeMove(action, param(0, 1));
+      moveCursor(action, param(0, 1), param(1, 1));
       break;
     case Save:
       savedRow_ = row;
@@ -512,41 +521,44 @@ const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
   const unsigned separators = w.semicolons & before;
   const auto startAfter = [](unsigned seps, unsigned filler) { return __builtin_ctz(seps | filler) + 1; };
   const uint8_t* const next = p + f + 1;
-  switch (action) {
-    case Sgr: {
-      uint8_t a = applySgrRule(attr_, w.value[0]);
-      unsigned seps = separators;
-      // Four more parameters whatever their count, the missing ones as the filler, which
-      // changes nothing; only a longer sequence loops.
-      for (int k = 0; k < 4; ++k) {
-        a = applySgrRule(a, w.value[startAfter(seps, ParamWindow::SgrFiller)]);
-        seps &= seps - 1;
-      }
-      for (; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.value[startAfter(seps, 0)]);
-      attr_ = a;
-      return next;
-    }
-    case Position:
-      leadPending_ = false;
-      // A missing row or column (0) is clamped to 1, as its default 1 is.
-      moveTo(w.value[0], w.value[startAfter(separators, ParamWindow::ZeroFiller)]);
-      return next;
-    case Up:
-    case Down:
-    case Right:
-    case Left:
-      leadPending_ = false;
-      relativeMove(action, w.value[0] != 0 ? w.value[0] : 1);
-      return next;
-    default: {
-      int n = 0;
-      params_[n++] = w.value[0];
-      for (unsigned seps = separators; seps != 0; seps &= seps - 1) params_[n++] = w.value[startAfter(seps, 0)];
-      nParams_ = n;
-      act(action);
-      return next;
-    }
+  if (action > Left) {
+    int n = 0;
+    params_[n++] = w.value[0];
+    for (unsigned seps = separators; seps != 0; seps &= seps - 1) params_[n++] = w.value[startAfter(seps, 0)];
+    nParams_ = n;
+    act(action);
+    return next;
   }
+  // An SGR sequence and a position or move are taken alike, with no branch on which it is: the
+  // attribute as the parameters would set it and the cursor as they would move it are both
+  // worked out, and the one the sequence does not change is given its old value back.
+  uint8_t a = applySgrRule(attr_, w.value[0]);
+  unsigned seps = separators;
+  // Four more parameters whatever their count, the missing ones as the filler, which changes
+  // nothing; only a longer sequence loops.
+  for (int k = 0; k < 4; ++k) {
+    a = applySgrRule(a, w.value[startAfter(seps, ParamWindow::SgrFiller)]);
+    seps &= seps - 1;
+  }
+  for (; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.value[startAfter(seps, 0)]);
+  const int v0 = w.value[0];
+  const int v1 = w.value[startAfter(separators, ParamWindow::ZeroFiller)];
+  const bool sgr = action == Sgr;
+  if (screen_.waiting()) {
+    // SGR keeps the cursor waiting, where a move to where it stands would end the wait.
+    if (sgr) {
+      attr_ = a;
+    } else {
+      leadPending_ = false;
+      moveCursor(action, v0 + (v0 == 0), v1 + (v1 == 0));
+    }
+    return next;
+  }
+  const uint8_t keep = static_cast<uint8_t>(sgr ? 0x00 : 0xFF);
+  attr_ = static_cast<uint8_t>((a & ~keep) | (attr_ & keep));
+  leadPending_ = leadPending_ && sgr;  // the cursor may move on: no byte completes the pair
+  moveCursor(action, v0 + (v0 == 0), v1 + (v1 == 0));  // SGR: the cursor stays where it is
+  return next;
 }
 
 template <class Screen>

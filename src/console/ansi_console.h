@@ -78,8 +78,8 @@ class BasicAnsiConsole {
   void finishSequence(uint8_t final);
   // What a final byte does (its SequenceEnd class), with the parameters read.
   void act(uint8_t action);
-  // Up, Down, Right or Left by n.
-  void relativeMove(uint8_t action, int n);
+  // Position, Up, Down, Right or Left, with the first two parameters (a missing one as 1).
+  void moveCursor(uint8_t action, int n0, int n1);
   void sgr();
   void putText(uint8_t ch);
   void putRun(const uint8_t* p, size_t n);

@@ -48,12 +48,6 @@ uint8_t CanvasScreen::readAttr(int r, int c) const {
   return cells_[static_cast<size_t>(r - 1) * kRowBytes + static_cast<size_t>(c - 1) * 2 + 1];
 }
 
-void CanvasScreen::setCursor(int r, int c) {
-  row_ = std::clamp(r, 1, MaxRows + 1);
-  col_ = std::clamp(c, 1, Cols);
-  waiting_ = false;
-}
-
 void CanvasScreen::newLine(uint8_t) {
   waiting_ = false;
   col_ = 1;

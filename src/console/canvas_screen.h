@@ -3,6 +3,7 @@
 // (a file that goes further is cut, and cut() says so). The same cell layout as the TextScreen
 // (160 bytes a row, character then attribute), so every view of a picture reads both alike.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -29,7 +30,11 @@ class CanvasScreen {
   // The cursor as on the TextScreen: after a byte in column 80 it waits, and the next byte goes
   // to column 1 of the next row. Rows run from 1 to MaxRows + 1 (the row past the end, where
   // what is written is lost).
-  void setCursor(int r, int c);
+  void setCursor(int r, int c) {
+    row_ = std::clamp(r, 1, MaxRows + 1);
+    col_ = std::clamp(c, 1, Cols);
+    waiting_ = false;
+  }
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }
   bool waiting() const { return waiting_; }

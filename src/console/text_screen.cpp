@@ -12,12 +12,6 @@ TextScreen::TextScreen() {
   }
 }
 
-void TextScreen::setCursor(int r, int c) {
-  row_ = std::clamp(r, 1, Rows);
-  col_ = std::clamp(c, 1, Cols);
-  waiting_ = false;
-}
-
 int TextScreen::screenCursorRow() const {
   if (!waiting_) return row_;
   // The last scrolling row stays (it would scroll); a row below them never moves.

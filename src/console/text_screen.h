@@ -1,5 +1,6 @@
 // The 80x25 text screen: 4000 bytes of cells (character, attribute), a cursor and current colours.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -63,7 +64,11 @@ class TextScreen {
 
   // Cursor. After a byte in column 80 the cursor "waits": the next byte or newline goes to
   // column 1 of the next row.
-  void setCursor(int r, int c);
+  void setCursor(int r, int c) {
+    row_ = std::clamp(r, 1, Rows);
+    col_ = std::clamp(c, 1, Cols);
+    waiting_ = false;
+  }
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }
   bool waiting() const { return waiting_; }

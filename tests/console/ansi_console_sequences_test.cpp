@@ -62,8 +62,10 @@ TEST(AnsiSequences, EdgesOfTheParametersMatchThePlainInterpreter) {
     for (uint8_t attr : {uint8_t{0x07}, uint8_t{0xA5}}) {
       std::string stream;
       for (int i = 0; i < 3; ++i) stream += std::string("\x1b[") + body + "#";
-      // The same sequence following another at once, with no text between.
+      // The same sequence following another at once, with no text between, and while the
+      // cursor waits after column 80.
       stream += std::string("\x1b[3C\x1b[") + body + "\x1b[1;31m@";
+      stream += std::string("\x1b[5;80H#\x1b[") + body + "@";
       expectSameAsPlain(stream, attr, std::string("ESC[") + body);
     }
   }
@@ -90,6 +92,25 @@ TEST(AnsiSequences, GeneratedSequencesMatchThePlainInterpreter) {
       if (below(rng, 3) == 0) stream.push_back(static_cast<char>('a' + below(rng, 26)));
     }
     expectSameAsPlain(stream, static_cast<uint8_t>(below(rng, 256)), "seed " + std::to_string(seed));
+  }
+}
+
+// A Big5 lead byte drawn last waits for its pair through an SGR sequence; any other sequence
+// may move the cursor on, and no byte completes the pair any more.
+TEST(AnsiSequences, OnlySgrKeepsAPendingLeadByte) {
+  const struct {
+    const char* body;
+    bool pending;
+  } cases[] = {{"1;31m", true}, {"m", true}, {"5;5H", false}, {"3A", false}, {"B", false},
+               {"2C", false}, {"D", false}, {"s", false}, {"K", false}, {"100m", true}};
+  for (const auto& c : cases) {
+    TextScreen scr;
+    kob::AnsiConsole con(scr);
+    con.open();
+    std::string stream = std::string("x\xA4\x1b[") + c.body;
+    for (int i = 0; i < 10; ++i) stream += "\x1b[0m";  // room to read the sequence whole
+    con.write(stream);
+    EXPECT_EQ(c.pending, con.leadPending()) << c.body;
   }
 }
 
