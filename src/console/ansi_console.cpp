@@ -162,15 +162,21 @@ inline uint8_t applySgrRule(uint8_t a, uint8_t v) {
   return static_cast<uint8_t>((a & rule.mask) | rule.value);
 }
 
-// The 16 bytes after a sequence's start, classed at once: which are digits, which are ';', and
-// at each position the number of at most two digits that begins there (0 where none does).
-// Past the window, two filler values that a start after the last parameter reads.
+// The 16 bytes after a sequence's start, classed at once: which are digits, which are ';', the
+// number of at most two digits that begins the window (0 where none does: an empty parameter)
+// and the one that begins after each position, so that the k-th ';' at i gives parameter k + 1
+// as after[i]. Past the window, two filler values that a start after the last parameter reads.
 struct ParamWindow {
   static constexpr int Size = 16;
   static constexpr unsigned ZeroFiller = 1u << Size;      // reads 0: a missing parameter
   static constexpr unsigned SgrFiller = 1u << (Size + 1);  // reads 2: an SGR change of nothing
   unsigned digits, semicolons;
-  alignas(16) uint8_t value[2 * Size];
+  unsigned first;
+  alignas(16) uint8_t after[2 * Size];
+  // The parameter after the first ';' of seps, or the filler's value if there is none.
+  uint8_t next(unsigned seps, unsigned filler) const {
+    return after[static_cast<unsigned>(__builtin_ctz(seps | filler))];
+  }
 };
 
 inline void readWindow(const uint8_t* p, ParamWindow& w) {
@@ -185,11 +191,13 @@ inline void readWindow(const uint8_t* p, ParamWindow& w) {
   const __m128i x8 = _mm_add_epi8(_mm_add_epi8(x2, x2), _mm_add_epi8(x2, x2));
   const __m128i ten = _mm_add_epi8(_mm_add_epi8(x8, x2), _mm_srli_si128(x, 1));
   const __m128i value = _mm_or_si128(_mm_and_si128(twoDigits, ten), _mm_andnot_si128(twoDigits, x));
-  _mm_store_si128(reinterpret_cast<__m128i*>(w.value), value);
-  _mm_store_si128(reinterpret_cast<__m128i*>(w.value + ParamWindow::Size), _mm_setr_epi8(0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  w.first = static_cast<unsigned>(_mm_cvtsi128_si32(value)) & 0xFF;
+  _mm_store_si128(reinterpret_cast<__m128i*>(w.after), _mm_srli_si128(value, 1));
+  _mm_store_si128(reinterpret_cast<__m128i*>(w.after + ParamWindow::Size), _mm_setr_epi8(0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
   w.digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
   w.semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
 #else
+  uint8_t value[ParamWindow::Size + 1] = {};
   w.digits = 0;
   w.semicolons = 0;
   for (int i = 0; i < ParamWindow::Size; ++i) {
@@ -197,10 +205,11 @@ inline void readWindow(const uint8_t* p, ParamWindow& w) {
     const unsigned e = static_cast<unsigned>(p[i + 1] - '0');
     if (d < 10) w.digits |= 1u << i;
     if (p[i] == ';') w.semicolons |= 1u << i;
-    w.value[i] = static_cast<uint8_t>(d >= 10 ? 0 : (e < 10 && i + 1 < ParamWindow::Size) ? d * 10 + e : d);
+    value[i] = static_cast<uint8_t>(d >= 10 ? 0 : (e < 10 && i + 1 < ParamWindow::Size) ? d * 10 + e : d);
   }
-  for (int i = ParamWindow::Size; i < 2 * ParamWindow::Size; ++i) w.value[i] = 0;
-  w.value[ParamWindow::Size + 2] = 2;
+  w.first = value[0];
+  for (int i = 0; i < 2 * ParamWindow::Size; ++i) w.after[i] = i < ParamWindow::Size ? value[i + 1] : 0;
+  w.after[ParamWindow::Size + 1] = 2;
 #endif
 }
 
@@ -519,12 +528,11 @@ const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
   if ((digits & (digits >> 1) & (digits >> 2) & before) != 0 || action <= NextParam) return nullptr;
   // Parameter k + 1 begins after the k-th ';'; past the last one a start reads a filler value.
   const unsigned separators = w.semicolons & before;
-  const auto startAfter = [](unsigned seps, unsigned filler) { return __builtin_ctz(seps | filler) + 1; };
   const uint8_t* const next = p + f + 1;
   if (action > Left) {
     int n = 0;
-    params_[n++] = w.value[0];
-    for (unsigned seps = separators; seps != 0; seps &= seps - 1) params_[n++] = w.value[startAfter(seps, 0)];
+    params_[n++] = w.first;
+    for (unsigned seps = separators; seps != 0; seps &= seps - 1) params_[n++] = w.next(seps, 0);
     nParams_ = n;
     act(action);
     return next;
@@ -532,17 +540,17 @@ const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
   // An SGR sequence and a position or move are taken alike, with no branch on which it is: the
   // attribute as the parameters would set it and the cursor as they would move it are both
   // worked out, and the one the sequence does not change is given its old value back.
-  uint8_t a = applySgrRule(attr_, w.value[0]);
+  uint8_t a = applySgrRule(attr_, w.first);
   unsigned seps = separators;
   // Four more parameters whatever their count, the missing ones as the filler, which changes
   // nothing; only a longer sequence loops.
   for (int k = 0; k < 4; ++k) {
-    a = applySgrRule(a, w.value[startAfter(seps, ParamWindow::SgrFiller)]);
+    a = applySgrRule(a, w.next(seps, ParamWindow::SgrFiller));
     seps &= seps - 1;
   }
-  for (; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.value[startAfter(seps, 0)]);
-  const int v0 = w.value[0];
-  const int v1 = w.value[startAfter(separators, ParamWindow::ZeroFiller)];
+  for (; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.next(seps, 0));
+  const int v0 = w.first;
+  const int v1 = w.next(separators, ParamWindow::ZeroFiller);
   const bool sgr = action == Sgr;
   if (screen_.waiting()) {
     // SGR keeps the cursor waiting, where a move to where it stands would end the wait.
