@@ -168,15 +168,17 @@ inline uint8_t applySgrRule(uint8_t a, uint8_t v) {
 // as after[i]. Past the window, two filler values that a start after the last parameter reads.
 struct ParamWindow {
   static constexpr int Size = 16;
-  static constexpr unsigned ZeroFiller = 1u << Size;      // reads 0: a missing parameter
-  static constexpr unsigned SgrFiller = 1u << (Size + 1);  // reads 2: an SGR change of nothing
+  static constexpr unsigned ZeroFiller = 1u << Size;  // reads 0: a missing parameter
+  // Four places that read 2, an SGR change of nothing: the first four starts past the last
+  // parameter.
+  static constexpr unsigned SgrFillers = 0xFu << (Size + 1);
   unsigned digits, semicolons;
   unsigned first;
   alignas(16) uint8_t after[2 * Size];
   // The parameter after the first ';' of seps, or the filler's value if there is none.
-  uint8_t next(unsigned seps, unsigned filler) const {
-    return after[static_cast<unsigned>(__builtin_ctz(seps | filler))];
-  }
+  uint8_t next(unsigned seps, unsigned filler) const { return next(seps | filler); }
+  // The same with the fillers among the places of seps (one at least).
+  uint8_t next(unsigned places) const { return after[static_cast<unsigned>(__builtin_ctz(places))]; }
 };
 
 inline void readWindow(const uint8_t* p, ParamWindow& w) {
@@ -193,7 +195,7 @@ inline void readWindow(const uint8_t* p, ParamWindow& w) {
   const __m128i value = _mm_or_si128(_mm_and_si128(twoDigits, ten), _mm_andnot_si128(twoDigits, x));
   w.first = static_cast<unsigned>(_mm_cvtsi128_si32(value)) & 0xFF;
   _mm_store_si128(reinterpret_cast<__m128i*>(w.after), _mm_srli_si128(value, 1));
-  _mm_store_si128(reinterpret_cast<__m128i*>(w.after + ParamWindow::Size), _mm_setr_epi8(0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(w.after + ParamWindow::Size), _mm_setr_epi8(0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
   w.digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
   w.semicolons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
 #else
@@ -209,7 +211,7 @@ inline void readWindow(const uint8_t* p, ParamWindow& w) {
   }
   w.first = value[0];
   for (int i = 0; i < 2 * ParamWindow::Size; ++i) w.after[i] = i < ParamWindow::Size ? value[i + 1] : 0;
-  w.after[ParamWindow::Size + 1] = 2;
+  for (int i = 1; i <= 4; ++i) w.after[ParamWindow::Size + i] = 2;
 #endif
 }
 
@@ -374,11 +376,15 @@ void BasicAnsiConsole<Screen>::finishSequence(uint8_t final) {
 // from column 81 of the row, so a block ending in column 80 steps back in place.
 template <class Screen>
 inline void BasicAnsiConsole<Screen>::moveCursor(uint8_t action, int n0, int n1) {
-  const CursorRule& rule = CursorRules[action - Sgr];
+  const bool asIs = CursorRules[action - Sgr].asIs;
   const int row = screen_.cursorRow();
   const int col = column();
-  const int fromRow = rule.asIs ? row : waitRow(row);
-  const int fromCol = rule.asIs ? col : waitCol(col);
+  placeCursor(action, asIs ? row : waitRow(row), asIs ? col : waitCol(col), n0, n1);
+}
+
+template <class Screen>
+inline void BasicAnsiConsole<Screen>::placeCursor(uint8_t action, int fromRow, int fromCol, int n0, int n1) {
+  const CursorRule& rule = CursorRules[action - Sgr];
   moveTo((fromRow & rule.fromCursor) + rule.rowBy * n0,
          (fromCol & rule.fromCursor) + rule.colBy0 * n0 + rule.colBy1 * n1);
 }
@@ -541,16 +547,17 @@ const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
   // attribute as the parameters would set it and the cursor as they would move it are both
   // worked out, and the one the sequence does not change is given its old value back.
   uint8_t a = applySgrRule(attr_, w.first);
-  unsigned seps = separators;
-  // Four more parameters whatever their count, the missing ones as the filler, which changes
+  // Four more parameters whatever their count, the missing ones as fillers, which change
   // nothing; only a longer sequence loops.
+  unsigned places = separators | ParamWindow::SgrFillers;
   for (int k = 0; k < 4; ++k) {
-    a = applySgrRule(a, w.next(seps, ParamWindow::SgrFiller));
-    seps &= seps - 1;
+    a = applySgrRule(a, w.next(places));
+    places &= places - 1;
   }
-  for (; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.next(seps, 0));
+  for (unsigned seps = places & 0xFFFF; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.next(seps, 0));
   const int v0 = w.first;
   const int v1 = w.next(separators, ParamWindow::ZeroFiller);
+  const int n0 = v0 + (v0 == 0), n1 = v1 + (v1 == 0);
   const bool sgr = action == Sgr;
   if (screen_.waiting()) {
     // SGR keeps the cursor waiting, where a move to where it stands would end the wait.
@@ -558,14 +565,15 @@ const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
       attr_ = a;
     } else {
       leadPending_ = false;
-      moveCursor(action, v0 + (v0 == 0), v1 + (v1 == 0));
+      moveCursor(action, n0, n1);
     }
     return next;
   }
+  // Not waiting, the cursor stands where the next byte goes: every sequence starts from it.
+  placeCursor(action, screen_.cursorRow(), screen_.cursorCol(), n0, n1);  // SGR: it stays
   const uint8_t keep = static_cast<uint8_t>(sgr ? 0x00 : 0xFF);
   attr_ = static_cast<uint8_t>((a & ~keep) | (attr_ & keep));
   leadPending_ = leadPending_ && sgr;  // the cursor may move on: no byte completes the pair
-  moveCursor(action, v0 + (v0 == 0), v1 + (v1 == 0));  // SGR: the cursor stays where it is
   return next;
 }
 

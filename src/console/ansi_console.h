@@ -74,12 +74,14 @@ class BasicAnsiConsole {
   // The common sequence read whole; it reads up to QuickRoom bytes from p (16 and the two that
   // may begin the next sequence).
   static constexpr int QuickRoom = 32;
-  const uint8_t* quickCsi(const uint8_t* p);
+  [[gnu::always_inline]] inline const uint8_t* quickCsi(const uint8_t* p);
   void finishSequence(uint8_t final);
   // What a final byte does (its SequenceEnd class), with the parameters read.
   void act(uint8_t action);
   // Position, Up, Down, Right or Left, with the first two parameters (a missing one as 1).
   void moveCursor(uint8_t action, int n0, int n1);
+  // The same from the row and column the sequence starts from.
+  void placeCursor(uint8_t action, int fromRow, int fromCol, int n0, int n1);
   void sgr();
   void putText(uint8_t ch);
   void putRun(const uint8_t* p, size_t n);
