@@ -550,10 +550,11 @@ const uint8_t* BasicAnsiConsole<Screen>::quickCsi(const uint8_t* p) {
   // Four more parameters whatever their count, the missing ones as fillers, which change
   // nothing; only a longer sequence loops.
   unsigned places = separators | ParamWindow::SgrFillers;
-  for (int k = 0; k < 4; ++k) {
+  const auto step = [&] {
     a = applySgrRule(a, w.next(places));
     places &= places - 1;
-  }
+  };
+  step(), step(), step(), step();  // written out: no loop counter
   for (unsigned seps = places & 0xFFFF; seps != 0; seps &= seps - 1) a = applySgrRule(a, w.next(seps, 0));
   const int v0 = w.first;
   const int v1 = w.next(separators, ParamWindow::ZeroFiller);
