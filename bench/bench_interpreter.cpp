@@ -125,20 +125,24 @@ int main(int argc, char** argv) {
 #if defined(KOB_HAVE_VTERM)
   bench::Figures peer, peerEsc, vsPeer, vsPeerEsc;
 #endif
+  // Each ratio's two figures are taken one right after the other, so that the machine's speed,
+  // which moves on a shared machine, is much the same for both.
   for (int r = 0; r < n; ++r) {
     const double o = oursMBs(art);
     const double p = pipeMBs(file, art.size());
-    const double oe = oursMBs(escapes);
     ours.add(o);
     pipeR.add(p);
-    oursEsc.add(oe);
     vsPipe.add(o / p);
 #if defined(KOB_HAVE_VTERM)
     const double v = vtermMBs(art);
-    const double ve = vtermMBs(escapes);
     peer.add(v);
-    peerEsc.add(ve);
     vsPeer.add(o / v);
+#endif
+    const double oe = oursMBs(escapes);
+    oursEsc.add(oe);
+#if defined(KOB_HAVE_VTERM)
+    const double ve = vtermMBs(escapes);
+    peerEsc.add(ve);
     vsPeerEsc.add(oe / ve);
 #endif
   }

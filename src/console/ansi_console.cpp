@@ -295,7 +295,7 @@ void BasicAnsiConsole<Screen>::putText(uint8_t ch) {
   screen_.putByte(ch, attr_);
 }
 
-// A run of plain bytes: whole row pieces stored directly, the column-80 wait kept by putByte.
+// A run of plain bytes: whole row pieces stored directly, the column-80 wait kept by moveOn.
 template <class Screen>
 void BasicAnsiConsole<Screen>::putRun(const uint8_t* p, size_t n) {
   // A byte that begins no pair ends any pair, so only the run's tail of possible lead bytes
@@ -306,17 +306,10 @@ void BasicAnsiConsole<Screen>::putRun(const uint8_t* p, size_t n) {
   leadPending_ = k == 0 ? leadPending_ != odd : odd;
   while (n > 0) {
     if (screen_.waiting()) screen_.newLine(attr_);
-    const int row = screen_.cursorRow();
     const int col = screen_.cursorCol();
-    const size_t room = static_cast<size_t>(Screen::Cols - col + 1);
-    const size_t m = std::min(n, room);
-    const bool reachesEnd = m == room;
-    const size_t direct = reachesEnd ? m - 1 : m;
-    uint8_t* cell = screen_.cellAt(row, col);
-    const uint8_t a = attr_;
-    storeCells(cell, p, direct, a);
-    screen_.setCursor(row, col + static_cast<int>(direct));
-    if (reachesEnd) screen_.putByte(p[direct], a);  // column 80: the cursor now waits
+    const size_t m = std::min(n, static_cast<size_t>(Screen::Cols - col + 1));
+    storeCells(screen_.cellAt(screen_.cursorRow(), col), p, m, attr_);
+    screen_.moveOn(static_cast<int>(m));  // to column 80 and beyond: the cursor now waits
     p += m;
     n -= m;
   }

@@ -41,6 +41,13 @@ class CanvasScreen {
   int screenCursorRow() const { return waiting_ ? row_ + 1 : row_; }
 
   void putByte(uint8_t ch, uint8_t attr);
+  // The cursor after `cells` bytes stored from it along its row (at most up to column 80): past
+  // column 80 it waits there, as after putByte in column 80.
+  void moveOn(int cells) {
+    const int c = col_ + cells;
+    waiting_ = c > Cols;
+    col_ = waiting_ ? Cols : c;
+  }
   void newLine(uint8_t fillAttr);
   // Cells fromCol..80 of row r become blanks in attr.
   void blankRow(int r, int fromCol, uint8_t attr);

@@ -112,6 +112,13 @@ class TextScreen {
 
   // Store one byte at the cursor with the given attribute and advance (the writeText step).
   void putByte(uint8_t ch, uint8_t attr);
+  // The cursor after `cells` bytes stored from it along its row (at most up to column 80): past
+  // column 80 it waits there, as after putByte in column 80.
+  void moveOn(int cells) {
+    const int c = col_ + cells;
+    waiting_ = c > Cols;
+    col_ = waiting_ ? Cols : c;
+  }
   // Move to column 1 of the next row; on the last scrolling row (24) scroll rows 1..24 up,
   // filling with fillAttr.
   void newLine(uint8_t fillAttr);
