@@ -176,26 +176,16 @@ UndoHistory::Done& UndoHistory::Ring::next() {
 }
 
 UndoHistory::Rows UndoHistory::differingRows(const uint8_t* a, const uint8_t* b) {
-  // Each row word by word without stopping at the first difference (the loop vectorises): one
-  // pass over the picture, whatever rows the key drew on.
-  Rows rows;
-  bool found = false;
-  for (int r = 0; r < static_cast<int>(kPictureRows); ++r) {
-    const size_t at = static_cast<size_t>(r) * kRowBytes;
-    uint64_t diff = 0;
-    for (size_t w = 0; w < kRowBytes; w += sizeof diff) {
-      uint64_t x, y;
-      std::memcpy(&x, a + at + w, sizeof x);
-      std::memcpy(&y, b + at + w, sizeof y);
-      diff |= x ^ y;
-    }
-    if (diff != 0) {
-      if (!found) rows.first = r;
-      found = true;
-      rows.last = r;
-    }
-  }
-  return rows;
+  // One block compare for the picture (most keys leave it as it was); then row by row from the
+  // top to the first row that differs and from the bottom to the last.
+  const auto row = [](const uint8_t* cells, int r) { return cells + static_cast<size_t>(r) * kRowBytes; };
+  const int rows = static_cast<int>(kPictureRows);
+  if (std::memcmp(a, b, PictureBytes) == 0) return {};
+  Rows found;
+  while (std::memcmp(row(a, found.first), row(b, found.first), kRowBytes) == 0) ++found.first;
+  found.last = rows - 1;
+  while (std::memcmp(row(a, found.last), row(b, found.last), kRowBytes) == 0) --found.last;
+  return found;
 }
 
 void UndoHistory::keepRows(Done& d, const uint8_t* was, Rows rows) {
