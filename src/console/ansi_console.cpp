@@ -58,6 +58,24 @@ inline const uint8_t* findSpecial(const uint8_t* p, const uint8_t* end) {
   return p;
 }
 
+// How many of the last bytes of a run of n are possible Big5 lead bytes (0x81..0xFE), counted
+// in the last 16 at once where the run has 16; 0 for a shorter run, which the caller counts.
+inline size_t trailingLeads(const uint8_t* p, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), _mm_set1_epi8(static_cast<char>(0x81)));
+    const __m128i lead = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x7D)), v);
+    // Bit 15 is the run's last byte: the lead bytes at the end are the ones above the highest
+    // other byte (a sentinel below bit 0 gives 16 when all are).
+    const unsigned other = (~static_cast<unsigned>(_mm_movemask_epi8(lead)) & 0xFFFF) << 1 | 1;
+    return static_cast<size_t>(16 - (31 - __builtin_clz(other)));
+  }
+#endif
+  (void)p;
+  (void)n;
+  return 0;
+}
+
 // Stores n characters with one attribute into consecutive cells. The last piece of a run of 8
 // or more is stored as a whole piece ending at the run's end, over cells already stored.
 inline void storeCells(uint8_t* cell, const uint8_t* p, size_t n, uint8_t a) {
@@ -300,8 +318,8 @@ template <class Screen>
 void BasicAnsiConsole<Screen>::putRun(const uint8_t* p, size_t n) {
   // A byte that begins no pair ends any pair, so only the run's tail of possible lead bytes
   // counts: each of them turns the pending state over.
-  size_t k = n;
-  while (k > 0 && isBig5Lead(p[k - 1])) --k;
+  size_t k = n - trailingLeads(p, n);
+  while (k > 0 && isBig5Lead(p[k - 1])) --k;  // only when the last 16 bytes all are lead bytes
   const bool odd = ((n - k) & 1) != 0;
   leadPending_ = k == 0 ? leadPending_ != odd : odd;
   while (n > 0) {

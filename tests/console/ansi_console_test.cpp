@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -520,6 +521,31 @@ TEST(AnsiBlock, StampingTwiceInARowStaysInPlace) {
   EXPECT_EQ(ch.cursor(), std::make_pair(20, 75));
   EXPECT_EQ(ch.scr.readChar(24, 80), b.c(4, 5));
   EXPECT_EQ(ch.scr.readChar(19, 75), ' ');
+}
+
+// ---- Big5 pairs across writes ----------------------------------------------------------------
+
+// A run's last byte begins a pair whose second byte is still to come when the bytes that end the
+// run, read as pairs from the last byte that begins none, leave one over: runs of every length
+// ending in 0 to 20 possible lead bytes (the lowest and the highest of them) after bytes that
+// begin none (the nearest to them too), after a write that left a pair open or none.
+TEST(AnsiBig5, RunEndsWithAPairOpenWhenItsLeadBytesLeaveOneOver) {
+  for (int before : {0, 1}) {
+    for (int length = 1; length <= 40; ++length) {
+      for (int leads = 0; leads <= std::min(length, 20); ++leads) {
+        std::string run;
+        for (int i = 0; i < length - leads; ++i) run.push_back("a\x80\xFF"[(length + i) % 3]);
+        for (int i = 0; i < leads; ++i) run.push_back(i % 2 ? '\x81' : '\xFE');
+        Channel ch;
+        ch.play(before ? "\xB1" : "x");
+        ch.play(run);
+        // Byte by byte: a lead byte opens a pair unless it closes the one open.
+        bool open = before == 1;
+        for (char c : run) open = !open && static_cast<uint8_t>(c) >= 0x81 && static_cast<uint8_t>(c) <= 0xFE;
+        EXPECT_EQ(open, ch.con.leadPending()) << before << " " << length << " " << leads;
+      }
+    }
+  }
 }
 
 }  // namespace
