@@ -67,8 +67,8 @@ constexpr size_t kRowBytes = TextScreen::Cols * 2;
 constexpr size_t kStatusRow = UndoHistory::PictureBytes;  // the offset of row 25
 constexpr size_t kPictureRows = TextScreen::Rows - 1;
 
-// The state apply() gives back. The line styles' items stay as they are now (apply), so they
-// are not copied at every key: sixteen strings less a key.
+// The state apply() gives back. The line styles' sixteen items and their text stay as they are
+// now (apply), so they are not copied at every key.
 void capture(Editor& ed, StepState& s) {
   const TextScreen& screen = ed.con.screen();
   s.pen = screen.pen();
@@ -99,8 +99,8 @@ constexpr size_t fieldCount() {
 }
 
 // apply() names the fields that stay as they are now, capture() those of the grid it keeps, and
-// memoryUsed() the strings: the lists are written for the state as it is. A field added to any part of it stops the build here
-// until both lists have been looked at and these counts follow.
+// memoryUsed() the strings: the three lists are written for the state as it is. A field added to
+// any part of it stops the build here until the lists have been looked at and these counts follow.
 static_assert(fieldCount<EditorState>() == 4, "EditorState is its four parts and nothing more");
 static_assert(fieldCount<DrawState>() == 9 && fieldCount<TraceState>() == 16 && fieldCount<GridState>() == 6 &&
                   fieldCount<MacroState>() == 4,
